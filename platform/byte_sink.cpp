@@ -1,0 +1,36 @@
+#include "platform/byte_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kestryn {
+
+void FdSink::Write(std::string_view bytes) {
+  buf_.append(bytes);
+  if (buf_.size() >= 1 << 16) Flush();
+}
+
+void FdSink::Flush() {
+  std::size_t done = 0;
+  while (done < buf_.size()) {
+    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the reader has gone: nothing more can be shown
+    done += static_cast<std::size_t>(n);
+  }
+  buf_.clear();
+}
+
+void StreamConsole::PutChar(unsigned char c) {
+  if (c == 30) {
+    sink_.Write("\r\n");
+  } else {
+    char ch = static_cast<char>(c);
+    sink_.Write(std::string_view(&ch, 1));
+  }
+}
+
+void StreamConsole::ClearScreen() { sink_.Write("\x1b[H\x1b[2J"); }
+
+}  // namespace kestryn

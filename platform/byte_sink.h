@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestryn {
+
+// Where console bytes go: standard output, or a string in tests.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() {}
+};
+
+class StringSink final : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Buffered writes to a file descriptor; a flush writes everything at once.
+class FdSink final : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  ~FdSink() override { Flush(); }
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+
+ private:
+  int fd_;
+  std::string buf_;
+};
+
+// The console's character writer: what WriteChar and friends end up in.
+// Line programs write to a byte stream; screen programs swap in writers that
+// put characters into the screen model or into a text window.
+class CharWriter {
+ public:
+  virtual ~CharWriter() = default;
+  virtual void PutChar(unsigned char c) = 0;
+  virtual void ClearScreen() = 0;
+};
+
+// The plain console of the line programs: characters go out as bytes, the
+// line-end mark 30 as CR LF, and a clear as the terminal's clear-and-home.
+class StreamConsole final : public CharWriter {
+ public:
+  explicit StreamConsole(ByteSink& sink) : sink_(sink) {}
+  void PutChar(unsigned char c) override;
+  void ClearScreen() override;
+
+ private:
+  ByteSink& sink_;
+};
+
+}  // namespace kestryn

@@ -1,0 +1,231 @@
+#include "platform/in_out.h"
+
+#include <cstring>
+
+namespace kestryn {
+namespace {
+constexpr std::size_t kFileNameLength = 66;
+
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+}  // namespace
+
+InOut::InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files)
+    : keys_(keys), screen_(&screen), files_(files) {}
+
+InOut::~InOut() {
+  CloseInputFile();
+  CloseOutputFile();
+}
+
+// --- Writing
+
+void InOut::Put(unsigned char c) {
+  if (out_) {
+    if (c == kLineEnd) out_->Write("\r\n");
+    else out_->Put(static_cast<char>(c));
+  } else {
+    screen_->PutChar(c);
+  }
+}
+
+void InOut::WriteString(std::string_view s) {
+  if (auto nul = s.find('\0'); nul != std::string_view::npos) s = s.substr(0, nul);
+  if (out_ && s.find(static_cast<char>(kLineEnd)) == std::string_view::npos) {
+    out_->Write(s);
+    return;
+  }
+  for (char c : s) Put(static_cast<unsigned char>(c));
+}
+
+void InOut::WriteChar(unsigned char c) { Put(c); }
+
+void InOut::WriteLn() { Put(kLineEnd); }
+
+void InOut::WriteNumber(unsigned n, unsigned width) {
+  std::string digits = std::to_string(n);
+  for (std::size_t i = digits.size(); i < width; ++i) Put(' ');
+  WriteString(digits);
+}
+
+void InOut::ClearScreen() { screen_->ClearScreen(); }
+
+CharWriter* InOut::SetScreenWriter(CharWriter* w) {
+  CharWriter* old = screen_;
+  screen_ = w;
+  return old;
+}
+
+void InOut::EchoString(std::string_view s) {
+  for (char c : s) Echo(static_cast<unsigned char>(c));
+}
+
+// --- Keys
+
+int InOut::ReadKey() {
+  if (pending_scan_ >= 0) {
+    int s = pending_scan_;
+    pending_scan_ = -1;
+    return s;
+  }
+  ConsoleKey k = keys_.ReadConsoleKey();
+  if (k.extended) {
+    pending_scan_ = k.scan;
+    return 0;
+  }
+  return k.code;
+}
+
+// In a terminal the user types UTF-8: a character there may be several bytes,
+// and Backspace must take all of them. From a stream every byte is a character.
+void InOut::EraseLast(std::string& text) {
+  if (keys_.terminal_mode()) {
+    while (text.size() > 1 && IsContinuationByte(static_cast<unsigned char>(text.back()))) text.pop_back();
+  }
+  text.pop_back();
+}
+
+std::size_t InOut::CharCount(const std::string& text) const {
+  if (!keys_.terminal_mode()) return text.size();
+  std::size_t n = 0;
+  for (char c : text)
+    if (!IsContinuationByte(static_cast<unsigned char>(c))) ++n;
+  return n;
+}
+
+void InOut::RubOut(std::string& text, std::size_t chars) {
+  for (std::size_t i = 0; i < chars; ++i) EchoString("\b \b");
+  text.clear();
+}
+
+int InOut::ReadLine(std::string& text, std::size_t n) {
+  text.clear();
+  for (;;) {
+    ConsoleKey k = keys_.ReadConsoleKey();
+    if (k.extended) continue;  // arrows and function keys mean nothing here
+    switch (k.code) {
+      case kLineEnd:
+        return kLineEnd;
+      case 27:
+        RubOut(text, CharCount(text));
+        return 27;
+      case 8:
+        if (!text.empty()) {
+          EraseLast(text);
+          EchoString("\b \b");
+        }
+        break;
+      case 127:
+        RubOut(text, CharCount(text));
+        break;
+      default:
+        if (text.size() < n) {
+          text.push_back(static_cast<char>(k.code));
+          Echo(static_cast<unsigned char>(k.code));
+        }
+        break;
+    }
+  }
+}
+
+int InOut::ReadWord(std::string& text, std::size_t n) {
+  text.clear();
+  ConsoleKey k;
+  // Blanks and control keys before the word are passed over; Esc is not.
+  for (;;) {
+    k = keys_.ReadConsoleKey();
+    if (k.extended) continue;
+    if (k.code == 27) return 27;
+    if (k.code > 32 && k.code != 127) break;
+  }
+  for (;;) {
+    if (k.extended) return 0;
+    switch (k.code) {
+      case 27:
+        RubOut(text, CharCount(text));
+        return 27;
+      case 8:
+        if (!text.empty()) {
+          EraseLast(text);
+          EchoString("\b \b");
+        }
+        break;
+      case 127:
+        RubOut(text, CharCount(text));
+        break;
+      default:
+        if (k.code <= 32) return k.code;  // a blank or a control key ends the word
+        if (text.size() < n) {
+          text.push_back(static_cast<char>(k.code));
+          Echo(static_cast<unsigned char>(k.code));
+        }
+        break;
+    }
+    k = keys_.ReadConsoleKey();
+  }
+}
+
+// --- Files
+
+std::string InOut::ReadFileName(bool* escaped) {
+  std::string name;
+  *escaped = ReadLine(name, kFileNameLength) == 27;
+  if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  return name;
+}
+
+bool InOut::AskInputFile(std::string_view ext) {
+  for (;;) {
+    EchoString("in> ");
+    bool escaped = false;
+    std::string name = ReadFileName(&escaped);
+    if (escaped) {
+      Echo(kLineEnd);
+      return false;
+    }
+    if (!name.empty() && name.back() == '.') name.append(ext);
+    CloseInputFile();
+    in_ = files_.OpenInput(name);
+    if (in_) {
+      in_eof_ = false;
+      Echo(kLineEnd);
+      return true;
+    }
+    EchoString(" not found");
+    Echo(kLineEnd);
+  }
+}
+
+bool InOut::AskOutputFile(std::string_view ext) {
+  for (;;) {
+    EchoString("out> ");
+    bool escaped = false;
+    std::string name = ReadFileName(&escaped);
+    if (escaped) {
+      Echo(kLineEnd);
+      return false;
+    }
+    if (!name.empty() && name.back() == '.') name.append(ext);
+    auto file = files_.CreateOutput(name, in_.get());
+    Echo(kLineEnd);
+    if (file) {
+      CloseOutputFile();
+      out_ = std::move(file);
+      return true;
+    }
+  }
+}
+
+int InOut::EndOfFile() {
+  in_eof_ = true;
+  return kEndMark;
+}
+
+void InOut::CloseInputFile() { in_.reset(); }
+
+void InOut::CloseOutputFile() {
+  if (!out_) return;
+  if (int err = out_->Close()) out_failure_ = OutputFailure{out_->name(), err};
+  out_.reset();
+}
+
+}  // namespace kestryn

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_sink.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+namespace kestryn {
+
+inline constexpr unsigned char kLineEnd = 30;
+inline constexpr unsigned char kEndMark = 26;
+
+// The programs' console and text files: every text written and every key and
+// entry read goes through here. Reading can be sent to one input file and
+// writing to one output file (the converters').
+class InOut {
+ public:
+  InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files);
+  ~InOut();
+
+  // --- Writing: to the output file while one is open, else to the screen.
+  void WriteString(std::string_view s);  // up to its first NUL
+  void WriteChar(unsigned char c);
+  void WriteLn();
+  // An unsigned number right-aligned in width columns, blank-padded.
+  void WriteNumber(unsigned n, unsigned width);
+  void ClearScreen();
+
+  // The screen's character writer; the window layer swaps it while a text
+  // window is open. Gives back the writer that was in place.
+  CharWriter* SetScreenWriter(CharWriter* w);
+  CharWriter& screen_writer() { return *screen_; }
+
+  // --- Reading keys.
+  // One key without echo; Enter is 30, the end of input 26. A key without a
+  // character arrives as 0 and then its scan code, as DOS gives it.
+  int ReadKey();
+  // A typed entry of at most n characters, with echo; gives the key that
+  // ended it (30 Enter, 27 Esc, which also erases the entry).
+  int ReadLine(std::string& text, std::size_t n);
+  // ReadLine for one word: leading blanks and control keys are skipped, and
+  // a blank or control key (not Backspace or Delete) ends it. Esc empties it.
+  int ReadWord(std::string& text, std::size_t n);
+
+  // --- Text files.
+  // "in> " and a name of up to 66 characters; a name ending in a period gets
+  // ext. Asks again until the file opens; false after Esc.
+  bool AskInputFile(std::string_view ext);
+  // "out> " likewise; the file is created or emptied. The open input file is
+  // refused, as is any name that cannot be created.
+  bool AskOutputFile(std::string_view ext);
+  // The next character of the input file: CR is 30, LF is skipped, the end
+  // gives 26 and sets end_of_input(). With no input file, ReadKey().
+  int ReadChar() {
+    if (in_) {
+      for (;;) {
+        int b = in_->Get();
+        if (b == 13) return kLineEnd;
+        if (b == 10) continue;
+        if (b < 0) return EndOfFile();
+        return b;
+      }
+    }
+    return ReadKey();
+  }
+  bool end_of_input() const { return in_eof_; }
+  bool input_open() const { return in_ != nullptr; }
+  bool output_open() const { return out_ != nullptr; }
+  void CloseInputFile();
+  void CloseOutputFile();
+
+  // Why the last output file could not be written in full, if it could not.
+  struct OutputFailure {
+    std::string name;
+    int error;
+  };
+  const std::optional<OutputFailure>& output_failure() const { return out_failure_; }
+
+  Keyboard& keyboard() { return keys_; }
+  const FileSystem& files() const { return files_; }
+
+ private:
+  void Put(unsigned char c);
+  void Echo(unsigned char c) { screen_->PutChar(c); }
+  void EchoString(std::string_view s);
+  void RubOut(std::string& text, std::size_t chars);
+  std::size_t CharCount(const std::string& text) const;
+  void EraseLast(std::string& text);
+  std::string ReadFileName(bool* escaped);
+  int EndOfFile();
+
+  Keyboard& keys_;
+  CharWriter* screen_;
+  const FileSystem& files_;
+  std::unique_ptr<InputFile> in_;
+  std::unique_ptr<OutputFile> out_;
+  std::optional<OutputFailure> out_failure_;
+  bool in_eof_ = false;
+  int pending_scan_ = -1;
+};
+
+}  // namespace kestryn

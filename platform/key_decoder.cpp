@@ -1,0 +1,151 @@
+#include "platform/key_decoder.h"
+
+#include <array>
+#include <string_view>
+
+namespace kestryn {
+namespace {
+
+struct FinalKey {
+  char final_byte;
+  std::uint8_t scan;
+};
+
+// CSI <final> and SS3 <final> with no parameters.
+constexpr std::array<FinalKey, 10> kLetterKeys{{
+    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
+    {'H', scan::kHome}, {'F', scan::kEnd}, {'P', scan::kF1}, {'Q', scan::kF1 + 1},
+    {'R', scan::kF1 + 2}, {'S', scan::kF1 + 3},
+}};
+
+struct TildeKey {
+  std::string_view param;
+  std::uint8_t scan;
+};
+
+// CSI <n> ~ (xterm, VT220, rxvt and the Linux console).
+constexpr std::array<TildeKey, 20> kTildeKeys{{
+    {"1", scan::kHome},   {"7", scan::kHome},   {"2", scan::kInsert}, {"3", scan::kDelete},
+    {"4", scan::kEnd},    {"8", scan::kEnd},    {"5", scan::kPgUp},   {"6", scan::kPgDn},
+    {"11", scan::kF1},    {"12", scan::kF1 + 1}, {"13", scan::kF1 + 2}, {"14", scan::kF1 + 3},
+    {"15", scan::kF1 + 4}, {"17", scan::kF1 + 5}, {"18", scan::kF1 + 6}, {"19", scan::kF1 + 7},
+    {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11}, {"24", scan::kF12},
+}};
+
+std::uint8_t LetterScan(std::uint8_t f) {
+  for (const auto& k : kLetterKeys)
+    if (k.final_byte == static_cast<char>(f)) return k.scan;
+  return 0;
+}
+
+}  // namespace
+
+void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
+  const bool after_cr = after_cr_;
+  after_cr_ = (b == 13);
+  switch (b) {
+    case 13: out.push_back({13, 28}); return;
+    case 10:
+      if (!after_cr) out.push_back({13, 28});  // LF alone is Enter; CR LF is one
+      return;
+    case 127:
+    case 8: out.push_back({8, 14}); return;  // the terminal's erase key
+    case 9: out.push_back({9, 15}); return;
+    case 0: out.push_back({0, scan::kNul}); return;
+    default: out.push_back({b, 0}); return;
+  }
+}
+
+void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
+  switch (state_) {
+    case State::kGround:
+      if (b == 27) {
+        state_ = State::kEsc;
+        after_cr_ = false;
+      } else {
+        Plain(b, out);
+      }
+      return;
+    case State::kEsc:
+      if (b == '[') {
+        state_ = State::kCsi;
+        params_.clear();
+        odd_ = false;
+      } else if (b == 'O') {
+        state_ = State::kSs3;
+      } else {
+        // Esc followed at once by another key: the Esc, then that key.
+        state_ = State::kGround;
+        out.push_back({27, 1});
+        Feed(b, out);
+      }
+      return;
+    case State::kCsi:
+      if (params_.empty() && !odd_ && b == '[') {
+        state_ = State::kCsiBracket;  // Linux console F1-F5: ESC [ [ A..E
+      } else if (params_.empty() && !odd_ && b == 'M') {
+        state_ = State::kMouse;  // X10 mouse report: three raw bytes follow
+        mouse_left_ = 3;
+      } else if (b >= 0x30 && b <= 0x3f) {
+        if ((b >= '0' && b <= '9') || b == ';') params_.push_back(static_cast<char>(b));
+        else odd_ = true;  // '<', '=', '>', '?' private markers
+      } else if (b >= 0x20 && b <= 0x2f) {
+        odd_ = true;
+      } else if (b >= 0x40 && b <= 0x7e) {
+        state_ = State::kGround;
+        FinishCsi(b, out);
+      } else {
+        // A control byte breaks the sequence off; it counts on its own.
+        state_ = State::kGround;
+        Feed(b, out);
+      }
+      return;
+    case State::kCsiBracket:
+      state_ = State::kGround;
+      if (b >= 'A' && b <= 'E') out.push_back({0, static_cast<std::uint8_t>(scan::kF1 + (b - 'A'))});
+      return;
+    case State::kSs3:
+      state_ = State::kGround;
+      if (std::uint8_t s = LetterScan(b)) out.push_back({0, s});
+      else if (b == 'M') out.push_back({13, 28});  // keypad Enter
+      return;
+    case State::kMouse:
+      if (--mouse_left_ == 0) state_ = State::kGround;
+      return;
+  }
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<KeyEvent>& out) {
+  if (odd_) return;
+  if (f == '~') {
+    for (const auto& k : kTildeKeys)
+      if (params_ == k.param) {
+        out.push_back({0, k.scan});
+        return;
+      }
+    return;
+  }
+  if (f == 'Z' && params_.empty()) {
+    out.push_back({0, scan::kShiftTab});
+    return;
+  }
+  // Plain letter finals; "1" alone is the same key (some terminals send it).
+  if (params_.empty() || params_ == "1") {
+    if (std::uint8_t s = LetterScan(f)) out.push_back({0, s});
+  }
+}
+
+void KeyDecoder::Timeout(std::vector<KeyEvent>& out) {
+  if (state_ == State::kEsc) out.push_back({27, 1});
+  state_ = State::kGround;  // a sequence cut short is dropped
+}
+
+std::vector<KeyEvent> DecodeKeys(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<KeyEvent> out;
+  for (char c : bytes) d.Feed(static_cast<std::uint8_t>(c), out);
+  d.Timeout(out);
+  return out;
+}
+
+}  // namespace kestryn

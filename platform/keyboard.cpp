@@ -1,0 +1,83 @@
+#include "platform/keyboard.h"
+
+#include "platform/program_exit.h"
+
+namespace kestryn {
+
+void Keyboard::DeliverEnd() {
+  if (end_delivered_) throw ProgramExit{kExitInterrupted};
+  end_delivered_ = true;
+  end_now_ = true;
+}
+
+int Keyboard::NextByte(int timeout_ms) {
+  if (timeout_ms < 0 && before_wait_) before_wait_();
+  return source_.Read(timeout_ms);
+}
+
+KeyEvent Keyboard::NextDecoded() {
+  end_now_ = false;
+  for (;;) {
+    if (pending_pos_ < pending_.size()) {
+      KeyEvent k = pending_[pending_pos_++];
+      if (pending_pos_ == pending_.size()) {
+        pending_.clear();
+        pending_pos_ = 0;
+      }
+      return k;
+    }
+    if (input_ended_) {
+      DeliverEnd();
+      return KeyEvent{26, 0};
+    }
+    int b = NextByte(decoder_.Pending() ? kEscTimeoutMs : -1);
+    if (b == ByteSource::kEnd) {
+      input_ended_ = true;
+      decoder_.Timeout(pending_);  // an Esc typed last is still a key
+    } else if (b == ByteSource::kTimeout) {
+      decoder_.Timeout(pending_);
+    } else {
+      decoder_.Feed(static_cast<std::uint8_t>(b), pending_);
+    }
+  }
+}
+
+ConsoleKey Keyboard::ReadConsoleKey() {
+  if (!terminal_) {
+    for (;;) {
+      if (input_ended_) {
+        DeliverEnd();
+        return ConsoleKey{26, false, 0, true};
+      }
+      int b = NextByte(-1);
+      if (b < 0) {
+        input_ended_ = true;
+        continue;
+      }
+      const bool after_cr = after_cr_;
+      after_cr_ = (b == 13);
+      if (b == 3) throw ProgramExit{kExitInterrupted};
+      if (b == 13) return ConsoleKey{30};
+      if (b == 10) {
+        if (after_cr) continue;
+        return ConsoleKey{30};
+      }
+      return ConsoleKey{b};
+    }
+  }
+  KeyEvent k = NextDecoded();
+  if (end_now_) return ConsoleKey{26, false, 0, true};
+  if (k.ch == 3) throw ProgramExit{kExitInterrupted};
+  if (k.ch == 13) return ConsoleKey{30};
+  if (k.ch == 0 && k.scan == scan::kDelete) return ConsoleKey{127};
+  if (k.ch == 0) return ConsoleKey{0, true, k.scan};
+  return ConsoleKey{k.ch};
+}
+
+KeyEvent Keyboard::ReadBiosKey() {
+  KeyEvent k = NextDecoded();
+  if (!end_now_ && k.ch == 3) throw ProgramExit{kExitInterrupted};
+  return k;
+}
+
+}  // namespace kestryn

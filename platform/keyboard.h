@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "platform/byte_source.h"
+#include "platform/key_decoder.h"
+
+namespace kestryn {
+
+// One key as the DOS console delivers it to a program.
+struct ConsoleKey {
+  int code = 0;           // the character; 30 for Enter, 26 at the end of input
+  bool extended = false;  // a key with no character: code is 0, see scan
+  std::uint8_t scan = 0;
+  bool end_of_input = false;  // the 26 stands for input that has ended
+};
+
+// The keyboard of every program, over a byte source.
+//
+// In terminal mode the bytes are the keys of a terminal in raw mode: escape
+// sequences are decoded, Enter (CR or LF) is the line-end mark 30, the erase
+// key is Backspace 8 and the Delete key is 127.
+// In stream mode (standard input is not a terminal) every byte is a key as it
+// stands, except CR and a lone LF, which are 30; an LF right after a CR is
+// dropped, so scripts with CR LF and with LF both work.
+//
+// Either way Ctrl-C (byte 3) ends the program with exit code 6, the first read
+// past the end of input gives 26 and any read after that ends the program with
+// exit code 6, so a program can never hang or spin on input that has gone.
+class Keyboard {
+ public:
+  static constexpr int kEscTimeoutMs = 40;
+
+  Keyboard(ByteSource& source, bool terminal_mode) : source_(source), terminal_(terminal_mode) {}
+
+  // Called before the keyboard blocks: flush what the user should see.
+  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  bool terminal_mode() const { return terminal_; }
+
+  // A key through the DOS console convention (Part of InOut).
+  ConsoleKey ReadConsoleKey();
+  // A key as the BIOS keyboard service gives it: always decoded, in both
+  // modes, so a script can send an arrow as its escape sequence. Enter is 13.
+  KeyEvent ReadBiosKey();
+
+ private:
+  int NextByte(int timeout_ms);
+  // The next decoded key; sets end_now_ when it is the end-of-input mark.
+  KeyEvent NextDecoded();
+  // After the input has ended: the mark 26 once, then the end of the program.
+  void DeliverEnd();
+
+  ByteSource& source_;
+  bool terminal_;
+  KeyDecoder decoder_;
+  std::vector<KeyEvent> pending_;
+  std::size_t pending_pos_ = 0;
+  bool after_cr_ = false;
+  bool input_ended_ = false;
+  bool end_delivered_ = false;
+  bool end_now_ = false;
+  std::function<void()> before_wait_;
+};
+
+}  // namespace kestryn
