@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace kestryn {
+
+// Everything that differs between the seven target languages.
+struct SourceTemplate {
+  std::span<const std::string_view> box_rows;  // 8 or 11 rows of 54 characters
+  std::string_view output_prompt;              // "[MOD]->" ...
+  std::string_view output_extension;           // "MOD" ...
+  std::span<const std::string_view> header_lines;
+  std::string_view line_prefix;
+  std::string_view line_suffix;
+  std::span<const std::string_view> extra_lines;
+  std::span<const std::string_view> trailer_lines;
+  bool numbered = false;  // GW-BASIC line numbers
+};
+
+enum class Language { kModula2, kPascal, kC, kLisp, kQuickBasic, kGwBasic, kBatch };
+
+const SourceTemplate& TemplateFor(Language language);
+
+inline constexpr std::size_t kBoxWidth = 54;
+inline constexpr std::string_view kInputPrompt = "[DOC]->";
+inline constexpr std::string_view kInputExtension = "DOC";
+
+}  // namespace kestryn
