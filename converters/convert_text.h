@@ -2,6 +2,7 @@
 
 #include "converters/source_templates.h"
 #include "platform/in_out.h"
+#include "platform/program_exit.h"
 
 namespace kestryn {
 

@@ -1,0 +1,219 @@
+#include "converters/convert_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "converters/testing/converter_fixture.h"
+
+namespace kestryn {
+namespace {
+
+using testing::ConverterFixture;
+
+const std::string kCrLf = "\r\n";
+
+class ConvertTextTest : public ConverterFixture {
+ protected:
+  // Converts input.txt with one template and gives the generated file.
+  std::string Convert(Language language, const std::string& text, int* code = nullptr) {
+    WriteFile("input.txt", text);
+    int c = Run("input.txt\r\noutput.src\r\n", [&](InOut& io) {
+      return ExitCodeFor(ConvertText(io, TemplateFor(language)));
+    });
+    if (code) *code = c;
+    return ReadFile("output.src");
+  }
+};
+
+struct LanguageCase {
+  Language language;
+  const char* name;
+  std::string prompt;
+  std::string expected;  // the output for "Hello" and "World"
+};
+
+class EveryLanguage : public ConvertTextTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(EveryLanguage, WritesHeaderLinesTrailerAndPromptsExactly) {
+  const LanguageCase& c = GetParam();
+  EXPECT_EQ(Convert(c.language, "Hello\r\nWorld\r\n"), c.expected);
+  std::string box;
+  for (std::string_view row : TemplateFor(c.language).box_rows) box += std::string(row) + kCrLf;
+  EXPECT_EQ(screen(), box + "[DOC]->in> input.txt\r\n" + c.prompt + "out> output.src\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, EveryLanguage,
+    ::testing::Values(
+        LanguageCase{Language::kModula2, "Modula2", "[MOD]->",
+                     "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\n"
+                     "WriteString(\"Hello\");\r\nWriteLn;\r\nWriteString(\"World\");\r\nWriteLn;\r\n"
+                     "WriteLn;\r\nEND Work.\r\n"},
+        LanguageCase{Language::kPascal, "Pascal", "[PAS]->",
+                     "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITELN('Hello');\r\n\r\n"
+                     "WRITELN('World');\r\n\r\nEND.\r\n"},
+        LanguageCase{Language::kC, "C", "[C]->",
+                     "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello\\n\");\r\n"
+                     "printf(\"World\\n\");\r\n\r\n}\r\n"},
+        LanguageCase{Language::kLisp, "Lisp", "[LSP]->", "(PRINT \"Hello\")\r\n(PRINT \"World\")\r\n"},
+        LanguageCase{Language::kQuickBasic, "QuickBasic", "[BAS]->", "PRINT\"Hello\"\r\nPRINT\"World\"\r\n"},
+        LanguageCase{Language::kGwBasic, "GwBasic", "[BAS]->",
+                     "   10  PRINT\"Hello\"\r\n   20  PRINT\"World\"\r\n"},
+        LanguageCase{Language::kBatch, "Batch", "[BAT]->", "@echo off\r\necho Hello\r\necho World\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SourceTemplates, BoxesAreFramedRowsOf54WithTheSharedRows) {
+  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
+                     Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
+    auto rows = TemplateFor(l).box_rows;
+    ASSERT_TRUE(rows.size() == 8 || rows.size() == 11);
+    for (std::string_view r : rows) {
+      EXPECT_EQ(r.size(), kBoxWidth) << r;
+      EXPECT_EQ(r.front(), '*');
+      EXPECT_EQ(r.back(), '*');
+    }
+    EXPECT_EQ(rows[2], "* converter version 1.0                              *");
+    EXPECT_EQ(rows[3].substr(0, 2), "* ");
+    EXPECT_NE(rows[3][2], ' ');
+    EXPECT_EQ(rows[4], "* This program takes a text file & converts to a     *");
+    EXPECT_EQ(rows.back(), std::string(54, '*'));
+    EXPECT_NE(rows[0].find("SCRIVO-"), std::string_view::npos);
+  }
+  EXPECT_EQ(TemplateFor(Language::kC).box_rows[0], std::string(30, '*') + "SCRIVO-C" + std::string(16, '*'));
+}
+
+struct EdgeCase {
+  const char* name;
+  Language language;
+  std::string input;
+  std::string expected;
+};
+
+class Edges : public ConvertTextTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(Edges, ConvertsAsTheDosTextRulesSay) {
+  EXPECT_EQ(Convert(GetParam().language, GetParam().input), GetParam().expected);
+}
+
+std::string Line(char c, std::size_t n) { return std::string(n, c); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, Edges,
+    ::testing::Values(
+        EdgeCase{"EmptyModula2", Language::kModula2, "",
+                 "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\nWriteLn;\r\nEND Work.\r\n"},
+        EdgeCase{"EmptyLisp", Language::kLisp, "", ""},
+        EdgeCase{"EmptyGwBasic", Language::kGwBasic, "", ""},
+        EdgeCase{"EmptyLineInPascal", Language::kPascal, "a\r\n\r\nb\r\n",
+                 "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITELN('a');\r\n\r\nWRITELN('');\r\n\r\n"
+                 "WRITELN('b');\r\n\r\nEND.\r\n"},
+        EdgeCase{"LastLineWithoutLineEndIsLeftOut", Language::kQuickBasic, "one\r\ntwo", "PRINT\"one\"\r\n"},
+        EdgeCase{"LoneCrAndByte30EndLines", Language::kQuickBasic, "a\rb\x1e" "c\r\n",
+                 "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
+        EdgeCase{"Byte26EndsTheText", Language::kQuickBasic, "a\r\nb\x1a\r\nc\r\n", "PRINT\"a\"\r\n"},
+        EdgeCase{"NulCutsItsLine", Language::kQuickBasic, std::string("ab\0cd\r\nef\r\n", 11),
+                 "PRINT\"ab\"\r\nPRINT\"ef\"\r\n"},
+        EdgeCase{"LfOnlyFileIsOneLine", Language::kQuickBasic, "a\nb\nc\r\n", "PRINT\"abc\"\r\n"},
+        EdgeCase{"TextIsCopiedUnescaped", Language::kC, "say \"hi\" 100% \\o/\t \r\n",
+                 "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"say \"hi\" 100% \\o/\t \\n\");\r\n\r\n}\r\n"},
+        EdgeCase{"Line179IsWhole", Language::kQuickBasic, Line('x', 179) + "\r\n",
+                 "PRINT\"" + Line('x', 179) + "\"\r\n"},
+        EdgeCase{"Line180IsSplit", Language::kQuickBasic, Line('x', 179) + "y\r\n",
+                 "PRINT\"" + Line('x', 179) + "\"\r\nPRINT\"y\"\r\n"},
+        EdgeCase{"Line500IsSplitWithNothingLost", Language::kLisp, Line('a', 179) + Line('b', 179) + Line('c', 142) + "\r\n",
+                 "(PRINT \"" + Line('a', 179) + "\")\r\n(PRINT \"" + Line('b', 179) + "\")\r\n(PRINT \"" +
+                     Line('c', 142) + "\")\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "L\r\n";
+  std::string out = Convert(Language::kGwBasic, text);
+  EXPECT_EQ(out.substr(0, 46), "   10  PRINT\"L\"\r\n   20  PRINT\"L\"\r\n   30  PRINT");
+  EXPECT_EQ(out.substr(out.size() - 17), "10000  PRINT\"L\"\r\n");
+}
+
+TEST_F(ConvertTextTest, GwBasicStopsBeforeANumberPast65529) {
+  std::string text;
+  for (int i = 0; i < 6600; ++i) text += "L\r\n";
+  int code = 0;
+  std::string out = Convert(Language::kGwBasic, text, &code);
+  EXPECT_EQ(code, kExitFailure);
+  // 6552 lines, 10 to 65520, then nothing: no wrapped, duplicate numbers.
+  EXPECT_EQ(out.size(), 6552u * 17u);
+  EXPECT_EQ(out.substr(out.size() - 17), "65520  PRINT\"L\"\r\n");
+  EXPECT_NE(screen().find("65529"), std::string::npos);
+  EXPECT_EQ(screen().substr(screen().size() - 2), kCrLf);
+}
+
+TEST_F(ConvertTextTest, PeriodAtTheEndTakesTheDefaultExtension) {
+  WriteFile("letter.DOC", "hi\r\n");
+  int code = Run("letter.\r\nout.\r\n", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Exists("out.C"));
+  EXPECT_NE(ReadFile("out.C").find("printf(\"hi\\n\");"), std::string::npos);
+}
+
+TEST_F(ConvertTextTest, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
+  std::filesystem::create_directory(dir() / "folder");
+  WriteFile("real.txt", "x\r\n");
+  Run("nosuch\rfolder\rreal.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_NE(screen().find("[DOC]->in> nosuch not found\r\nin> folder not found\r\nin> real.txt\r\n[BAS]->out> out.bas\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
+}
+
+TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
+  const std::string text = "keep me\r\n";
+  WriteFile("a.txt", text);
+  std::filesystem::create_hard_link(dir() / "a.txt", dir() / "link.txt");
+  Run("a.txt\ra.txt\r./link.txt\rb.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_EQ(ReadFile("a.txt"), text);
+  EXPECT_NE(screen().find("[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("b.bas"), "PRINT\"keep me\"\r\n");
+}
+
+TEST_F(ConvertTextTest, UncreatableOutputIsAskedAgainWithoutAMessage) {
+  WriteFile("a.txt", "x\r\n");
+  Run("a.txt\rno/such/dir/x.c\rok.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
+  EXPECT_NE(screen().find("[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n"), std::string::npos);
+  EXPECT_TRUE(Exists("ok.c"));
+}
+
+TEST_F(ConvertTextTest, AFullDeviceIsReportedAndFails) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile("a.txt", "x\r\n");
+  int code = Run("a.txt\r/dev/full\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_NE(screen().find("[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n"),
+            std::string::npos)
+      << screen();
+}
+
+TEST_F(ConvertTextTest, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
+  int code = Run("\x1bout.bas\rtyped\rline\r\x1a", [](InOut& io) {
+    return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic)));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(screen().find("[DOC]->in> \r\n[BAS]->out> out.bas\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"typed\"\r\nPRINT\"line\"\r\n");
+}
+
+TEST_F(ConvertTextTest, EscAtTheOutputPromptWritesTheSourceOnTheScreen) {
+  WriteFile("a.txt", "x\r\n");
+  Run("a.txt\r\x1b", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kBatch))); });
+  EXPECT_NE(screen().find("[BAT]->out> \r\n@echo off\r\necho x\r\n"), std::string::npos) << screen();
+}
+
+TEST_F(ConvertTextTest, EditingKeysAtAPrompt) {
+  WriteFile("ab.txt", "x\r\n");
+  // Backspace takes one character, Delete the whole entry.
+  Run("zz\x7f" "ac\bb.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_NE(screen().find("in> zz\b \b\b \bac\b \bb.txt\r\n"), std::string::npos) << screen();
+  EXPECT_TRUE(Exists("out.bas"));
+}
+
+}  // namespace
+}  // namespace kestryn

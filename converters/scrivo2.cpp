@@ -1,0 +1,67 @@
+#include "converters/scrivo2.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "banners/maker_banner.h"
+#include "converters/convert_text.h"
+
+namespace kestryn {
+namespace {
+
+constexpr std::array<std::string_view, 15> kMenuBox{
+    "**************************************************************",
+    "*                          SCRIVO                            *",
+    "*         Edwin K. Vorley's text - to - source code          *",
+    "*                 Converter version 2.4                      *",
+    "*          Enter choice of source code language below        *",
+    "*         ------------------------------------------         *",
+    "*         | m - Modula-2 source code               |         *",
+    "*         | p - Pascal source code                 |         *",
+    "*         | l - LISP source code                   |         *",
+    "*         | c - C language source code             |         *",
+    "*         | b - QUICKBASIC source code             |         *",
+    "*         | g - GWBASIC source code                |         *",
+    "*         | d - DOS batch file                     |         *",
+    "*         ------------------------------------------         *",
+    "**************************************************************",
+};
+
+constexpr std::string_view kPrompt = "  Choice of source code language -->";
+
+struct Choice {
+  int key;
+  Language language;
+};
+constexpr std::array<Choice, 7> kChoices{{
+    {'m', Language::kModula2}, {'p', Language::kPascal}, {'l', Language::kLisp}, {'c', Language::kC},
+    {'b', Language::kQuickBasic}, {'g', Language::kGwBasic}, {'d', Language::kBatch},
+}};
+
+std::optional<Language> LanguageForKey(int key) {
+  for (const Choice& c : kChoices)
+    if (c.key == key) return c.language;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunScrivo2(InOut& io) {
+  ShowShortBanner(io);
+  for (std::string_view row : kMenuBox) {
+    io.WriteString(row);
+    io.WriteLn();
+  }
+  io.WriteString(kPrompt);
+  int key = io.ReadKey();
+  io.WriteChar(static_cast<unsigned char>(key));
+  io.WriteLn();
+  if (auto language = LanguageForKey(key)) return ExitCodeFor(ConvertText(io, TemplateFor(*language)));
+  io.WriteLn();
+  io.WriteString("Invalid choice");
+  io.WriteLn();
+  return kExitNormal;
+}
+
+}  // namespace kestryn

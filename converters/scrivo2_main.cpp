@@ -1,0 +1,4 @@
+#include "converters/scrivo2.h"
+#include "platform/console_main.h"
+
+int main() { return kestryn::RunOnConsole(kestryn::RunScrivo2); }

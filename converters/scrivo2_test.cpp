@@ -1,0 +1,101 @@
+#include "converters/scrivo2.h"
+
+#include <gtest/gtest.h>
+
+#include "banners/maker_banner.h"
+#include "converters/convert_text.h"
+#include "converters/testing/converter_fixture.h"
+
+namespace kestryn {
+namespace {
+
+class Scrivo2Test : public testing::ConverterFixture {
+ protected:
+  static std::string Head() {
+    std::string s;
+    for (auto row : kShortBannerRows) s += std::string(row) + "\r\n";
+    s += "\r\n";
+    s += "**************************************************************\r\n"
+         "*                          SCRIVO                            *\r\n"
+         "*         Edwin K. Vorley's text - to - source code          *\r\n"
+         "*                 Converter version 2.4                      *\r\n"
+         "*          Enter choice of source code language below        *\r\n"
+         "*         ------------------------------------------         *\r\n"
+         "*         | m - Modula-2 source code               |         *\r\n"
+         "*         | p - Pascal source code                 |         *\r\n"
+         "*         | l - LISP source code                   |         *\r\n"
+         "*         | c - C language source code             |         *\r\n"
+         "*         | b - QUICKBASIC source code             |         *\r\n"
+         "*         | g - GWBASIC source code                |         *\r\n"
+         "*         | d - DOS batch file                     |         *\r\n"
+         "*         ------------------------------------------         *\r\n"
+         "**************************************************************\r\n"
+         "  Choice of source code language -->";
+    return s;
+  }
+  static std::string Box(Language l) {
+    std::string s;
+    for (auto row : TemplateFor(l).box_rows) s += std::string(row) + "\r\n";
+    return s;
+  }
+};
+
+TEST_F(Scrivo2Test, MConvertsToModula2WithTheBoxOnTheNextLine) {
+  WriteFile("letter.txt", "Dear Sir\r\n");
+  EXPECT_EQ(Run("mletter.txt\r\nletter.mod\r\n", RunScrivo2), 0);
+  EXPECT_EQ(screen(), Head() + "m\r\n" + Box(Language::kModula2) +
+                          "[DOC]->in> letter.txt\r\n[MOD]->out> letter.mod\r\n");
+  EXPECT_EQ(ReadFile("letter.mod"),
+            "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\n"
+            "WriteString(\"Dear Sir\");\r\nWriteLn;\r\nWriteLn;\r\nEND Work.\r\n");
+}
+
+struct InvalidKey {
+  const char* name;
+  std::string keys;
+  std::string echo;
+};
+
+class Scrivo2Invalid : public Scrivo2Test, public ::testing::WithParamInterface<InvalidKey> {};
+
+TEST_P(Scrivo2Invalid, EndsWithInvalidChoice) {
+  EXPECT_EQ(Run(GetParam().keys, RunScrivo2), 0);
+  EXPECT_EQ(screen(), Head() + GetParam().echo + "\r\n\r\nInvalid choice\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Scrivo2Invalid,
+                         ::testing::Values(InvalidKey{"UpperCaseM", "M", "M"}, InvalidKey{"X", "x", "x"},
+                                           InvalidKey{"Enter", "\r", "\r\n"}, InvalidKey{"Digit", "1", "1"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Scrivo2Test, LfLineEndsScriptTheSameRunAsCrLf) {
+  WriteFile("letter.txt", "Hi\r\n");
+  Run("cletter.txt\r\nletter.c\r\n", RunScrivo2);
+  std::string with_crlf = screen();
+  std::string out_crlf = ReadFile("letter.c");
+  std::filesystem::remove(dir() / "letter.c");
+  Run("cletter.txt\nletter.c\n", RunScrivo2);
+  EXPECT_EQ(screen(), with_crlf);
+  EXPECT_EQ(ReadFile("letter.c"), out_crlf);
+}
+
+// Input that ends at any prompt ends the program instead of hanging.
+TEST_F(Scrivo2Test, EndOfInputAtEveryPromptEndsTheProgram) {
+  WriteFile("in.txt", "x\r\n");
+  EXPECT_EQ(Run("", RunScrivo2), 0);  // the menu key: end mark, an invalid choice
+  EXPECT_EQ(Run("c", RunScrivo2), kExitInterrupted);
+  EXPECT_EQ(Run("cin.t", RunScrivo2), kExitInterrupted);
+  EXPECT_EQ(Run("cin.txt\r", RunScrivo2), kExitInterrupted);
+  EXPECT_EQ(Run("cin.txt\rout.c", RunScrivo2), kExitInterrupted);
+  // Text typed at the keyboard after Esc: the end is the end mark.
+  EXPECT_EQ(Run("b\x1bout.bas\rabc\r", RunScrivo2), 0);
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"abc\"\r\n");
+}
+
+TEST_F(Scrivo2Test, CtrlCEndsTheProgramWithCode6) {
+  EXPECT_EQ(Run("\x03", RunScrivo2), kExitInterrupted);
+  EXPECT_EQ(Run("cin\x03", RunScrivo2), kExitInterrupted);
+}
+
+}  // namespace
+}  // namespace kestryn
