@@ -1,0 +1,91 @@
+#include "platform/in_out.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program_exit.h"
+
+namespace kestryn {
+namespace {
+
+struct Console {
+  explicit Console(std::string keys, bool terminal = false) : source(std::move(keys)), kb(source, terminal) {}
+  ScriptedBytes source;
+  Keyboard kb;
+  StringSink sink;
+  StreamConsole screen{sink};
+  FileSystem files;
+  InOut io{kb, screen, files};
+};
+
+struct EntryCase {
+  const char* name;
+  bool word;  // ReadWord, else ReadLine
+  std::size_t n;
+  std::string keys;
+  std::string text;
+  int ended_by;
+  std::string echo;
+};
+
+class Entries : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Entries, ReadAndEcho) {
+  const EntryCase& c = GetParam();
+  Console con(c.keys);
+  std::string text;
+  int end = c.word ? con.io.ReadWord(text, c.n) : con.io.ReadLine(text, c.n);
+  EXPECT_EQ(text, c.text);
+  EXPECT_EQ(end, c.ended_by);
+  EXPECT_EQ(con.sink.text(), c.echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Entries,
+    ::testing::Values(
+        EntryCase{"LineKeepsBlanks", false, 66, " a b\r", " a b", 30, " a b"},
+        EntryCase{"LineDropsKeysPastTheLimit", false, 3, "abcdef\r", "abc", 30, "abc"},
+        EntryCase{"LineBackspace", false, 66, "ab\bc\r", "ac", 30, "ab\b \bc"},
+        EntryCase{"LineBackspaceOnEmpty", false, 66, "\ba\r", "a", 30, "a"},
+        EntryCase{"LineDeleteErasesAll", false, 66, "ab\x7f" "c\r", "c", 30, "ab\b \b\b \bc"},
+        EntryCase{"LineEscErases", false, 66, "ab\x1b", "", 27, "ab\b \b\b \b"},
+        EntryCase{"LineStoresControlKeys", false, 66, "a\tb\r", "a\tb", 30, "a\tb"},
+        EntryCase{"WordSkipsBlanksAndEnter", true, 25, "  \r\r name rest", "name", ' ', "name"},
+        EntryCase{"WordEndsAtEnter", true, 25, "x.txt\r", "x.txt", 30, "x.txt"},
+        EntryCase{"WordEndsAtTab", true, 25, "ab\tc", "ab", 9, "ab"},
+        EntryCase{"WordEscBeforeTheWord", true, 25, "  \x1b", "", 27, ""},
+        EntryCase{"WordEscCancels", true, 33, "12\x1b", "", 27, "12\b \b\b \b"},
+        EntryCase{"WordBackspace", true, 33, "12\b3 ", "13", ' ', "12\b \b3"},
+        EntryCase{"WordLimit", true, 2, "abc ", "ab", ' ', "ab"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
+  Console con("n\xc3\xa9\x7f" "e\r", /*terminal=*/true);
+  std::string text;
+  con.io.ReadLine(text, 66);
+  EXPECT_EQ(text, "ne");
+  EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
+}
+
+TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {
+  Console con("\x1b[Dx", /*terminal=*/true);
+  EXPECT_EQ(con.io.ReadKey(), 0);
+  EXPECT_EQ(con.io.ReadKey(), 75);
+  EXPECT_EQ(con.io.ReadKey(), 'x');
+}
+
+TEST(InOut, WriteNumberRightAligns) {
+  Console con("");
+  con.io.WriteNumber(10, 5);
+  con.io.WriteNumber(65535, 3);
+  con.io.WriteLn();
+  EXPECT_EQ(con.sink.text(), "   1065535\r\n");
+}
+
+TEST(InOut, WriteStringStopsAtNul) {
+  Console con("");
+  con.io.WriteString(std::string_view("ab\0cd", 5));
+  EXPECT_EQ(con.sink.text(), "ab");
+}
+
+}  // namespace
+}  // namespace kestryn
