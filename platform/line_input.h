@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/byte_source.h"
+
+namespace kestryn {
+
+// Standard input for the programs that leave line editing to the terminal.
+//
+// In a terminal (terminal = true, the source reading standard input) a line
+// is read in the terminal's canonical mode: its own editing keys and echo,
+// Ctrl-C a signal. A key is read on its own, with or without the terminal's
+// echo. The mode the terminal had is put back after every read.
+// From a pipe or a test the bytes come as they stand and nothing is echoed.
+class LineInput {
+ public:
+  // Which bytes end a line.
+  enum class Ends {
+    kLineFeed,          // an LF; a CR is part of the text
+    kReturnOrLineFeed,  // a CR or an LF; the LF of a CR LF pair belongs to it
+  };
+  struct Line {
+    std::string text;
+    bool ended_by_input = false;  // no line end came: the input ran out
+  };
+
+  LineInput(ByteSource& source, bool terminal) : source_(source), terminal_(terminal) {}
+
+  // Called before a read that may block: flush what the user should see.
+  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  bool terminal() const { return terminal_; }
+
+  // One line, of any length, without its line end. Once the input has ended
+  // every call gives an empty line with ended_by_input set.
+  Line ReadLine(Ends ends);
+  // One byte, or ByteSource::kEnd once the input has ended.
+  int ReadKey(bool echo);
+  // In a terminal: waits a moment, then drops what was typed ahead.
+  void DiscardTypeAhead();
+
+ private:
+  int Next();
+
+  ByteSource& source_;
+  bool terminal_;
+  bool ended_ = false;
+  bool skip_lf_ = false;  // the last line ended with a CR
+  std::function<void()> before_wait_;
+};
+
+// Ends the process as an uncaught Ctrl-C does (the system's default action
+// for SIGINT). Restore the terminal first.
+[[noreturn]] void EndAsInterrupted();
+
+}  // namespace kestryn

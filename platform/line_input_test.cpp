@@ -1,0 +1,84 @@
+#include "platform/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kestryn {
+namespace {
+
+using Ends = LineInput::Ends;
+
+std::vector<std::string> AllLines(const std::string& bytes, Ends ends) {
+  ScriptedBytes source(bytes);
+  LineInput in(source, false);
+  std::vector<std::string> lines;
+  for (;;) {
+    LineInput::Line l = in.ReadLine(ends);
+    if (l.ended_by_input && l.text.empty()) return lines;
+    lines.push_back(l.text + (l.ended_by_input ? "<end>" : ""));
+  }
+}
+
+struct LineCase {
+  const char* bytes;
+  Ends ends;
+  std::vector<std::string> lines;
+};
+
+TEST(LineInputTest, SplitsLinesByTheirEnds) {
+  const LineCase cases[] = {
+      {"ab\ncd\n", Ends::kLineFeed, {"ab", "cd"}},
+      {"ab\r\ncd", Ends::kLineFeed, {"ab\r", "cd<end>"}},
+      {"\n\n", Ends::kLineFeed, {"", ""}},
+      {"ab\r\ncd\r\n", Ends::kReturnOrLineFeed, {"ab", "cd"}},
+      {"ab\rcd\ref\n", Ends::kReturnOrLineFeed, {"ab", "cd", "ef"}},
+      {"ab\r\n\r\ncd", Ends::kReturnOrLineFeed, {"ab", "", "cd<end>"}},
+      {"ab\n\ncd", Ends::kReturnOrLineFeed, {"ab", "", "cd<end>"}},
+      {"\r\r\n", Ends::kReturnOrLineFeed, {"", ""}},
+  };
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(AllLines(c.bytes, c.ends), c.lines) << "input: " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(LineInputTest, AfterTheEndEveryReadIsEmpty) {
+  ScriptedBytes source("x");
+  LineInput in(source, false);
+  EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "x");
+  for (int i = 0; i < 3; ++i) {
+    LineInput::Line l = in.ReadLine(Ends::kLineFeed);
+    EXPECT_TRUE(l.ended_by_input);
+    EXPECT_EQ(l.text, "");
+  }
+  EXPECT_EQ(in.ReadKey(true), ByteSource::kEnd);
+}
+
+TEST(LineInputTest, KeyAfterCrLfLineSkipsTheLineFeed) {
+  ScriptedBytes source("name\r\nk\n");
+  LineInput in(source, false);
+  EXPECT_EQ(in.ReadLine(Ends::kReturnOrLineFeed).text, "name");
+  EXPECT_EQ(in.ReadKey(false), 'k');
+  EXPECT_EQ(in.ReadKey(false), '\n');  // a lone LF is a key of its own
+  EXPECT_EQ(in.ReadKey(false), ByteSource::kEnd);
+}
+
+TEST(LineInputTest, LongLinesComeWhole) {
+  std::string big(100000, 'w');
+  ScriptedBytes source(big + "\nnext\n");
+  LineInput in(source, false);
+  EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, big);
+  EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "next");
+}
+
+TEST(LineInputTest, FlushesBeforeEveryWait) {
+  ScriptedBytes source("a\n");
+  LineInput in(source, false);
+  int waits = 0;
+  in.SetBeforeWait([&] { ++waits; });
+  in.ReadLine(Ends::kLineFeed);
+  EXPECT_GT(waits, 0);
+}
+
+}  // namespace
+}  // namespace kestryn
