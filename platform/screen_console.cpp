@@ -1,0 +1,118 @@
+#include "platform/screen_console.h"
+
+#include <unistd.h>
+
+#include "platform/console_main.h"
+#include "platform/program_exit.h"
+
+namespace kestryn {
+namespace {
+
+// Hands the real terminal to a child: the model flushed and the cursor shown
+// where the model has it first; raw mode and a full repaint after, since the
+// child may have written anywhere.
+class ScreenHandOff final : public TerminalHandOff {
+ public:
+  ScreenHandOff(TerminalGuard& guard, TerminalRenderer& renderer, const ScreenModel& model)
+      : guard_(guard), renderer_(renderer), model_(model) {}
+  void Release() override {
+    renderer_.Render(model_);
+    guard_.Release();
+  }
+  void Reclaim() override {
+    guard_.Reclaim();
+    renderer_.Invalidate();
+  }
+
+ private:
+  TerminalGuard& guard_;
+  TerminalRenderer& renderer_;
+  const ScreenModel& model_;
+};
+
+void WriteToStderr(const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(STDERR_FILENO, s.data() + done, s.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void ScreenTeletype::PutChar(unsigned char c) {
+  switch (c) {
+    case kLineEnd:
+      video_.Teletype(13);
+      video_.Teletype(10);
+      return;
+    case 9:  // the console expands a tab to the next multiple of 8
+      do video_.Teletype(' ');
+      while (video_.CursorCol() % 8 != 0);
+      return;
+    default: video_.Teletype(c); return;
+  }
+}
+
+void ScreenTeletype::ClearScreen() {
+  video_.screen().Clear(kNormalAttr);
+  video_.SetCursor(0, 0);
+}
+
+std::string TerminalTooSmallMessage(int rows, int cols) {
+  return "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
+         std::to_string(cols) + " columns and " + std::to_string(rows) + " rows.\n";
+}
+
+int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
+  if (auto size = TerminalGuard::WindowSize()) {
+    if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded) {
+      WriteToStderr(TerminalTooSmallMessage(size->rows, size->cols));
+      return kExitFailure;
+    }
+  }
+  TerminalGuard guard(TerminalGuard::Mode::kRaw, kExitInterrupted);
+  TerminalGuard::SetRestoreSequence("\x1b[m\x1b[?25h");
+  FdByteSource input(STDIN_FILENO);
+  Keyboard keys(input, guard.active());
+  FdSink output(STDOUT_FILENO);
+  ScreenModel model;
+  VideoServices video(model);
+  TerminalRenderer renderer(output);
+  ScreenTeletype teletype(video);
+  FileSystem files;
+  ScreenHandOff handoff(guard, renderer, model);
+  keys.SetBeforeWait([&] { renderer.Render(model); });
+  const int code = CatchExit([&] {
+    InOut io(keys, teletype, files);
+    ScreenIo screen{io, keys, model, video, handoff};
+    return program(screen);
+  });
+  renderer.Leave(model);
+  return code;
+}
+
+// --- ScreenFixture
+
+ScreenFixture::ScreenFixture(std::vector<std::string> key_chunks, const std::string& dir, bool terminal_mode)
+    : source_(std::move(key_chunks)),
+      keys_(source_, terminal_mode),
+      video_(model_),
+      renderer_(sink_),
+      teletype_(video_),
+      files_(std::make_unique<FileSystem>(dir)),
+      io_(std::make_unique<InOut>(keys_, teletype_, *files_)),
+      screen_io_{*io_, keys_, model_, video_, handoff_} {
+  keys_.SetBeforeWait([this] { renderer_.Render(model_); });
+}
+
+ScreenFixture::~ScreenFixture() = default;
+
+int ScreenFixture::Run(const std::function<int(ScreenIo&)>& program) {
+  const int code = CatchExit([&] { return program(screen_io_); });
+  renderer_.Leave(model_);
+  return code;
+}
+
+}  // namespace kestryn

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/byte_sink.h"
+#include "platform/byte_source.h"
+#include "platform/files.h"
+#include "platform/in_out.h"
+#include "platform/keyboard.h"
+#include "platform/screen_model.h"
+#include "platform/screen_renderer.h"
+#include "platform/terminal.h"
+
+namespace kestryn {
+
+// The console's character writer of a screen program while no text window
+// is open: teletype output into the screen model. The line-end mark 30 is CR
+// LF; a clear blanks the screen in 0x07 and homes the cursor.
+class ScreenTeletype final : public CharWriter {
+ public:
+  explicit ScreenTeletype(VideoServices& video) : video_(video) {}
+  void PutChar(unsigned char c) override;
+  void ClearScreen() override;
+
+ private:
+  VideoServices& video_;
+};
+
+// Everything a screen program works with. InOut writes through the teletype
+// writer (or the window writer the window layer swaps in); the menu reads
+// BIOS keys from keys; terminal lets a process runner hand the terminal to a
+// child and take it back.
+struct ScreenIo {
+  InOut& io;
+  Keyboard& keys;
+  ScreenModel& screen;
+  VideoServices& video;
+  TerminalHandOff& terminal;
+};
+
+// The smallest terminal a screen program runs in.
+inline constexpr int kScreenRowsNeeded = 25;
+inline constexpr int kScreenColsNeeded = 80;
+// What a screen program says, on standard error, in a smaller terminal.
+std::string TerminalTooSmallMessage(int rows, int cols);
+
+// Runs a screen program on the real terminal: raw mode, the model rendered
+// before every wait for a key and once more at the end, the terminal handed
+// back (cursor shown, attributes reset, content left as it is) on every way
+// out. In a terminal smaller than 80x25 it says so and gives 1, drawing
+// nothing. Gives back the program's exit code.
+int RunOnScreen(const std::function<int(ScreenIo&)>& program);
+
+// A hand-off that only counts, for tests.
+class RecordingHandOff final : public TerminalHandOff {
+ public:
+  void Release() override { ++releases; }
+  void Reclaim() override { ++reclaims; }
+  int releases = 0;
+  int reclaims = 0;
+};
+
+// A screen program in-process, for tests: keys from a script (chunk ends are
+// pauses, so {"\x1b"} is a lone Esc), files relative to dir, and a model to
+// inspect cell by cell. The renderer's bytes are kept too, in terminal().
+class ScreenFixture {
+ public:
+  explicit ScreenFixture(std::vector<std::string> key_chunks, const std::string& dir = ".",
+                         bool terminal_mode = false);
+  explicit ScreenFixture(std::string keys, const std::string& dir = ".", bool terminal_mode = false)
+      : ScreenFixture(std::vector<std::string>{std::move(keys)}, dir, terminal_mode) {}
+  ~ScreenFixture();
+
+  // Runs the program, a ProgramExit turned into its code; renders at every
+  // wait for a key and at the end, as RunOnScreen does.
+  int Run(const std::function<int(ScreenIo&)>& program);
+
+  ScreenIo& screen_io() { return screen_io_; }
+  ScreenModel& model() { return model_; }
+  VideoServices& video() { return video_; }
+  InOut& io() { return *io_; }
+  Keyboard& keys() { return keys_; }
+  RecordingHandOff& handoff() { return handoff_; }
+  // The bytes sent to the terminal so far.
+  const std::string& terminal() const { return sink_.text(); }
+  // Bytes of the key script taken so far.
+  std::size_t keys_consumed() const { return source_.consumed(); }
+
+ private:
+  ScriptedBytes source_;
+  Keyboard keys_;
+  ScreenModel model_;
+  VideoServices video_;
+  StringSink sink_;
+  TerminalRenderer renderer_;
+  ScreenTeletype teletype_;
+  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<InOut> io_;
+  RecordingHandOff handoff_;
+  ScreenIo screen_io_;
+};
+
+}  // namespace kestryn

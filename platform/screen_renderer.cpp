@@ -1,0 +1,146 @@
+#include "platform/screen_renderer.h"
+
+#include <array>
+
+namespace kestryn {
+namespace {
+
+// PC colour numbers (blue is 1, red 4) to the terminal's (red 1, blue 4).
+constexpr std::array<int, 8> kPcToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
+
+// The SGR parameters of an attribute, after a reset.
+std::string AttrParams(std::uint8_t attr) {
+  if (attr == kNormalAttr) return "";
+  if (attr == kHighlightAttr) return "7";
+  const int fg = kPcToAnsi[attr & 7];
+  const int bg = kPcToAnsi[(attr >> 4) & 7];
+  std::string p = std::to_string((attr & 0x08 ? 90 : 30) + fg) + ";" + std::to_string(40 + bg);
+  if (attr & 0x80) p += ";5";
+  return p;
+}
+
+std::size_t Utf8Length(std::uint8_t ch) {
+  const char32_t u = Cp437ToUnicode(ch);
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
+
+}  // namespace
+
+std::string AttrSgr(std::uint8_t attr) {
+  const std::string p = AttrParams(attr);
+  return p.empty() ? "\x1b[m" : "\x1b[0;" + p + "m";
+}
+
+void TerminalRenderer::SetAttr(std::uint8_t attr, std::string& s) {
+  if (attr_ == attr) return;
+  if (attr_ == kNormalAttr && attr != kNormalAttr) {
+    s += "\x1b[" + AttrParams(attr) + "m";  // nothing to reset first
+  } else {
+    s += AttrSgr(attr);
+  }
+  attr_ = attr;
+}
+
+void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
+  if (term_row_ == row && term_col_ == col) return;
+  std::string best = row == 0 && col == 0 ? std::string("\x1b[H")
+                                          : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  if (term_row_ == row && term_col_ >= 0) {
+    std::string cha = "\x1b[" + std::to_string(col + 1) + "G";
+    if (cha.size() < best.size()) best = cha;
+    if (col > term_col_) {
+      const int n = col - term_col_;
+      std::string cuf = n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
+      if (cuf.size() < best.size()) best = cuf;
+    }
+  }
+  s += best;
+  term_row_ = row;
+  term_col_ = col;
+}
+
+std::string TerminalRenderer::Update(const ScreenModel& model) {
+  std::string s;
+  const bool hide = !model.cursor_visible();
+  if (hide && cursor_shown_ != 0) {
+    s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
+    cursor_shown_ = 0;
+  }
+
+  // After a clear of the model (or with a terminal of unknown content),
+  // clearing the terminal too is the cheaper way when few cells are left.
+  if (!known_ || model.clear_count() != clears_seen_) {
+    clears_seen_ = model.clear_count();
+    std::size_t changed = 0;
+    std::size_t not_blank = 0;
+    for (int r = 0; r < ScreenModel::kRows; ++r)
+      for (int c = 0; c < ScreenModel::kCols; ++c) {
+        if (!(model.at(r, c) == shown_.at(r, c))) ++changed;
+        if (!(model.at(r, c) == Cell{})) ++not_blank;
+      }
+    if (!known_ || not_blank + 8 < changed) {
+      SetAttr(kNormalAttr, s);
+      s += "\x1b[2J";
+      shown_.Clear();
+      known_ = true;
+    }
+  }
+
+  for (int r = 0; r < ScreenModel::kRows; ++r) {
+    for (int c = 0; c < ScreenModel::kCols; ++c) {
+      const Cell cell = model.at(r, c);
+      if (cell == shown_.at(r, c)) continue;
+      // A short run of unchanged cells in the attribute in force is cheaper
+      // to send again than a cursor move over it.
+      if (term_row_ == r && term_col_ >= 0 && term_col_ < c && c - term_col_ <= 4) {
+        std::size_t gap_bytes = 0;
+        bool same_attr = true;
+        for (int g = term_col_; g < c; ++g) {
+          gap_bytes += Utf8Length(shown_.at(r, g).ch);
+          same_attr = same_attr && shown_.at(r, g).attr == attr_;
+        }
+        const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
+        if (same_attr && gap_bytes < move_bytes) {
+          for (int g = term_col_; g < c; ++g) AppendCp437AsUtf8(shown_.at(r, g).ch, s);
+          term_col_ = c;
+        }
+      }
+      MoveTo(r, c, s);
+      SetAttr(cell.attr, s);
+      AppendCp437AsUtf8(cell.ch, s);
+      shown_.at(r, c) = cell;
+      // Past the last column the terminal's cursor waits to wrap: not known.
+      if (++term_col_ == ScreenModel::kCols) term_row_ = term_col_ = -1;
+    }
+  }
+
+  for (unsigned b = bells_seen_; b != model.bell_count() && b - bells_seen_ < 3; ++b) s += '\a';
+  bells_seen_ = model.bell_count();
+
+  if (!hide) {
+    MoveTo(model.cursor_row(), model.cursor_col(), s);
+    if (cursor_shown_ != 1) {
+      s += "\x1b[?25h";
+      cursor_shown_ = 1;
+    }
+  }
+  return s;
+}
+
+void TerminalRenderer::Render(const ScreenModel& model) {
+  const std::string s = Update(model);
+  if (s.empty()) return;
+  out_.Write(s);
+  out_.Flush();
+}
+
+void TerminalRenderer::Leave(const ScreenModel& model) {
+  std::string s = Update(model);
+  if (!model.cursor_visible()) MoveTo(ScreenModel::kRows - 1, 0, s);
+  SetAttr(kNormalAttr, s);
+  if (s.empty()) return;
+  out_.Write(s);
+  out_.Flush();
+}
+
+}  // namespace kestryn

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/byte_sink.h"
+#include "platform/screen_model.h"
+
+namespace kestryn {
+
+// Keeps a UTF-8 terminal equal to the screen model. It remembers what the
+// terminal shows and sends only the cells that changed, with absolute cursor
+// positioning, each update as one write. Characters go out as the Unicode
+// glyphs of code page 437, attributes as SGR: 0x07 is the terminal's own
+// colours, 0x70 reverse video, any other attribute its colours.
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(ByteSink& out) : out_(out) {}
+
+  // Brings the terminal up to the model; one write and a flush, or nothing
+  // when nothing changed.
+  void Render(const ScreenModel& model);
+  // What Render would send, without sending it (the renderer's state moves
+  // on as if it had been sent).
+  std::string Update(const ScreenModel& model);
+  // The terminal's content is no longer known (a child program wrote to
+  // it): the next update repaints the whole screen.
+  void Invalidate() {
+    known_ = false;
+    term_row_ = term_col_ = -1;
+    attr_ = -1;
+    cursor_shown_ = -1;
+  }
+  // Puts the terminal cursor where the model has it, or on the last row when
+  // it is parked, so the next output of somebody else starts there.
+  void Leave(const ScreenModel& model);
+
+ private:
+  void MoveTo(int row, int col, std::string& s);
+  void SetAttr(std::uint8_t attr, std::string& s);
+
+  ByteSink& out_;
+  ScreenModel shown_;
+  bool known_ = false;
+  unsigned clears_seen_ = 0;
+  unsigned bells_seen_ = 0;
+  int term_row_ = -1;  // terminal cursor, -1 when not known
+  int term_col_ = -1;
+  int attr_ = -1;  // SGR in force, -1 when not known
+  int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
+};
+
+// The SGR sequence that sets an attribute from any state.
+std::string AttrSgr(std::uint8_t attr);
+
+}  // namespace kestryn
