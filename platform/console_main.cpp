@@ -15,7 +15,30 @@ int CatchExit(const std::function<int()>& body) {
   }
 }
 
+namespace {
+
+// The terminal guard, with the console's output flushed before a child runs.
+class ConsoleHandOff final : public TerminalHandOff {
+ public:
+  ConsoleHandOff(TerminalGuard& guard, FdSink& output) : guard_(guard), output_(output) {}
+  void Release() override {
+    output_.Flush();
+    guard_.Release();
+  }
+  void Reclaim() override { guard_.Reclaim(); }
+
+ private:
+  TerminalGuard& guard_;
+  FdSink& output_;
+};
+
+}  // namespace
+
 int RunOnConsole(const std::function<int(InOut&)>& program) {
+  return RunOnConsole([&program](InOut& io, TerminalHandOff&) { return program(io); });
+}
+
+int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   TerminalGuard terminal;
   FdByteSource input(STDIN_FILENO);
   Keyboard keys(input, terminal.active());
@@ -23,9 +46,10 @@ int RunOnConsole(const std::function<int(InOut&)>& program) {
   StreamConsole console(output);
   keys.SetBeforeWait([&output] { output.Flush(); });
   FileSystem files;
+  ConsoleHandOff hand_off(terminal, output);
   int code = CatchExit([&] {
     InOut io(keys, console, files);
-    return program(io);
+    return program(io, hand_off);
   });
   output.Flush();
   return code;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,29 @@ class RecordingRunner final : public ProcessRunner {
   }
   std::vector<Call> calls;
 };
+
+// Starts real child programs on this system.
+//
+// The child inherits the environment, the current directory and the terminal.
+// While it runs, the terminal is handed back (terminal->Release(): the mode
+// the user had before our program started) and the caller ignores SIGINT and
+// SIGQUIT, so a Ctrl-C reaches the child alone; afterwards our mode and our
+// signal handling come back. No shell ever sees a path or a tail, except the
+// "/c" command given to the command interpreter.
+class PosixProcessRunner final : public ProcessRunner {
+ public:
+  explicit PosixProcessRunner(TerminalHandOff* terminal = nullptr) : terminal_(terminal) {}
+  RunStatus Run(std::string_view path, std::string_view tail) override;
+
+ private:
+  TerminalHandOff* terminal_;
+};
+
+// One run of a child program, as the programs ask for it. An empty path fails
+// at once without reaching the runner; the status may be ignored.
+inline RunStatus RunProgram(ProcessRunner& runner, std::string_view path, std::string_view tail) {
+  if (path.empty()) return RunStatus{RunStatus::Kind::kFailedToStart, ENOENT};
+  return runner.Run(path, tail);
+}
 
 }  // namespace kestryn

@@ -1,0 +1,108 @@
+#include "platform/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+namespace kestryn {
+namespace {
+
+TEST(CommandInterpreter, NamesOfTheInterpreter) {
+  const struct {
+    std::string_view path;
+    bool is;
+  } cases[] = {
+      {"c:command.com", true},   {"C:COMMAND.COM", true}, {"c:\\command.com", true},
+      {"C:\\Command.Com", true}, {"command.com", false},  {"c:/command.com", false},
+      {"d:command.com", false},  {"c:command.exe", false}, {"c:command.com ", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCommandInterpreter(c.path), c.is) << c.path;
+}
+
+TEST(CommandInterpreter, TailsSplitAtBlanksAndTabs) {
+  const struct {
+    std::string_view tail;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {"one", {"one"}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"/x,y \"q r\"", {"/x,y", "\"q", "r\""}},  // no quoting: words as typed
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitTail(c.tail), c.words) << "[" << c.tail << "]";
+}
+
+TEST(CommandInterpreter, WhatATailAsksFor) {
+  using K = InterpreterJob::Kind;
+  const struct {
+    std::string_view tail;
+    InterpreterJob job;
+  } cases[] = {
+      {"", {K::kShell, false, "", ""}},
+      {"  ", {K::kShell, false, "", ""}},
+      {"dir", {K::kShell, false, "", ""}},  // no /c: the interactive shell
+      {"/cdir/w *.exe", {K::kDir, true, "*.exe", ""}},
+      {"/cdir/w *.com", {K::kDir, true, "*.com", ""}},
+      {"/C DIR *.TXT /W", {K::kDir, true, "*.TXT", ""}},
+      {"/cdir", {K::kDir, false, "*.*", ""}},
+      {"/cdir a*/p", {K::kDir, false, "a*", ""}},
+      {"/cpause", {K::kPause, false, "", ""}},
+      {"/c Pause", {K::kPause, false, "", ""}},
+      {"/cecho hi  there", {K::kCommand, false, "", "echo hi  there"}},
+      {"/c ls -l", {K::kCommand, false, "", "ls -l"}},
+  };
+  for (const auto& c : cases) {
+    InterpreterJob got = ParseInterpreterTail(c.tail);
+    EXPECT_EQ(got, c.job) << "[" << c.tail << "] gave kind " << static_cast<int>(got.kind) << " wide "
+                          << got.wide << " pattern [" << got.pattern << "] command [" << got.command << "]";
+  }
+}
+
+TEST(CommandInterpreter, WildcardsIgnoreCase) {
+  const struct {
+    std::string_view pattern, name;
+    bool match;
+  } cases[] = {
+      {"*.exe", "tool.exe", true},   {"*.exe", "TOOL.EXE", true}, {"*.EXE", "Tool.Exe", true},
+      {"*.exe", "tool.exec", false}, {"*.exe", "exe", false},     {"*.exe", "a.b.exe", true},
+      {"*.com", "tool.exe", false},  {"*.*", "README", true},     {"t?ol.*", "tool.c", true},
+      {"t?ol.*", "tol.c", false},    {"*", "anything", true},     {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYc d", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+class DirListing : public ::testing::Test {
+ protected:
+  std::vector<DirEntry> entries_ = {
+      {"zeta.exe", false, 1000},  {"ALPHA.EXE", false, 24},  {"notes.txt", false, 5},
+      {".hidden.exe", false, 7},  {"bin.exe", true, 4096},   {"a-very-long-program-name.exe", false, 1},
+      {"b.exe", false, 2},        {"c.exe", false, 3},       {"d.exe", false, 4},
+  };
+};
+
+TEST_F(DirListing, WideFiveToARowSortedWithDirectoriesInBrackets) {
+  std::string got = FormatDirListing("/home/u", entries_, "*.exe", true);
+  EXPECT_EQ(got,
+            " Directory of /home/u\r\n"
+            "\r\n"
+            "ALPHA.EXE       a-very-long-program-name.exe    b.exe           [bin.exe]       c.exe\r\n"
+            "d.exe           zeta.exe\r\n"
+            "         6 file(s)           1034 bytes\r\n");
+}
+
+TEST_F(DirListing, OneLinePerNameWithoutW) {
+  std::string got = FormatDirListing("/d", entries_, "*.TXT", false);
+  EXPECT_EQ(got,
+            " Directory of /d\r\n"
+            "\r\n"
+            "notes.txt                             5\r\n"
+            "         1 file(s)              5 bytes\r\n");
+}
+
+TEST_F(DirListing, NothingMatching) {
+  EXPECT_EQ(FormatDirListing("/d", entries_, "*.com", true), " Directory of /d\r\n\r\nFile not found\r\n");
+  EXPECT_EQ(FormatDirListing("/d", {}, "*.*", false), " Directory of /d\r\n\r\nFile not found\r\n");
+}
+
+}  // namespace
+}  // namespace kestryn

@@ -1,0 +1,181 @@
+#include "platform/process_runner.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/command_interpreter.h"
+
+extern char** environ;
+
+namespace kestryn {
+namespace {
+
+RunStatus Failed(int err) { return RunStatus{RunStatus::Kind::kFailedToStart, err}; }
+
+// For the time a child runs: SIGINT and SIGQUIT ignored here, the terminal
+// handed back. Both are undone in the reverse order.
+class ChildScope {
+ public:
+  explicit ChildScope(TerminalHandOff* terminal) : terminal_(terminal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+    if (terminal_) terminal_->Release();
+  }
+  ~ChildScope() {
+    if (terminal_) terminal_->Reclaim();
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+  }
+  ChildScope(const ChildScope&) = delete;
+  ChildScope& operator=(const ChildScope&) = delete;
+
+ private:
+  TerminalHandOff* terminal_;
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
+};
+
+RunStatus Wait(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Failed(errno);
+  }
+  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status)};
+  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status)};
+}
+
+// Starts file with the given arguments (argv[0] first) and waits. The child
+// gets the default actions for the signals we ignore meanwhile.
+RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args,
+                       TerminalHandOff* terminal) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  if (int err = posix_spawnattr_init(&attr)) return Failed(err);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  ChildScope scope(terminal);
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return Failed(err);
+  return Wait(pid);
+}
+
+// Runs one of the command interpreter's own commands in a child process of
+// ours; the body's result is the child's exit code.
+RunStatus ForkAndWait(const std::function<int()>& body, TerminalHandOff* terminal) {
+  ChildScope scope(terminal);
+  pid_t pid = ::fork();
+  if (pid < 0) return Failed(errno);
+  if (pid == 0) {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    ::_exit(body());
+  }
+  return Wait(pid);
+}
+
+void WriteOut(std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+int ListDirectory(const InterpreterJob& job) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = fs::current_path(ec);
+  std::vector<DirEntry> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    DirEntry e;
+    e.name = it->path().filename().string();
+    std::error_code ec2;
+    e.directory = it->is_directory(ec2);
+    if (!e.directory) {
+      auto size = it->file_size(ec2);
+      e.size = ec2 ? 0 : size;
+    }
+    entries.push_back(std::move(e));
+  }
+  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide);
+  WriteOut(text);
+  return text.ends_with("File not found\r\n") ? 1 : 0;
+}
+
+// The prompt, then one key: at a terminal without waiting for Enter.
+int Pause() {
+  WriteOut(kPausePrompt);
+  termios saved{};
+  const bool tty = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (tty) {
+    termios one = saved;
+    one.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    one.c_cc[VMIN] = 1;
+    one.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &one);
+  }
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+  }
+  if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  WriteOut("\r\n");
+  return 0;
+}
+
+RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal) {
+  InterpreterJob job = ParseInterpreterTail(tail);
+  switch (job.kind) {
+    case InterpreterJob::Kind::kShell: {
+      const char* shell = std::getenv("SHELL");
+      std::string file = (shell && *shell) ? shell : "/bin/sh";
+      return SpawnAndWait(file, {file}, terminal);
+    }
+    case InterpreterJob::Kind::kDir:
+      return ForkAndWait([&job] { return ListDirectory(job); }, terminal);
+    case InterpreterJob::Kind::kPause:
+      return ForkAndWait(Pause, terminal);
+    case InterpreterJob::Kind::kCommand:
+      return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
+  }
+  return Failed(EINVAL);
+}
+
+}  // namespace
+
+RunStatus PosixProcessRunner::Run(std::string_view path, std::string_view tail) {
+  if (path.empty()) return Failed(ENOENT);
+  if (IsCommandInterpreter(path)) return RunInterpreter(tail, terminal_);
+
+  // A bare name is a file of the current directory, never one found on PATH.
+  std::string file(path);
+  if (file.find('/') == std::string::npos) file = "./" + file;
+  std::vector<std::string> args{std::string(path)};
+  for (std::string& word : SplitTail(tail)) args.push_back(std::move(word));
+  return SpawnAndWait(file, args, terminal_);
+}
+
+}  // namespace kestryn

@@ -1,0 +1,281 @@
+#include "platform/process_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/command_interpreter.h"
+
+namespace kestryn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one run of the helper program wrote down.
+struct Record {
+  std::string argv0, cwd, sigint;
+  std::vector<std::string> args;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Each test runs in a scratch directory holding the helper as "tool.exe" and
+// "sub/tool.exe"; the helper's records go to a file there.
+class ProcessRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kestryn_run_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = fs::canonical(tmpl);
+    old_cwd_ = fs::current_path();
+    fs::create_directory(dir_ / "sub");
+    const fs::path helper = fs::path(KESTRYN_BIN_DIR) / "kestryn_record_args";
+    fs::copy_file(helper, dir_ / "tool.exe");
+    fs::copy_file(helper, dir_ / "sub" / "tool.exe");
+    fs::current_path(dir_);
+    record_ = dir_ / "record.txt";
+    ::setenv("KESTRYN_RECORD_FILE", record_.c_str(), 1);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    ::unsetenv("KESTRYN_RECORD_FILE");
+    fs::remove_all(dir_);
+  }
+
+  std::vector<Record> Records() const {
+    std::vector<Record> out;
+    std::istringstream in(ReadAll(record_));
+    std::string line;
+    Record r;
+    while (std::getline(in, line)) {
+      if (line.starts_with("argv0=")) r.argv0 = line.substr(6);
+      else if (line.starts_with("cwd=")) r.cwd = line.substr(4);
+      else if (line.starts_with("arg=")) r.args.push_back(line.substr(4));
+      else if (line.starts_with("sigint=")) r.sigint = line.substr(7);
+      else if (line == "end") out.push_back(std::exchange(r, Record{}));
+    }
+    return out;
+  }
+
+  // Runs with standard output sent to a file, and gives what was written.
+  std::string RunCapturing(ProcessRunner& runner, std::string_view path, std::string_view tail,
+                           RunStatus* status, std::string_view stdin_text = "") {
+    const fs::path out_file = dir_ / "stdout.txt", in_file = dir_ / "stdin.txt";
+    std::ofstream(in_file, std::ios::binary) << stdin_text;
+    std::fflush(stdout);
+    int saved_out = ::dup(STDOUT_FILENO), saved_in = ::dup(STDIN_FILENO);
+    int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    in_fd_ = ::open(in_file.c_str(), O_RDONLY);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(in_fd_, STDIN_FILENO);
+    *status = runner.Run(path, tail);
+    stdin_offset_ = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_in, STDIN_FILENO);
+    for (int fd : {saved_out, saved_in, out, in_fd_}) ::close(fd);
+    return ReadAll(out_file);
+  }
+
+  fs::path dir_, old_cwd_, record_;
+  int in_fd_ = -1;
+  off_t stdin_offset_ = -1;
+};
+
+TEST_F(ProcessRunnerTest, PathAsTypedAndTheTailsWords) {
+  const struct {
+    std::string_view path, tail;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"tool.exe", "", {}},
+      {"tool.exe", "   ", {}},
+      {"tool.exe", "one", {"one"}},
+      {"tool.exe", "  a  b\tc ", {"a", "b", "c"}},
+      {"sub/tool.exe", "x;y $HOME '*'", {"x;y", "$HOME", "'*'"}},  // no shell sees the tail
+      {"./tool.exe", "-v", {"-v"}},
+  };
+  PosixProcessRunner runner;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " [" + std::string(c.tail) + "]");
+    fs::remove(record_);
+    RunStatus st = runner.Run(c.path, c.tail);
+    EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+    EXPECT_EQ(st.value, 0);
+    auto recs = Records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].argv0, c.path);
+    EXPECT_EQ(recs[0].cwd, dir_.string());
+    EXPECT_EQ(recs[0].args, c.args);
+  }
+}
+
+TEST_F(ProcessRunnerTest, WhatCannotBeStarted) {
+  // A program found only along PATH is not run: names are looked for here.
+  const fs::path elsewhere = dir_ / "onpath";
+  fs::create_directory(elsewhere);
+  fs::copy_file(dir_ / "tool.exe", elsewhere / "pathtool.exe");
+  ScopedEnv path("PATH", elsewhere.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+
+  std::ofstream(dir_ / "plain.exe") << "not a program";
+  const struct {
+    std::string_view path;
+    int error;
+  } cases[] = {
+      {"", ENOENT},
+      {"missing.exe", ENOENT},
+      {"tool", ENOENT},      // no extension is added
+      {"pathtool.exe", ENOENT},
+      {"sub", EACCES},       // a directory
+      {"plain.exe", EACCES}, // not executable
+  };
+  PosixProcessRunner runner;
+  for (const auto& c : cases) {
+    RunStatus st = runner.Run(c.path, "");
+    EXPECT_EQ(st.kind, RunStatus::Kind::kFailedToStart) << c.path;
+    EXPECT_EQ(st.value, c.error) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(record_));
+  RecordingRunner recorder;
+  EXPECT_EQ(RunProgram(recorder, "", "x").kind, RunStatus::Kind::kFailedToStart);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ProcessRunnerTest, ExitCodeOrSignal) {
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "exit=3");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 3);
+  st = runner.Run("tool.exe", "raise=15");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kSignalled);
+  EXPECT_EQ(st.value, SIGTERM);
+}
+
+int g_interrupts = 0;
+void CountInterrupt(int) { ++g_interrupts; }
+
+TEST_F(ProcessRunnerTest, CtrlCBelongsToTheChildWhileItRuns) {
+  struct sigaction mine {}, before {}, after {};
+  mine.sa_handler = CountInterrupt;
+  sigemptyset(&mine.sa_mask);
+  ::sigaction(SIGINT, &mine, &before);
+  g_interrupts = 0;
+
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "interrupt-parent");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  ::sigaction(SIGINT, &before, &after);
+  EXPECT_EQ(g_interrupts, 0) << "the caller was interrupted";
+  EXPECT_EQ(after.sa_handler, &CountInterrupt) << "the caller's own handling did not come back";
+  auto recs = Records();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].sigint, "default") << "the child inherited the ignored SIGINT";
+}
+
+// Hands the terminal over and back, noting whether the child had run by then.
+class LoggingHandOff final : public TerminalHandOff {
+ public:
+  explicit LoggingHandOff(fs::path record) : record_(std::move(record)) {}
+  void Release() override { log.push_back(fs::exists(record_) ? "release after child" : "release"); }
+  void Reclaim() override { log.push_back(fs::exists(record_) ? "reclaim" : "reclaim before child"); }
+  std::vector<std::string> log;
+
+ private:
+  fs::path record_;
+};
+
+TEST_F(ProcessRunnerTest, TerminalHandedBackWhileTheChildRuns) {
+  ScopedEnv shell("SHELL", (dir_ / "tool.exe").string());
+  for (std::string_view path : {"tool.exe", "c:command.com"}) {
+    SCOPED_TRACE(path);
+    fs::remove(record_);
+    LoggingHandOff terminal(record_);
+    PosixProcessRunner runner(&terminal);
+    runner.Run(path, "");
+    EXPECT_EQ(terminal.log, (std::vector<std::string>{"release", "reclaim"}));
+  }
+}
+
+TEST_F(ProcessRunnerTest, InterpreterWithoutATailIsTheUsersShell) {
+  const std::string shell = (dir_ / "sub" / "tool.exe").string();
+  {
+    ScopedEnv env("SHELL", shell);
+    PosixProcessRunner runner;
+    for (std::string_view path : {"c:command.com", "C:\\COMMAND.COM"}) runner.Run(path, "");
+  }
+
+  auto recs = Records();
+  ASSERT_EQ(recs.size(), 2u);
+  for (const Record& r : recs) {
+    EXPECT_EQ(r.argv0, shell);
+    EXPECT_TRUE(r.args.empty());
+    EXPECT_EQ(r.cwd, dir_.string());
+  }
+}
+
+TEST_F(ProcessRunnerTest, InterpreterListsFilesLikeDir) {
+  std::ofstream(dir_ / "Other.EXE") << "12345";
+  std::ofstream(dir_ / "readme.txt") << "x";
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:command.com", "/cdir/w *.exe", &st);
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 0);
+  EXPECT_EQ(out.find(" Directory of " + dir_.string() + "\r\n"), 0u) << out;
+  EXPECT_NE(out.find("Other.EXE       tool.exe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("readme"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 2 file(s)"), std::string::npos) << out;
+
+  out = RunCapturing(runner, "c:command.com", "/cdir/w *.com", &st);
+  EXPECT_NE(out.find("\r\nFile not found\r\n"), std::string::npos) << out;
+}
+
+TEST_F(ProcessRunnerTest, InterpreterPausesForOneKey) {
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:\\command.com", "/cpause", &st, "xyz");
+  EXPECT_EQ(out, std::string(kPausePrompt) + "\r\n");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(stdin_offset_, 1) << "pause must take exactly one key";
+}
+
+TEST_F(ProcessRunnerTest, InterpreterHandsOtherCommandsToTheShell) {
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:command.com", "/cecho one   two; exit 4", &st);
+  EXPECT_EQ(out, "one two\n");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 4);
+}
+
+}  // namespace
+}  // namespace kestryn
