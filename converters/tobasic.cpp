@@ -1,0 +1,290 @@
+#include "converters/tobasic.h"
+
+#include <array>
+#include <cerrno>
+#include <memory>
+
+namespace kestryn {
+namespace {
+
+constexpr std::string_view kNotice = "(C) 1988 Edwin K. Vorley";
+constexpr std::string_view kQuestion = "ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)";
+constexpr std::string_view kRedo = "Redo from start";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kQuoteReplacement = "\"CHR$(34)\"";
+constexpr int kCtrlZ = 26;
+
+// The error numbers the report can print.
+constexpr std::array kKnownErrors{
+    basic_error::kIllegalFunctionCall, basic_error::kBadFileNumber, basic_error::kFileNotFound,
+    basic_error::kFileAlreadyOpen,     basic_error::kDeviceIo,      basic_error::kDiskFull,
+    basic_error::kInputPastEnd,        basic_error::kBadFileName,   basic_error::kTooManyFiles,
+    basic_error::kPermissionDenied,    basic_error::kPathNotFound,
+};
+
+struct ErrnoMapping {
+  int err;
+  int error;
+};
+constexpr std::array kErrnoMappings{
+    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
+    ErrnoMapping{EISDIR, basic_error::kBadFileName},
+    ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
+    ErrnoMapping{EINVAL, basic_error::kBadFileName},
+    ErrnoMapping{EILSEQ, basic_error::kBadFileName},
+    ErrnoMapping{ELOOP, basic_error::kBadFileName},
+    ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{EACCES, basic_error::kPermissionDenied},
+    ErrnoMapping{EPERM, basic_error::kPermissionDenied},
+    ErrnoMapping{EROFS, basic_error::kPermissionDenied},
+    ErrnoMapping{ENOSPC, basic_error::kDiskFull},
+    ErrnoMapping{EFBIG, basic_error::kDiskFull},
+    ErrnoMapping{EDQUOT, basic_error::kDiskFull},
+    ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names compared as DOS compares them: without regard to letter case.
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+class Tobasic {
+ public:
+  Tobasic(LineInput& input, ByteSink& screen, const FileSystem& files)
+      : input_(input), screen_(screen), files_(files) {}
+
+  int Run() {
+    StreamConsole(screen_).ClearScreen();
+    Show(kNotice);
+    Show(kQuestion);
+    std::string name = AskName();
+
+    std::optional<std::string> out_name = BasicOutputName(name);
+    if (!out_name) return Fail(basic_error::kIllegalFunctionCall, "while making the output name", 0);
+
+    if (name.empty() || name.find('\0') != std::string::npos)
+      return Fail(basic_error::kBadFileName, "while opening the input file", 0);
+    int err = 0;
+    std::unique_ptr<InputFile> in = files_.OpenInput(name, &err);
+    if (!in) return Fail(ErrorForName(err, name), "while opening the input file", err);
+
+    if (SameNameAnyCase(*out_name, name))
+      return Fail(basic_error::kFileAlreadyOpen, "while opening the output file", 0);
+    std::unique_ptr<OutputFile> out = files_.CreateOutput(*out_name, in.get(), &err);
+    if (!out) return Fail(ErrorForName(err, *out_name), "while opening the output file", err);
+
+    return Convert(*in, *out);
+  }
+
+ private:
+  void Show(std::string_view line) {
+    screen_.Write(line);
+    screen_.Write(kLineEnd);
+  }
+
+  std::string AskName() {
+    for (;;) {
+      LineInput::Line answer = input_.ReadLine(LineInput::Ends::kReturnOrLineFeed);
+      // The terminal echoes what is typed; a script's answer is echoed here.
+      if (!input_.terminal()) Show(answer.text);
+      if (std::optional<std::string> item = BasicAnswerItem(answer.text)) return *item;
+      screen_.Write(kLineEnd);
+      Show(kRedo);
+    }
+  }
+
+  int ErrorForName(int err, const std::string& name) const {
+    bool dir_missing = false;
+    if (err == ENOENT) {
+      if (std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+        int dir_err = 0;
+        // Opening a directory for reading is refused as EISDIR: the directory exists.
+        files_.OpenInput(slash == 0 ? "/" : name.substr(0, slash), &dir_err);
+        dir_missing = dir_err != EISDIR;
+      }
+    }
+    return BasicErrorFor(err, dir_missing);
+  }
+
+  int Convert(InputFile& in, OutputFile& out) {
+    WriteBoth(out, "CLS");
+    DosTextReader reader(in);
+    if (reader.AtEnd()) {
+      if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file", in.read_error());
+      return FailWithFiles(out, basic_error::kInputPastEnd, "while reading the input file", 0);
+    }
+    std::string line;
+    std::string converted;
+    do {
+      reader.ReadLine(line);
+      converted = BasicPrintLine(line);
+      WriteBoth(out, converted);
+      if (out.error()) return FailWithFiles(out, BasicErrorFor(out.error(), false), "while writing the output file", out.error());
+    } while (!reader.AtEnd());
+    if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file", in.read_error());
+    if (int e = out.Close()) return Fail(BasicErrorFor(e, false), "while writing the output file", e);
+    return 0;
+  }
+
+  void WriteBoth(OutputFile& out, std::string_view line) {
+    out.Write(line);
+    out.Write(kLineEnd);
+    Show(line);
+  }
+
+  int FailWithFiles(OutputFile& out, int error, std::string_view where, int err) {
+    out.Close();
+    return Fail(error, where, err);
+  }
+
+  // The error report; end of input at its key ends the program as a key does.
+  int Fail(int error, std::string_view where, int err) {
+    screen_.Write(kLineEnd);
+    screen_.Write(BasicErrorHeading(error));
+    screen_.Write(" in TOBASIC ");
+    screen_.Write(where);
+    if (err != 0) {
+      screen_.Write(" (");
+      screen_.Write(ErrorText(err));
+      screen_.Write(")");
+    }
+    screen_.Write(kLineEnd);
+    screen_.Write(kLineEnd);
+    screen_.Write(kHitAnyKey);
+    input_.DiscardTypeAhead();
+    input_.ReadKey(false);
+    screen_.Write(kLineEnd);
+    return 1;
+  }
+
+  LineInput& input_;
+  ByteSink& screen_;
+  const FileSystem& files_;
+};
+
+}  // namespace
+
+std::optional<std::string> BasicOutputName(std::string_view input_name) {
+  std::string out(input_name);
+  bool has_dot = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '.') continue;
+    if (i + 1 == out.size()) return std::nullopt;
+    for (std::size_t k = 0; k < 3 && i + 1 + k < out.size(); ++k) out[i + 1 + k] = "BAS"[k];
+    has_dot = true;
+  }
+  if (!has_dot) out += ".BAS";
+  return out;
+}
+
+std::optional<std::string> BasicAnswerItem(std::string_view answer) {
+  std::size_t start = answer.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return std::string();
+  std::string_view rest = answer.substr(start);
+  std::string_view item;
+  std::string_view after;
+  if (rest.front() == '"') {
+    std::size_t close = rest.find('"', 1);
+    item = rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    if (close != std::string_view::npos) after = rest.substr(close + 1);
+  } else {
+    std::size_t comma = rest.find(',');
+    item = rest.substr(0, comma);
+    if (comma != std::string_view::npos) after = rest.substr(comma);
+    std::size_t last = item.find_last_not_of(' ');
+    item = item.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  }
+  if (after.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
+  return std::string(item);
+}
+
+std::string BasicPrintLine(std::string_view text) {
+  std::string line = "PRINT\"";
+  line.reserve(text.size() + 8);
+  for (std::size_t pos = 0;;) {
+    std::size_t quote = text.find('"', pos);
+    line.append(text.substr(pos, quote == std::string_view::npos ? std::string_view::npos : quote - pos));
+    if (quote == std::string_view::npos) break;
+    line.append(kQuoteReplacement);
+    pos = quote + 1;
+  }
+  line.push_back('"');
+  return line;
+}
+
+int DosTextReader::Peek() {
+  if (ahead_ == kNone) ahead_ = ended_ ? InputFile::kEnd : file_.Get();
+  return ahead_;
+}
+
+int DosTextReader::Take() {
+  int b = Peek();
+  ahead_ = kNone;
+  return b;
+}
+
+bool DosTextReader::AtEnd() {
+  int b = Peek();
+  if (b == InputFile::kEnd || b == kCtrlZ) {
+    ended_ = true;
+    ahead_ = InputFile::kEnd;
+    return true;
+  }
+  return false;
+}
+
+void DosTextReader::ReadLine(std::string& line) {
+  line.clear();
+  for (;;) {
+    // Plain text is copied a buffer at a time.
+    if (ahead_ == kNone && !ended_) {
+      std::string_view buffered = file_.Buffered();
+      std::size_t stop = buffered.find_first_of("\r\n\x1a");
+      line.append(buffered.substr(0, stop));
+      file_.Skip(stop == std::string_view::npos ? buffered.size() : stop);
+    }
+    int b = Take();
+    if (b == InputFile::kEnd || b == kCtrlZ) {
+      ended_ = true;
+      ahead_ = InputFile::kEnd;
+      return;
+    }
+    if (b == '\r') {
+      if (Peek() == '\n') Take();
+      return;
+    }
+    line.push_back(static_cast<char>(b));
+    if (b == '\n' && Peek() == '\r') line.push_back(static_cast<char>(Take()));
+  }
+}
+
+int BasicErrorFor(int err, bool dir_missing) {
+  if (err == ENOENT) return dir_missing ? basic_error::kPathNotFound : basic_error::kFileNotFound;
+  for (const ErrnoMapping& m : kErrnoMappings)
+    if (m.err == err) return m.error;
+  return basic_error::kDeviceIo;
+}
+
+std::string BasicErrorHeading(int error) {
+  for (int known : kKnownErrors) {
+    if (known == error) {
+      const char number[] = {static_cast<char>('0' + error / 10), static_cast<char>('0' + error % 10), '\0'};
+      return std::string("Error ") + number + " occurred";
+    }
+  }
+  return "Unprintable error";
+}
+
+int RunTobasic(LineInput& input, ByteSink& screen, const FileSystem& files) {
+  return Tobasic(input, screen, files).Run();
+}
+
+}  // namespace kestryn

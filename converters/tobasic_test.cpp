@@ -1,0 +1,274 @@
+#include "converters/tobasic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace kestryn {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BasicOutputNameTest, FollowsTheNamingRule) {
+  struct Case {
+    const char* typed;
+    const char* output;  // null: error 5
+  };
+  const Case cases[] = {
+      {"LETTER.TXT", "LETTER.BAS"}, {"LETTER", "LETTER.BAS"}, {"notes.txt", "notes.BAS"},
+      {"NOTES.C", "NOTES.B"},       {"NOTES.TX", "NOTES.BA"}, {"A.B.C", "A.BAS"},
+      {"..\\X.TXT", ".BAS.BAS"},     {"PROG.BAS", "PROG.BAS"}, {"LETTER.", nullptr},
+      {"A.B.", "A.BA"},  // the first dot's overwrite covers the final one
+      {".", nullptr},               {"", ".BAS"},             {"dir.d/file", "dir.BASile"},
+      {"A.BCDEFG", "A.BASEFG"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> got = BasicOutputName(c.typed);
+    if (c.output) {
+      EXPECT_EQ(got, std::optional<std::string>(c.output)) << "typed: " << c.typed;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << "typed: " << c.typed;
+    }
+  }
+}
+
+TEST(BasicAnswerItemTest, TakesOneItem) {
+  struct Case {
+    const char* answer;
+    const char* item;  // null: refused, the question is put again
+  };
+  const Case cases[] = {
+      {"LETTER.TXT", "LETTER.TXT"},
+      {"  \t LETTER.TXT   ", "LETTER.TXT"},
+      {"my file.txt", "my file.txt"},
+      {"\"A,B\"", "A,B"},
+      {"  \"spaced name \"  ", "spaced name "},
+      {"\"unclosed", "unclosed"},
+      {"", ""},
+      {"   ", ""},
+      {"A,B", nullptr},
+      {"A,", nullptr},
+      {"\"A\"x", nullptr},
+      {"\"A\",B", nullptr},
+      {"\"A\"\t", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> got = BasicAnswerItem(c.answer);
+    if (c.item) {
+      EXPECT_EQ(got, std::optional<std::string>(c.item)) << "answer: [" << c.answer << "]";
+    } else {
+      EXPECT_EQ(got, std::nullopt) << "answer: [" << c.answer << "]";
+    }
+  }
+}
+
+TEST(BasicPrintLineTest, QuotesGoThroughTheCharacterFunction) {
+  EXPECT_EQ(BasicPrintLine(""), "PRINT\"\"");
+  EXPECT_EQ(BasicPrintLine("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"");
+  EXPECT_EQ(BasicPrintLine("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"");
+  EXPECT_EQ(BasicPrintLine("a\tb\x1b"), "PRINT\"a\tb\x1b\"");
+}
+
+class TobasicTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tobasic_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream f(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // Runs the program on a script; the screen text is kept in screen_.
+  int Run(const std::string& script) {
+    ScriptedBytes source(script);
+    LineInput input(source, false);
+    StringSink screen;
+    FileSystem files(dir_.string());
+    int code = RunTobasic(input, screen, files);
+    screen_ = screen.text();
+    return code;
+  }
+  // The lines DosTextReader gives for a file's bytes.
+  std::vector<std::string> LinesOf(const std::string& bytes) {
+    Put("in.txt", bytes);
+    FileSystem files(dir_.string());
+    auto in = files.OpenInput("in.txt");
+    DosTextReader reader(*in);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) {
+      lines.emplace_back();
+      reader.ReadLine(lines.back());
+    }
+    return lines;
+  }
+  std::string ErrorNumberShown() {
+    std::size_t at = screen_.find("Error ");
+    return at == std::string::npos ? "" : screen_.substr(at + 6, 2);
+  }
+
+  fs::path dir_;
+  std::string screen_;
+};
+
+constexpr std::string_view kHead =
+    "\x1b[H\x1b[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
+
+TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
+  Put("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
+  ASSERT_EQ(Run("  LETTER.TXT \r\n"), 0);
+  const std::string body = "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
+                           "PRINT\"Yours\"\r\n";
+  EXPECT_EQ(Get("LETTER.BAS"), body);
+  EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
+}
+
+TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\nb\nc\n", {"a\nb\nc\n"}},
+      {"a\n\rb\r\nc", {"a\n\rb", "c"}},
+      {"a\r\n\x1a" "after", {"a"}},
+      {"a\x1a" "after", {"a"}},
+      {"\r\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"\x1a", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(TobasicTest, LineFeedOnlyFileIsOneLine) {
+  Put("unix.txt", "one\ntwo\n");
+  ASSERT_EQ(Run("unix.txt\n"), 0);
+  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\ntwo\n\"\r\n");
+}
+
+TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
+  std::string line;
+  std::string want = "PRINT\"";
+  for (int i = 0; i < 1000; ++i) {
+    line += "abc\"efghij";
+    want += "abc\"CHR$(34)\"efghij";
+  }
+  want += "\"";
+  ASSERT_EQ(line.size(), 10000u);
+  Put("long.txt", line + "\r\n");
+  ASSERT_EQ(Run("long.txt\r\n"), 0);
+  EXPECT_EQ(Get("long.BAS"), "CLS\r\n" + want + "\r\n");
+}
+
+TEST_F(TobasicTest, RefusedAnswerIsAskedAgain) {
+  Put("B.TXT", "x\r\n");
+  ASSERT_EQ(Run("A,B\r\n\"B.TXT\"\r\n"), 0);
+  const std::string want = std::string(kHead) + "A,B\r\n\r\nRedo from start\r\n\"B.TXT\"\r\nCLS\r\n";
+  EXPECT_EQ(screen_.substr(0, want.size()), want);
+  EXPECT_EQ(Get("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
+}
+
+TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
+  Put("empty.txt", "");
+  EXPECT_EQ(Run("empty.txt\r\n"), 1);
+  EXPECT_EQ(Get("empty.BAS"), "CLS\r\n");
+  const std::string head = std::string(kHead) + "empty.txt\r\nCLS\r\n\r\nError 62 occurred in TOBASIC ";
+  EXPECT_EQ(screen_.substr(0, head.size()), head);
+  const std::string tail = "\r\n\r\nHit any key to return to system\r\n";
+  ASSERT_GE(screen_.size(), tail.size());
+  EXPECT_EQ(screen_.substr(screen_.size() - tail.size()), tail);
+}
+
+TEST_F(TobasicTest, ErrorsOfTheTable) {
+  fs::create_directories(dir_ / "sub");
+  struct Case {
+    const char* answer;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "64"},
+      {"sub", "64"},
+      {"nodir/x.txt", "76"},
+      {"missing.txt", "53"},
+      {"sub/missing.txt", "53"},
+      {"LETTER.", "05"},
+      {"PROG.BAS", "55"},
+      {"PROG.bas", "55"},
+      {"Prog.Ba", "55"},
+  };
+  Put("PROG.BAS", "10 PRINT\r\n");
+  Put("PROG.bas", "keep\r\n");
+  Put("Prog.Ba", "keep too\r\n");
+  Put("LETTER.", "text\r\n");
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(std::string(c.answer) + "\r\nk"), 1) << c.answer;
+    EXPECT_EQ(ErrorNumberShown(), c.error) << c.answer << "\n" << screen_;
+    EXPECT_EQ(screen_.find("CLS"), std::string::npos) << c.answer;
+  }
+  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_EQ(Get("PROG.bas"), "keep\r\n");
+  EXPECT_EQ(Get("Prog.Ba"), "keep too\r\n");
+}
+
+TEST_F(TobasicTest, OutputThatIsTheInputUnderAnotherNameIsRefused) {
+  Put("data.txt", "precious\r\n");
+  fs::create_hard_link(dir_ / "data.txt", dir_ / "data.BAS");
+  EXPECT_EQ(Run("data.txt\r\n"), 1);
+  EXPECT_EQ(ErrorNumberShown(), "55");
+  EXPECT_EQ(Get("data.txt"), "precious\r\n");
+}
+
+TEST_F(TobasicTest, FullDiskIsError61) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Put("big.txt", std::string(200000, 'x') + "\r\n");
+  fs::create_symlink("/dev/full", dir_ / "big.BAS");
+  EXPECT_EQ(Run("big.txt\r\n"), 1);
+  EXPECT_EQ(ErrorNumberShown(), "61");
+}
+
+TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
+  EXPECT_EQ(Run("missing.txt\r\n"), 1);
+  const std::string want = std::string(kHead) + "missing.txt\r\n\r\nError 53 occurred in TOBASIC ";
+  EXPECT_EQ(screen_.substr(0, want.size()), want);
+  EXPECT_NE(screen_.find("\r\n\r\nHit any key to return to system\r\n"), std::string::npos);
+}
+
+TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
+  EXPECT_EQ(BasicErrorHeading(5), "Error 05 occurred");
+  EXPECT_EQ(BasicErrorHeading(76), "Error 76 occurred");
+  EXPECT_EQ(BasicErrorHeading(99), "Unprintable error");
+  EXPECT_EQ(BasicErrorHeading(0), "Unprintable error");
+}
+
+TEST(BasicErrorForTest, MapsTheSystemsReasons) {
+  struct Case {
+    int err;
+    bool dir_missing;
+    int error;
+  };
+  const Case cases[] = {
+      {ENOENT, false, 53}, {ENOENT, true, 76}, {ENOTDIR, false, 76}, {EISDIR, false, 64},
+      {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61}, {EFBIG, false, 61}, {EACCES, false, 70},
+      {EBUSY, false, 55}, {EIO, false, 57},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BasicErrorFor(c.err, c.dir_missing), c.error) << "errno " << c.err;
+}
+
+}  // namespace
+}  // namespace kestryn
