@@ -1,5 +1,7 @@
 #include "converters/convert_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,13 @@ namespace {
 constexpr std::size_t kLinePiece = 179;
 // GW-BASIC accepts line numbers up to this.
 constexpr std::uint32_t kLastBasicLine = 65529;
+
+// Bytes that end a line or the text, or that the file reader drops.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  t[10] = t[13] = t[kEndMark] = t[kLineEnd] = true;
+  return t;
+}();
 
 class Converter {
  public:
@@ -38,6 +47,15 @@ class Converter {
   // Converts until the end mark; false when the numbering ran out.
   bool Run() {
     for (;;) {
+      // Plain text is taken in runs straight from the file's buffer; the
+      // bytes that end lines or the text go through ReadChar one by one.
+      for (std::string_view buf = io_.PeekInput(); !buf.empty(); buf = io_.PeekInput()) {
+        std::size_t n = 0;
+        while (n < buf.size() && !kSpecial[static_cast<unsigned char>(buf[n])]) ++n;
+        if (n == 0) break;
+        if (!Append(buf.substr(0, n))) return false;
+        io_.SkipInput(n);
+      }
       int c = io_.ReadChar();
       if (c == kEndMark) return true;
       if (c == kLineEnd) {
@@ -47,6 +65,17 @@ class Converter {
       if (line_.size() == kLinePiece && !Emit()) return false;
       line_.push_back(static_cast<char>(c));
     }
+  }
+
+  // Adds text to the line, converting a full piece first.
+  bool Append(std::string_view text) {
+    while (!text.empty()) {
+      if (line_.size() == kLinePiece && !Emit()) return false;
+      std::size_t take = std::min(text.size(), kLinePiece - line_.size());
+      line_.append(text.substr(0, take));
+      text.remove_prefix(take);
+    }
+    return true;
   }
 
   void WriteLines(std::span<const std::string_view> lines) {

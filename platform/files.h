@@ -30,6 +30,12 @@ class InputFile {
     return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)};
   }
   void Skip(std::size_t n) { pos_ += n; }
+  // Reads more into an empty buffer; false at the end.
+  bool Fill() {
+    if (Refill() == kEnd) return false;
+    --pos_;
+    return true;
+  }
   const FileId& id() const { return id_; }
   int read_error() const { return error_; }
 

@@ -67,6 +67,16 @@ class InOut {
     }
     return ReadKey();
   }
+  // Bulk reading for converters: the input file's bytes already buffered
+  // (refilled when empty; empty only at the end), and skipping past them.
+  // The bytes are raw: CR, LF and 26 are the caller's to handle.
+  std::string_view PeekInput() {
+    if (!in_) return {};
+    std::string_view b = in_->Buffered();
+    if (b.empty() && in_->Fill()) b = in_->Buffered();
+    return b;
+  }
+  void SkipInput(std::size_t n) { in_->Skip(n); }
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
   bool output_open() const { return out_ != nullptr; }
