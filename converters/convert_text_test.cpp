@@ -33,6 +33,8 @@ struct LanguageCase {
   std::string prompt;
   std::string expected;  // the output for "Hello" and "World"
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EveryLanguage : public ConvertTextTest, public ::testing::WithParamInterface<LanguageCase> {};
 
@@ -90,6 +92,8 @@ struct EdgeCase {
   std::string input;
   std::string expected;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Edges : public ConvertTextTest, public ::testing::WithParamInterface<EdgeCase> {};
 

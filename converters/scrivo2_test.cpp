@@ -55,6 +55,8 @@ struct InvalidKey {
   std::string keys;
   std::string echo;
 };
+void PrintTo(const InvalidKey& c, std::ostream* os) { *os << c.name; }
+
 
 class Scrivo2Invalid : public Scrivo2Test, public ::testing::WithParamInterface<InvalidKey> {};
 

@@ -37,6 +37,8 @@ struct Toolchain {
   const char* run;
   std::string expected;
 };
+void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
+
 
 class RealToolchain : public testing::ConverterFixture, public ::testing::WithParamInterface<Toolchain> {};
 

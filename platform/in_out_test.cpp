@@ -26,6 +26,8 @@ struct EntryCase {
   int ended_by;
   std::string echo;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Entries : public ::testing::TestWithParam<EntryCase> {};
 

@@ -27,6 +27,8 @@ struct KeyCase {
   bool terminal;
   std::string keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ConsoleKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
