@@ -1,0 +1,204 @@
+#include "launcher/rundeck.h"
+
+#include "banners/maker_banner.h"
+
+namespace kestryn {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kProgramPrompt = "Enter the program name -->";
+constexpr std::string_view kArgumentPrompt = "Enter the argument list -->";
+constexpr std::string_view kMenuPrompt = " -->";
+constexpr std::string_view kInterpreter = "c:command.com";
+constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w *.exe", "/cdir/w *.com", "/cpause"};
+constexpr int kCtrlC = 3;
+constexpr int kCtrlZ = 26;
+
+constexpr std::string_view kDashes = "------------------------------------------------------------------";
+constexpr std::string_view kMenuBlank = "|                                               |";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Thrown out of the dialogue when a Ctrl-C arrives through a stream.
+struct Interrupted {};
+
+class Rundeck {
+ public:
+  Rundeck(LineInput& input, ByteSink& out, ProcessRunner& runner)
+      : input_(input), out_(out), runner_(runner), answers_(input) {}
+
+  int Run() {
+    for (std::string_view row : kShortBannerRows) Line(row);
+    for (std::string_view row : kRundeckNoteRows) Line(row);
+    Write(kLineEnd);
+    Write(kProgramPrompt);
+    Ask(program_);
+    Write(kLineEnd);
+    Write(kArgumentPrompt);
+    Ask(arguments_);
+    Start(program_, arguments_);
+    for (;;) {
+      Write(kLineEnd);
+      Write(kLineEnd);
+      for (std::string_view row : kRundeckMenuRows) Line(row);
+      Write(kMenuPrompt);
+      int key = MenuKey();
+      Write(kLineEnd);
+      switch (key) {
+        case 'a':
+          break;
+        case 's':
+          Write(kLineEnd);
+          Write(kArgumentPrompt);
+          Ask(arguments_);
+          Write(kLineEnd);
+          Write(kLineEnd);
+          break;
+        case 'd':
+          Write(kLineEnd);
+          Write(kProgramPrompt);
+          Ask(program_);
+          Write(kLineEnd);
+          Write(kArgumentPrompt);
+          Ask(arguments_);
+          Write(kLineEnd);
+          Write(kLineEnd);
+          break;
+        case 'l':
+          Write(kLineEnd);
+          for (std::string_view tail : kListingTails) Start(kInterpreter, tail);
+          continue;
+        case 'm':
+          Start(kInterpreter, "");
+          continue;
+        default:
+          out_.Flush();
+          return 0;
+      }
+      Start(program_, arguments_);
+    }
+  }
+
+ private:
+  void Write(std::string_view s) { out_.Write(s); }
+  void Line(std::string_view row) {
+    out_.Write(row);
+    out_.Write(kLineEnd);
+  }
+
+  void Ask(std::string& value) {
+    answers_.Ask(value);
+    if (answers_.interrupted()) throw Interrupted{};
+  }
+
+  // One key, echoed: by the terminal, or here for a stream. The end of the
+  // input reads as Ctrl-Z, which no menu letter matches.
+  int MenuKey() {
+    if (answers_.ended()) return kCtrlZ;
+    int key = input_.ReadKey(true);
+    if (key == ByteSource::kEnd) return kCtrlZ;
+    if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
+    if (!input_.terminal()) {
+      char c = static_cast<char>(key);
+      out_.Write(std::string_view(&c, 1));
+    }
+    return key;
+  }
+
+  // The child writes to the same screen: what we wrote must be out first.
+  void Start(std::string_view path, std::string_view tail) {
+    out_.Flush();
+    RunProgram(runner_, path, tail);  // no status is looked at
+  }
+
+  LineInput& input_;
+  ByteSink& out_;
+  ProcessRunner& runner_;
+  WordAnswers answers_;
+  std::string program_;
+  std::string arguments_;
+};
+
+}  // namespace
+
+const std::array<std::string_view, 13> kRundeckNoteRows{
+    kDashes,
+    "|      EXE/COM RUNDECK by Edwin K. Vorley, 1987                  |",
+    kDashes,
+    "|     NOTE- this replaces the command-line format of many        |",
+    "|           programs which originally utilized a command         |",
+    "|           line format.  The .exe or .com file which this       |",
+    "|           shell program is to run must be in the same          |",
+    "|           directory as this program is to run or the RUNDECK   |",
+    "|           program will not be able to find it and              |",
+    "|           will then terminate (after first receiving the       |",
+    "|           infamous Abort, Retry, or Fail? message.             |",
+    "|                     E. K. Vorley  03/14/87                     |",
+    kDashes,
+};
+
+const std::array<std::string_view, 15> kRundeckMenuRows{
+    "|-----------------------------------------------|",
+    kMenuBlank,
+    "|  (A)gain - same program & same argument list  |",
+    kMenuBlank,
+    "|  (S)ame program with different argument list  |",
+    kMenuBlank,
+    "|  (D)ifferent program                          |",
+    kMenuBlank,
+    "|  (L)isting of .exe & .com files on drive A    |",
+    kMenuBlank,
+    "|  (M)S-DOS shell - via Command.com             |",
+    kMenuBlank,
+    "|  (Q)uit                                       |",
+    kMenuBlank,
+    "|------------------------------------------------",
+};
+
+void WordAnswers::TakeWord(std::string_view text, std::string& value) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  std::size_t end = start;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  value.assign(text.substr(start, end - start));
+  while (end < text.size() && IsBlank(text[end])) ++end;
+  pending_.assign(text.substr(end));
+}
+
+void WordAnswers::Ask(std::string& value) {
+  if (!pending_.empty()) {
+    // What is kept always starts with a word: it is taken without a read.
+    std::string kept;
+    kept.swap(pending_);
+    TakeWord(kept, value);
+    return;
+  }
+  std::string text;
+  if (!ended_) {
+    LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
+    text = std::move(line.text);
+    if (std::size_t z = text.find(static_cast<char>(kCtrlZ)); z != std::string::npos) {
+      text.resize(z);
+      ended_ = true;
+    }
+    if (!input_.terminal() && text.find(static_cast<char>(kCtrlC)) != std::string::npos) {
+      interrupted_ = true;
+      return;
+    }
+    std::erase(text, '\r');
+  }
+  if (text.empty()) return;  // Enter alone: the value stays
+  TakeWord(text, value);
+}
+
+int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
+  input.SetBeforeWait([&out] { out.Flush(); });
+  try {
+    return Rundeck(input, out, runner).Run();
+  } catch (const Interrupted&) {
+    out.Flush();
+    return kRundeckInterrupted;
+  }
+}
+
+}  // namespace kestryn

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_sink.h"
+#include "platform/line_input.h"
+#include "platform/process_runner.h"
+
+namespace kestryn {
+
+// The note box under the banner (66 columns) and the menu box (49).
+extern const std::array<std::string_view, 13> kRundeckNoteRows;
+extern const std::array<std::string_view, 15> kRundeckMenuRows;
+
+// The answers to rundeck's prompts: each prompt takes one word. What follows
+// the word on a typed line is kept and answers the next prompts at once.
+class WordAnswers {
+ public:
+  explicit WordAnswers(LineInput& input) : input_(input) {}
+
+  // Sets value from the next word: from what is kept, or from a new line. A
+  // line with nothing at all on it leaves value as it was; a line of blanks
+  // empties it. Words and lines are taken whole, however long.
+  void Ask(std::string& value);
+  // A Ctrl-C (byte 3) came in a line from a stream.
+  bool interrupted() const { return interrupted_; }
+  // A Ctrl-Z ended a line: the input counts as ended from there on.
+  bool ended() const { return ended_; }
+  const std::string& pending() const { return pending_; }
+
+ private:
+  void TakeWord(std::string_view text, std::string& value);
+
+  LineInput& input_;
+  std::string pending_;
+  bool ended_ = false;  // a Ctrl-Z ended the input
+  bool interrupted_ = false;
+};
+
+// What RunRundeck gives when a Ctrl-C came through a stream: the caller ends
+// the process as the system ends it on Ctrl-C.
+inline constexpr int kRundeckInterrupted = -1;
+
+// The launcher over standard input, standard output and a process runner.
+// Gives 0 when the user quits.
+int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner);
+
+}  // namespace kestryn

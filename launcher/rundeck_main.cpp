@@ -1,0 +1,17 @@
+#include "launcher/rundeck.h"
+#include "platform/terminal.h"
+
+int main() {
+  int code = 0;
+  {
+    // Ctrl-C at a terminal: the terminal restored, then the default action.
+    kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
+    kestryn::SingleByteSource source(0);
+    kestryn::LineInput input(source, terminal.active());
+    kestryn::FdSink out(1);
+    kestryn::PosixProcessRunner runner(&terminal);
+    code = kestryn::RunRundeck(input, out, runner);
+  }
+  if (code == kestryn::kRundeckInterrupted) kestryn::EndAsInterrupted();
+  return code;
+}

@@ -1,0 +1,155 @@
+#include "launcher/rundeck.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "banners/maker_banner.h"
+
+namespace kestryn {
+
+// Readable calls in failure messages.
+void PrintTo(const RecordingRunner::Call& c, std::ostream* os) { *os << "{\"" << c.path << "\", \"" << c.tail << "\"}"; }
+
+namespace {
+
+using Call = RecordingRunner::Call;
+
+struct Outcome {
+  int code;
+  std::vector<Call> calls;
+  std::string screen;
+};
+
+Outcome Dialogue(const std::string& script) {
+  ScriptedBytes source(script);
+  LineInput input(source, false);
+  StringSink out;
+  RecordingRunner runner;
+  int code = RunRundeck(input, out, runner);
+  return {code, runner.calls, out.text()};
+}
+
+std::string Rows(const auto& rows) {
+  std::string s;
+  for (std::string_view r : rows) s += std::string(r) + "\r\n";
+  return s;
+}
+
+TEST(RundeckBoxesTest, RowsHaveTheirWidthsAndFrames) {
+  for (std::string_view row : kRundeckNoteRows) EXPECT_EQ(row.size(), 66u) << row;
+  for (std::size_t r : {1u, 3u, 13u}) EXPECT_EQ(kRundeckNoteRows[r - 1], std::string(66, '-'));
+  for (std::size_t r = 2; r <= 12; ++r) {
+    if (r == 3) continue;
+    EXPECT_EQ(kRundeckNoteRows[r - 1].front(), '|') << "row " << r;
+    EXPECT_EQ(kRundeckNoteRows[r - 1].back(), '|') << "row " << r;
+  }
+  EXPECT_EQ(kRundeckNoteRows[1].substr(0, 23), "|      EXE/COM RUNDECK ");
+  EXPECT_NE(kRundeckNoteRows[1][23], ' ') << "the credit starts in column 24";
+  EXPECT_EQ(kRundeckNoteRows[11].find_first_not_of("| "), 22u) << "the signature starts in column 23";
+  for (std::size_t r = 1; r <= 14; ++r) EXPECT_EQ(kRundeckMenuRows[r - 1].size(), 49u) << "row " << r;
+  EXPECT_EQ(kRundeckMenuRows[14], "|" + std::string(48, '-'));
+}
+
+TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
+  Outcome o = Dialogue("tool.exe one\nq");
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.calls, (std::vector<Call>{{"tool.exe", "one"}}));
+  const std::string want = Rows(kShortBannerRows) + Rows(kRundeckNoteRows) +
+                           "\r\nEnter the program name -->\r\nEnter the argument list -->" + "\r\n\r\n" +
+                           Rows(kRundeckMenuRows) + " -->q\r\n";
+  EXPECT_EQ(o.screen, want);
+}
+
+TEST(RundeckTest, MenuPromptsWriteTheirLineEnds) {
+  const std::string menu = "\r\n\r\n" + Rows(kRundeckMenuRows) + " -->";
+  Outcome o = Dialogue("tool.exe\none\nstwo\ndother.exe\nthree\nlmq");
+  const std::string tail = menu + "s\r\n\r\nEnter the argument list -->\r\n\r\n" + menu +
+                           "d\r\n\r\nEnter the program name -->\r\nEnter the argument list -->\r\n\r\n" + menu +
+                           "l\r\n\r\n" + menu + "m\r\n" + menu + "q\r\n";
+  ASSERT_GE(o.screen.size(), tail.size());
+  EXPECT_EQ(o.screen.substr(o.screen.size() - tail.size()), tail);
+}
+
+TEST(RundeckTest, DialoguesRunWhatWasTyped) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<Call> calls;
+  };
+  const Call listing[] = {{"c:command.com", "/cdir/w *.exe"}, {"c:command.com", "/cdir/w *.com"},
+                          {"c:command.com", "/cpause"}};
+  const std::string long_word(40, 'p');
+  const std::string long_arg(200, 'x');
+  const Case cases[] = {
+      {"two prompts", "tool.exe\none\nq", {{"tool.exe", "one"}}},
+      {"CR LF lines", "tool.exe\r\none\r\nq", {{"tool.exe", "one"}}},
+      {"again", "tool.exe\none\naaq", {{"tool.exe", "one"}, {"tool.exe", "one"}, {"tool.exe", "one"}}},
+      {"same program, new list", "tool.exe\none\nstwo\nq", {{"tool.exe", "one"}, {"tool.exe", "two"}}},
+      {"Enter alone keeps the list", "tool.exe\none\ns\nq", {{"tool.exe", "one"}, {"tool.exe", "one"}}},
+      {"blanks empty the list", "tool.exe\none\ns  \t \nq", {{"tool.exe", "one"}, {"tool.exe", ""}}},
+      {"different program", "tool.exe\none\ndother.exe\nthree\nq", {{"tool.exe", "one"}, {"other.exe", "three"}}},
+      {"different program, Enter alone keeps both", "tool.exe\none\nd\n\nq",
+       {{"tool.exe", "one"}, {"tool.exe", "one"}}},
+      {"three words: the third answers s", "tool.exe one two\nsq", {{"tool.exe", "one"}, {"tool.exe", "two"}}},
+      {"kept words answer d", "tool.exe one two three\ndq", {{"tool.exe", "one"}, {"two", "three"}}},
+      {"kept word then a new line", "a.exe b c\ndnew\nq", {{"a.exe", "b"}, {"c", "new"}}},
+      {"blanks before and between", "  \t tool.exe \t one  \nq", {{"tool.exe", "one"}}},
+      {"listing", "tool.exe\none\nlq", {{"tool.exe", "one"}, listing[0], listing[1], listing[2]}},
+      {"shell", "tool.exe\none\nmq", {{"tool.exe", "one"}, {"c:command.com", ""}}},
+      {"upper-case A quits", "tool.exe\none\nA", {{"tool.exe", "one"}}},
+      {"upper-case S quits", "tool.exe\none\nStwo\n", {{"tool.exe", "one"}}},
+      {"Enter at the menu quits", "tool.exe\none\n\na", {{"tool.exe", "one"}}},
+      {"a digit quits", "tool.exe\none\n1a", {{"tool.exe", "one"}}},
+      {"empty name: the run fails quietly", "\n\naq", {}},
+      {"long word and long line whole", long_word + " " + long_arg + "\nq", {{long_word, long_arg}}},
+      {"Ctrl-Z ends the line and the input", "tool.exe\x1a one\nstwo\n", {{"tool.exe", ""}}},
+      {"Ctrl-Z at the menu quits", "tool.exe\none\n\x1a" "a", {{"tool.exe", "one"}}},
+      {"input ends at the first prompt", "", {}},
+      {"input ends after a prompt", "tool.exe", {{"tool.exe", ""}}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Dialogue(c.script);
+    EXPECT_EQ(o.code, 0) << c.name;
+    EXPECT_EQ(o.calls, c.calls) << c.name;
+  }
+}
+
+TEST(RundeckTest, EmptyNameStillShowsTheMenu) {
+  Outcome o = Dialogue("\n\nq");
+  EXPECT_NE(o.screen.find("Enter the argument list -->\r\n\r\n" + Rows(kRundeckMenuRows)), std::string::npos);
+}
+
+TEST(RundeckTest, CtrlCFromAStreamInterrupts) {
+  struct Case {
+    const char* script;
+    std::size_t runs;
+  };
+  for (Case c : {Case{"too\x03l.exe\n", 0}, Case{"tool.exe\none\n\x03", 1}, Case{"tool.exe\none\nstw\x03o\n", 1}}) {
+    Outcome o = Dialogue(c.script);
+    EXPECT_EQ(o.code, kRundeckInterrupted) << testing::PrintToString(std::string(c.script));
+    EXPECT_EQ(o.calls.size(), c.runs) << testing::PrintToString(std::string(c.script));
+  }
+}
+
+TEST(WordAnswersTest, KeepsWhatFollowsTheWord) {
+  ScriptedBytes source("one two  three \nfour\n");
+  LineInput input(source, false);
+  WordAnswers answers(input);
+  std::string v = "old";
+  answers.Ask(v);
+  EXPECT_EQ(v, "one");
+  EXPECT_EQ(answers.pending(), "two  three ");
+  answers.Ask(v);
+  EXPECT_EQ(v, "two");
+  EXPECT_EQ(answers.pending(), "three ");
+  answers.Ask(v);
+  EXPECT_EQ(v, "three");
+  EXPECT_EQ(answers.pending(), "");
+  EXPECT_EQ(source.consumed(), 16u) << "no second line read while words were kept";
+  answers.Ask(v);
+  EXPECT_EQ(v, "four");
+}
+
+}  // namespace
+}  // namespace kestryn
