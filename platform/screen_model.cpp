@@ -1,6 +1,7 @@
 #include "platform/screen_model.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace kestryn {
 namespace {
@@ -52,6 +53,13 @@ void AppendCp437AsUtf8(std::uint8_t ch, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
   }
+}
+
+void PrintTo(const Cell& cell, std::ostream* os) {
+  std::string glyph;
+  AppendCp437AsUtf8(cell.ch, glyph);
+  const char* hex = "0123456789abcdef";
+  *os << "{" << int(cell.ch) << " '" << glyph << "', attr 0x" << hex[cell.attr >> 4] << hex[cell.attr & 15] << "}";
 }
 
 // --- ScreenModel

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace kestryn {
@@ -15,6 +16,8 @@ struct Cell {
   std::uint8_t attr = kNormalAttr;
   bool operator==(const Cell&) const = default;
 };
+// Readable cells in test failures.
+void PrintTo(const Cell& cell, std::ostream* os);
 
 // The 80x25 text screen: the "video memory" the window layer saves from and
 // restores to, and what the terminal renderer keeps the terminal equal to.

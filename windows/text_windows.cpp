@@ -131,6 +131,11 @@ WindowHandle TextWindows::OpenTextWindow(int top, int left, int bottom, int righ
   if (count_ == 0 && io_) outer_writer_ = io_->SetScreenWriter(&writer_);
   ++count_;
   ClearArea();
+  // Until it is first saved, its cursor is where opening leaves it: a window
+  // covered only by a raise without redraw is never saved, and a close onto
+  // it must still put the cursor in its area.
+  stack_.back()->cursor_row = area_.top;
+  stack_.back()->cursor_col = area_.left;
   return WindowHandle{win.serial};
 }
 

@@ -1,0 +1,233 @@
+#include "windows/pull_down_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/screen_console.h"
+
+namespace kestryn {
+namespace {
+
+constexpr std::string_view kFileMenu =
+    "File Manipulation|Archive|Normal|Read-only|Hidden|System|Info|Shell|Delete file date";
+constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+
+struct MenuRun {
+  int code = -1;
+  unsigned choice = 12345;
+  ScreenModel before;  // the screen just before the call
+  int open_after = -1;
+};
+
+// Runs one menu call on a screen with some text on it.
+MenuRun RunMenu(ScreenFixture& f, std::string_view menu, int row, int column, unsigned width, bool close_always,
+                bool side_keys = false) {
+  MenuRun run;
+  run.code = f.Run([&](ScreenIo& s) {
+    s.io.ClearScreen();
+    for (int i = 0; i < 24; ++i) {
+      s.io.WriteString("background row with some text in it, all the way " + std::to_string(i));
+      s.io.WriteLn();
+    }
+    s.video.SetCursor(4, 7);
+    run.before = s.screen;
+    TextWindows windows(s.video, &s.io);
+    PullDownMenuArrows(windows, s.keys, row, column, menu, width, close_always, run.choice, side_keys);
+    run.open_after = windows.open_count();
+    return 0;
+  });
+  return run;
+}
+
+std::string Repeat(std::uint8_t ch, int n) { return std::string(static_cast<std::size_t>(n), static_cast<char>(ch)); }
+
+TEST(PullDownMenu, FilewrightGeometryCellByCell) {
+  ScreenFixture f("\r");
+  MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false);
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(run.choice, 1u);
+  EXPECT_EQ(run.open_after, 1);  // stays on the screen as the current window
+  const ScreenModel& m = f.model();
+  EXPECT_EQ(m.Row(8).substr(26, 21), std::string(1, char(kTL)) + char(kH) + "File Manipulation" + char(kH) + char(kTR));
+  EXPECT_EQ(m.Row(17).substr(26, 21), std::string(1, char(kBL)) + Repeat(kH, 19) + char(kBR));
+  const char* items[] = {"Archive", "Normal", "Read-only", "Hidden", "System", "Info", "Shell", "Delete file date"};
+  for (int k = 0; k < 8; ++k) {
+    const int r = 9 + k;
+    EXPECT_EQ(m.at(r, 26).ch, kV);
+    EXPECT_EQ(m.at(r, 46).ch, kV);
+    std::string inner = " " + std::string(items[k]);
+    inner.resize(19, ' ');
+    EXPECT_EQ(m.Row(r).substr(27, 19), inner) << r;
+    for (int c = 27; c <= 45; ++c) EXPECT_EQ(m.at(r, c).attr, k == 0 ? kHighlightAttr : kNormalAttr) << r << "," << c;
+    EXPECT_EQ(m.at(r, 26).attr, kNormalAttr);
+    EXPECT_EQ(m.at(r, 46).attr, kNormalAttr);
+  }
+  // Outside the box the screen is as it was.
+  for (int r = 0; r < ScreenModel::kRows; ++r)
+    for (int c = 0; c < ScreenModel::kCols; ++c)
+      if (r < 8 || r > 17 || c < 26 || c > 46) {
+        ASSERT_EQ(m.at(r, c), run.before.at(r, c)) << r << "," << c;
+      }
+  EXPECT_FALSE(m.cursor_visible());  // parked
+}
+
+TEST(PullDownMenu, KeysOfTheFilewrightMenu) {
+  struct Case {
+    std::string_view what;
+    std::vector<std::string> keys;
+    unsigned choice;
+  };
+  const Case cases[] = {
+      {"Enter takes item 1", {"\r"}, 1},
+      {"Down Down Enter", {"\x1b[B\x1b[B\r"}, 3},
+      {"SS3 Down", {"\x1bOB\r"}, 2},
+      {"Space moves down", {"  \r"}, 3},
+      {"Up on item 1 wraps to the last", {"\x1b[A\r"}, 8},
+      {"Down on the last wraps to item 1", {"\x1b[F\x1b[B\r"}, 1},
+      {"Space on the last wraps to item 1", {"\x1bOF \r"}, 1},
+      {"End", {"\x1b[4~\r"}, 8},
+      {"Home", {"\x1b[B\x1b[B\x1b[1~\r"}, 1},
+      {"Home SS3", {"\x1b[B\x1bOH\r"}, 1},
+      {"s chooses System at once", {"s"}, 5},
+      {"S chooses System at once", {"S"}, 5},
+      {"a and A choose Archive", {"\x1b[Ba"}, 1},
+      {"A", {"A"}, 1},
+      {"d chooses Delete file date", {"d"}, 8},
+      {"Shell only with the cursor keys", {"\x1b[F\x1b[A\r"}, 7},
+      {"Esc leaves with 0", {"\x1b[B", "\x1b", ""}, 0},
+      {"function keys, Ins, Del, PgUp stay", {"\x1bOP\x1b[15~\x1b[24~\x1b[2~\x1b[3~\x1b[5~\x1b[Z\r"}, 1},
+      {"letters no item begins with", {"xqz9!\t\r"}, 1},
+      {"Left and Right without side keys", {"\x1b[B\x1b[D\x1b[C\r"}, 2},
+      {"Ctrl-Up, mouse, focus reports are swallowed", {"\x1b[1;5A\x1b[M !!\x1b[<0;3;4M\x1b[I\x1b[O\r"}, 1},
+  };
+  for (const Case& c : cases) {
+    ScreenFixture f(c.keys);
+    MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false);
+    EXPECT_EQ(run.code, 0) << c.what;
+    EXPECT_EQ(run.choice, c.choice) << c.what;
+    if (c.choice != 0) {
+      // The chosen item is the highlighted one and the box is left up.
+      EXPECT_EQ(f.model().at(8 + static_cast<int>(c.choice), 27).attr, kHighlightAttr) << c.what;
+      EXPECT_EQ(run.open_after, 1) << c.what;
+      int highlighted = 0;
+      for (int r = 9; r <= 16; ++r) highlighted += f.model().at(r, 30).attr == kHighlightAttr;
+      EXPECT_EQ(highlighted, 1) << c.what;
+    }
+  }
+}
+
+TEST(PullDownMenu, ItemStartingWithALowerCaseLetterIsNotChosenByIt) {
+  ScreenFixture f("aB");
+  MenuRun run = RunMenu(f, "Pick|alpha|Beta", 2, 2, 0, true);
+  EXPECT_EQ(run.choice, 2u);
+}
+
+TEST(PullDownMenu, SideKeys) {
+  struct Case {
+    std::string keys;
+    unsigned choice;
+  };
+  for (const Case& c : {Case{"\x1b[D", 255}, Case{"\x1b[C", 256}, Case{"\x1bOD", 255}, Case{"\x1b[B\r", 2}}) {
+    ScreenFixture f(c.keys);
+    MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false, true);
+    EXPECT_EQ(run.choice, c.choice);
+    // Left and Right always close the box, even without close always.
+    EXPECT_EQ(run.open_after, c.choice >= 255 ? 0 : 1);
+    if (c.choice >= 255) {
+      EXPECT_TRUE(f.model().SameCells(run.before));
+    }
+  }
+}
+
+TEST(PullDownMenu, ClosingBringsBackScreenAndCursor) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool close_always;
+  };
+  for (const Case& c : {Case{{"\x1b[B", "\x1b", ""}, false}, Case{{"\x1b[B\r"}, true}, Case{{"N"}, true}}) {
+    ScreenFixture f(c.keys);
+    MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, c.close_always);
+    EXPECT_EQ(run.open_after, 0);
+    EXPECT_TRUE(f.model().SameCells(run.before)) << f.model().TextDump();
+    EXPECT_EQ(f.model().cursor_row(), 4);
+    EXPECT_EQ(f.model().cursor_col(), 7);
+  }
+}
+
+TEST(PullDownMenu, WidthAndPlacement) {
+  struct Case {
+    std::string_view what;
+    std::string menu;
+    int column;
+    unsigned width;
+    int left, right;  // frame columns
+  };
+  const std::string ten = "T|" + std::string(10, 'x');
+  const std::string twenty_seven = "T|" + std::string(27, 'y');
+  const Case cases[] = {
+      {"width 30, longest 10: W 28", ten, 5, 30, 5, 34},
+      {"width 30, longest 27: W 29", twenty_seven, 5, 30, 5, 35},
+      {"width 0: narrowest", ten, 5, 0, 5, 18},
+      {"width 2 counts as inner 2", ten, 5, 2, 5, 18},
+      {"column 70 with W 19 moves to 59", std::string(kFileMenu), 70, 0, 59, 79},
+      {"right frame exactly on 79 stays", std::string(kFileMenu), 59, 0, 59, 79},
+      {"one column further moves", std::string(kFileMenu), 60, 0, 59, 79},
+  };
+  for (const Case& c : cases) {
+    ScreenFixture f("\r");
+    MenuRun run = RunMenu(f, c.menu, 3, c.column, c.width, false);
+    EXPECT_EQ(f.model().at(3, c.left).ch, kTL) << c.what;
+    EXPECT_EQ(f.model().at(3, c.right).ch, kTR) << c.what;
+    EXPECT_EQ(f.model().at(4, c.right - 1).attr, kHighlightAttr) << c.what;
+    EXPECT_EQ(run.code, 0) << c.what;
+    if (c.right < 79) {
+      EXPECT_NE(f.model().at(3, c.right + 1).ch, kH) << c.what;
+    }
+  }
+}
+
+TEST(PullDownMenu, TooManyItemsIsTheRangeError) {
+  std::string nineteen = "T";
+  for (int i = 0; i < 19; ++i) nineteen += "|item" + std::to_string(i);
+  {
+    ScreenFixture f("\x1bOF\r");
+    MenuRun run = RunMenu(f, nineteen, 0, 0, 0, true);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.choice, 19u);
+  }
+  ScreenFixture f("\r");
+  MenuRun run = RunMenu(f, nineteen + "|one more", 0, 0, 0, true);
+  EXPECT_NE(run.code, 0);
+  EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
+}
+
+TEST(PullDownMenu, BoxBelowTheScreenIsTheRangeErrorWhenItCloses) {
+  ScreenFixture f(std::vector<std::string>{"\x1b", ""});
+  MenuRun run = RunMenu(f, kFileMenu, 20, 26, 0, true);
+  EXPECT_NE(run.code, 0);
+  EXPECT_EQ(run.choice, 0u);
+  EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
+}
+
+TEST(PullDownMenu, CtrlCAndTheEndOfInputEndTheProgramWith6) {
+  for (std::string keys : {"\x1b[B\x03", "\x1b[B"}) {
+    ScreenFixture f(keys);
+    MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, true);
+    EXPECT_EQ(run.code, 6);
+  }
+}
+
+TEST(PullDownMenu, KeyCodes) {
+  struct Case {
+    KeyEvent key;
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {{13, 28}, 13},   {{27, 1}, 27},    {{' ', 57}, 32},  {{'a', 30}, 'a'}, {{0, 71}, 185},
+      {{0, 72}, 186},   {{0, 75}, 189},   {{0, 77}, 191},   {{0, 79}, 193},   {{0, 80}, 194},
+      {{0, 3}, 0},      {{0, 0}, 128},    {{0, 15}, 129},   {{0, 142}, 0},    {{0, 133}, 247},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MenuKeyCode(c.key), c.code) << int(c.key.ch) << "/" << int(c.key.scan);
+}
+
+}  // namespace
+}  // namespace kestryn
