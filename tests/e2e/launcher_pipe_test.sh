@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# rundeck with standard input from a pipe, starting a helper that records its
+# arguments (copied in as tool.exe) and the command interpreter.
+set -u
+bin=$1
+helper=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+cp "$helper" tool.exe
+export KESTRYN_RECORD_FILE=$tmp/record.txt
+fail=0
+check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
+# The arguments of every run, one run per line, words joined by commas.
+runs() {
+  [ -f record.txt ] || return 0
+  awk '/^argv0=/{line=""; n=0} /^arg=/{sub(/^arg=/,""); line = (n++ ? line "," : "") $0} /^end$/{print "[" line "]"}' record.txt
+  rm -f record.txt
+}
+dialogue() {  # script, expected runs, what
+  printf "$1" | timeout 10 "$bin" > out.txt
+  check "$?" 0 "$3: exit code"
+  check "$(runs | tr '\n' ' ')" "$2" "$3"
+}
+
+dialogue 'tool.exe one\nq' '[one] ' 'name and argument on one line'
+dialogue 'tool.exe\none\naq' '[one] [one] ' 'again'
+dialogue 'tool.exe\none\nstwo\nq' '[one] [two] ' 'same program, another list'
+dialogue 'tool.exe\none\ns\nq' '[one] [one] ' 'Enter alone keeps the list'
+dialogue 'tool.exe\none\ns   \nq' '[one] [] ' 'blanks empty the list'
+dialogue 'tool.exe one two\nsq' '[one] [two] ' 'the third word answers s'
+dialogue 'nothing.exe\none\ndtool.exe\nthree\nq' '[three] ' 'a missing program, then a different one'
+dialogue 'tool.exe\r\none\r\nAa' '[one] ' 'upper-case A quits'
+dialogue '\n\nq' '' 'Enter alone at the first prompt'
+
+# Every line end rundeck writes is CR LF; a missing program shows nothing.
+printf 'nothing.exe\nx\nq' | timeout 10 "$bin" > out.txt
+if LC_ALL=C grep -q -v $'\r$' out.txt; then echo "FAIL: a line end without CR"; fail=1; fi
+LC_ALL=C grep -q -- $'Enter the argument list -->\r$' out.txt || { echo "FAIL: no message expected after a failed run"; fail=1; }
+check "$(head -c 68 out.txt)" "$(printf '%.0s*' $(seq 68))" "the banner comes first"
+
+# l: the listing through the command interpreter; the pause takes one byte.
+touch other.com
+printf 'tool.exe\n\nlKq' | timeout 10 "$bin" > out.txt
+check "$?" 0 "listing: exit code"
+grep -q 'tool.exe' out.txt || { echo "FAIL: the .exe listing"; fail=1; }
+grep -q 'other.com' out.txt || { echo "FAIL: the .com listing"; fail=1; }
+grep -q 'Press any key to continue' out.txt || { echo "FAIL: no pause"; fail=1; }
+check "$(grep -c -- '^ -->' out.txt)" 2 "the menu comes back after the listing"
+check "$(tail -c 6 out.txt)" "$(printf -- '-->q\r')" "the pause took one byte and q quit"
+rm -f other.com record.txt
+
+# m: the shell reads the rest of the script; rundeck goes on when it exits.
+printf 'tool.exe\n\nmecho shell-ran > shell.txt\nexit\n' | SHELL=/bin/sh timeout 10 "$bin" > out.txt
+check "$?" 0 "shell: exit code"
+check "$(cat shell.txt 2>/dev/null)" "shell-ran" "the shell ran the script's command"
+rm -f record.txt
+
+# Ctrl-C at the menu or in a line: the default action of SIGINT.
+for script in 'tool.exe\none\n\003' 'tool.exe\n\003\n'; do
+  printf "$script" | timeout 10 "$bin" > /dev/null
+  check "$?" 130 "Ctrl-C in '$script'"
+done
+
+# A long word and a long line are taken whole.
+rm -f record.txt
+long=$(printf 'x%.0s' $(seq 300))
+printf "./tool.exe $long\nq" | timeout 10 "$bin" > /dev/null
+check "$(runs)" "[$long]" "a 300-character argument"
+
+[ $fail -eq 0 ] && echo "rundeck pipe: all passed"
+exit $fail

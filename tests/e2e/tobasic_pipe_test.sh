@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# tobasic with standard input from a pipe.
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail=0
+check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
+
+printf 'Dear Sir\r\nsay "hi"\r\n' > LETTER.TXT
+printf 'LETTER.TXT\r\n' | timeout 10 "$bin" > out.txt
+check "$?" 0 "conversion exit code"
+cmp -s LETTER.BAS <(printf 'CLS\r\nPRINT"Dear Sir"\r\nPRINT"say "CHR$(34)"hi"CHR$(34)""\r\n') ||
+  { echo "FAIL: LETTER.BAS"; fail=1; }
+want=$(printf '\033[H\033[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\nLETTER.TXT\r\n'; cat LETTER.BAS)
+check "$(cat out.txt)" "$want" "the screen shows the answer and every line"
+
+# Errors: a report, a key, a non-zero exit; end of input at the key ends it.
+printf 'x\r\n' > PROG.bas
+for case in 'missing.txt:53' 'nodir/x.txt:76' 'PROG.bas:55' 'LETTER.:05' ':64'; do
+  name=${case%:*}
+  printf '%s\r\n' "$name" | timeout 10 "$bin" > out.txt
+  check "$?" 1 "exit code for '$name'"
+  grep -q "Error ${case#*:} occurred" out.txt || { echo "FAIL: no error ${case#*:} for '$name'"; fail=1; }
+  check "$(tail -c 33 out.txt)" "$(printf 'Hit any key to return to system\r')" "report ending for '$name'"
+done
+check "$(cat PROG.bas)" $'x\r' "the input of error 55 is untouched"
+
+: > empty.txt
+printf 'empty.txt\n' | timeout 10 "$bin" > out.txt
+check "$?" 1 "empty file exit code"
+grep -q $'^CLS\r$' out.txt && grep -q 'Error 62 occurred' out.txt || { echo "FAIL: CLS then error 62"; fail=1; }
+
+# A file-size limit shows as a full disk: error 61, not a kill.
+head -c 200000 /dev/zero | tr '\0' 'x' > big.txt
+# (Standard output goes through a pipe, out of the limit's reach.)
+(ulimit -f 8; printf 'big.txt\n' | timeout 10 "$bin"; echo "exit=$?") | cat > out.txt
+check "$(tail -n 1 out.txt)" "exit=1" "full disk exit code"
+grep -q 'Error 61 occurred' out.txt || { echo "FAIL: no error 61"; fail=1; }
+
+[ $fail -eq 0 ] && echo "tobasic pipe: all passed"
+exit $fail
