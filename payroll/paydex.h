@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/in_out.h"
+#include "platform/process_runner.h"
+
+namespace kestryn {
+
+// The lost-time wage calculator: banner, notice lines, then the main menu
+// until q. Child programs are started through runner. Gives the exit code.
+int RunPaydex(InOut& io, ProcessRunner& runner);
+
+}  // namespace kestryn

@@ -1,0 +1,113 @@
+#include "payroll/paydex.h"
+
+#include <gtest/gtest.h>
+
+#include "banners/maker_banner.h"
+#include "platform/byte_source.h"
+
+namespace kestryn {
+namespace {
+
+const std::string kBox =
+    "\r\n"
+    "**************Enter your choice below*****************\r\n"
+    "*                                                    *\r\n"
+    "*  c - calculate losttime amounts                    *\r\n"
+    "*  d - run another program                           *\r\n"
+    "*  q - quit                                          *\r\n"
+    "*                                                    *\r\n"
+    "******************************************************\r\n";
+
+const std::string kRunMenu =
+    "\r\n"
+    "Do you wish to run:\r\n"
+    " d - DBASE.EXE (with PAYROLL being the payroll info file)\r\n"
+    " f - another file\r\n"
+    " s - shell out to DOS\r\n";
+
+struct Session {
+  int code;
+  std::string out;
+  std::vector<RecordingRunner::Call> calls;
+};
+
+Session RunWith(std::vector<std::string> keys) {
+  ScriptedBytes bytes(std::move(keys));
+  Keyboard kb(bytes, false);
+  StringSink out;
+  StreamConsole console(out);
+  FileSystem fs;
+  InOut io(kb, console, fs);
+  RecordingRunner runner;
+  int code = RunPaydex(io, runner);
+  return {code, out.text(), runner.calls};
+}
+
+std::string StartUp() {
+  std::string s;
+  for (auto row : kShortBannerRows) s += std::string(row) + "\r\n";
+  return s + "\r\n";
+}
+
+TEST(Paydex, StartsWithBannerNoticesAndTheBox) {
+  Session s = RunWith({"q"});
+  EXPECT_EQ(s.code, 0);
+  ASSERT_TRUE(s.out.starts_with(StartUp())) << s.out;
+  std::string rest = s.out.substr(StartUp().size());
+  // The legal notice (37 characters) and the town after five blanks (19).
+  std::size_t eol = rest.find("\r\n");
+  EXPECT_EQ(eol, 37u);
+  std::string town = rest.substr(eol + 2, 19);
+  EXPECT_TRUE(town.starts_with("     ") && town[5] != ' ') << town;
+  EXPECT_EQ(rest.substr(eol + 2 + 19), kBox);  // q writes nothing more
+}
+
+TEST(Paydex, MainMenuKeysAreNotShownAndOthersRedrawTheBox) {
+  Session s = RunWith({"xCDQ\r q"});
+  EXPECT_EQ(s.code, 0);
+  std::string after_start = s.out.substr(s.out.find(kBox));
+  std::string boxes;
+  for (int i = 0; i < 7; ++i) boxes += kBox;
+  EXPECT_EQ(after_start, boxes);
+  EXPECT_TRUE(s.calls.empty());
+}
+
+TEST(Paydex, RunMenuStartsTheChosenProgram) {
+  Session s = RunWith({"dx",             // nothing named yet: nothing started
+                       "dd", "dz",       // dbase.exe, then again on another key
+                       "ds",             // the command interpreter
+                       "df  tool.exe\r",  // a typed name
+                       "dD",             // a capital: the last name again
+                       "df", "\x1b", "dz",  // Esc leaves the name empty
+                       "q"});
+  EXPECT_EQ(s.code, 0);
+  const std::vector<RecordingRunner::Call> expected = {
+      {"dbase.exe", ""}, {"dbase.exe", ""}, {"c:command.com", ""}, {"tool.exe", ""}, {"tool.exe", ""},
+  };
+  EXPECT_EQ(s.calls, expected);
+}
+
+TEST(Paydex, RunMenuDialogue) {
+  Session s = RunWith({"ds", "df  ab.exe\r", "q"});
+  std::string expected = StartUp();
+  std::string start_rest = s.out.substr(expected.size());
+  std::string dialogue = start_rest.substr(start_rest.find(kBox));
+  EXPECT_EQ(dialogue, kBox + kRunMenu + "s\r\n" + kBox + kRunMenu + "f\r\nEnter the name of the program -->ab.exe\r\n" +
+                          kBox);
+}
+
+TEST(Paydex, CalculationFromTheMenuThenTheBoxAgain) {
+  Session s = RunWith({"c8\r8\rm0yn", "q"});
+  EXPECT_EQ(s.code, 0);
+  EXPECT_NE(s.out.find(kBox + "\r\nHourly wage"), std::string::npos);
+  EXPECT_TRUE(s.out.ends_with("Daily Tax Table used\r\n" + kBox)) << s.out;
+}
+
+TEST(Paydex, InterruptedOrOutOfInput) {
+  EXPECT_EQ(RunWith({"c12\x03"}).code, 6);  // Ctrl-C in an entry
+  EXPECT_EQ(RunWith({"d\x03"}).code, 6);    // Ctrl-C at the run menu
+  EXPECT_EQ(RunWith({"x"}).code, 6);        // the input ends at the menu
+}
+
+}  // namespace
+}  // namespace kestryn

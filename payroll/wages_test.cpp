@@ -1,0 +1,172 @@
+#include "payroll/wages.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_source.h"
+
+namespace kestryn {
+namespace {
+
+// One calculation after another on the same figures, as in one run.
+class LostTime : public ::testing::Test {
+ protected:
+  // Runs one calculation on the keys and gives everything it wrote.
+  std::string Calculate(const std::string& keys) {
+    ScriptedBytes bytes(keys);
+    Keyboard kb(bytes, false);
+    StringSink out;
+    StreamConsole console(out);
+    FileSystem fs;
+    InOut io(kb, console, fs);
+    CalculateLostTime(io, figures_);
+    EXPECT_EQ(bytes.consumed(), keys.size()) << "keys left over";
+    return out.text();
+  }
+  // What follows the answers: the report (and the "gross=" text before it).
+  std::string Report(const std::string& keys) {
+    std::string all = Calculate(keys);
+    std::size_t last_prompt = all.rfind("(y/n) -");
+    std::size_t end = all.find("\r\n", last_prompt);
+    std::string rest = all.substr(end + 2);
+    return rest.starts_with("\r\n") ? rest.substr(2) : rest;
+  }
+
+  PayrollFigures figures_;
+};
+
+// The report's lines for amounts given as printed (without the field's blanks).
+std::string Expected(std::vector<std::string> amounts, unsigned w, bool weekly) {
+  const std::pair<const char*, unsigned> rows[] = {
+      {"gross ------------------------->", w},   {"FEDERAL ---------------->", 10},
+      {"Social Security (OASDI)->", 10},          {"Medicare (HI) ---------->", 10},
+      {"STATE ------------------>", 10},          {"COUNTY ----------------->", 10},
+      {"Total Deductions ----------->", w},       {"Payout ---------------------------->", w},
+  };
+  std::string out;
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::string a = amounts[i];
+    out += rows[i].first + std::string(rows[i].second - a.size(), ' ') + a + "\r\n";
+  }
+  return out + (weekly ? "Weekly Tax Table used\r\n" : "Daily Tax Table used\r\n");
+}
+
+TEST_F(LostTime, WholeDialogueAndReport) {
+  EXPECT_EQ(Calculate("10\r40\rs1yy"),
+            "\r\n"
+            "Hourly wage ------------------------>10\r\n"
+            "Number of hours -------------------->40\r\n"
+            "Single or Married (s/m) ------------>s\r\n"
+            "Number of witholding allowances  --->1\r\n"
+            "Resident of Indiana (y/n) ---------->y\r\n"
+            "Resident of Randolph County (y/n) -->y\r\n"
+            "\r\n"
+            "gross ------------------------->      400.00\r\n"
+            "FEDERAL ---------------->     45.00\r\n"
+            "Social Security (OASDI)->     24.80\r\n"
+            "Medicare (HI) ---------->      5.80\r\n"
+            "STATE ------------------>     12.94\r\n"
+            "COUNTY ----------------->      4.75\r\n"
+            "Total Deductions ----------->       93.29\r\n"
+            "Payout ---------------------------->      306.71\r\n"
+            "Weekly Tax Table used\r\n");
+}
+
+TEST_F(LostTime, WorkedExamples) {
+  const struct {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> amounts;  // gross, federal, OASDI, HI, state, county, total, payout
+    unsigned width;
+    bool weekly;
+  } cases[] = {
+      {"married, daily, other county", "8\r8\rm0yn",
+       {"64.00", "5.00", "3.96", ".92", "2.17", ".32", "12.37", "51.63"}, 11, false},
+      {"14 hours, Randolph County", "12\r14\rs2yy",
+       {"168.00", "3.00", "10.41", "2.43", "5.52", "2.03", "23.39", "144.61"}, 12, false},
+      {"14 hours, other county", "12\r14\rs2yn",
+       {"168.00", "3.00", "10.41", "2.43", "4.40", ".64", "20.88", "147.12"}, 12, false},
+      // The total of 34.31 loses a cent when it is cut again.
+      {"gross of exactly 161.00 takes width 11", "16.1\r10\rs0n",
+       {"161.00", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.70"}, 11, false},
+      {"gross of 161.01 takes width 12", "16.101\r10\rs0n",
+       {"161.01", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.71"}, 12, false},
+      // Taxable wage -4.74: federal -0.711, rounded down to -1.00.
+      {"negative federal amount", "3\r8\rs2n",
+       {"24.00", "-1.00", "1.48", ".34", ".00", ".00", ".82", "23.18"}, 11, false},
+      // A weekly gross of 3000.00: the total passes 655.36 and is still right.
+      {"gross of 3000.00", "75\r40\rs1yy",
+       {"3000.00", "435.00", "186.00", "43.50", "101.34", "37.25", "803.09", "2196.91"}, 12, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    figures_ = PayrollFigures{};
+    EXPECT_EQ(Report(c.keys), Expected(c.amounts, c.width, c.weekly));
+  }
+}
+
+TEST_F(LostTime, GrossBelowTheSmallestTaxedGross) {
+  const std::string gross_line = "gross=" + std::string(26, ' ');
+  const std::vector<std::string> zero(6, ".00");
+  auto amounts = [&](const std::string& g) {
+    std::vector<std::string> a{g};
+    a.insert(a.end(), zero.begin(), zero.end());
+    a.push_back(g);
+    return a;
+  };
+  EXPECT_EQ(Report("6.50\r3\rx0n"), gross_line + " 19.50" + Expected(amounts("19.50"), 11, false));
+  // A wage below -50.00 counts as 0.00.
+  figures_ = PayrollFigures{};
+  EXPECT_EQ(Report("-60\r40\rs0n"), gross_line + "   .00" + Expected(amounts(".00"), 11, true));
+  EXPECT_EQ(figures_.hourly_wage, 0.0f);
+}
+
+TEST_F(LostTime, CapitalLettersAndTheCountyKeyCarriedOver) {
+  // At first the county key is NUL: a capital Y asks nothing, and the state
+  // amount stays without exemptions; nothing is zeroed. S counts as married.
+  std::string first = Calculate("10\r40\rS1Y");
+  EXPECT_EQ(first.find("Randolph"), std::string::npos);
+  EXPECT_EQ(first.substr(first.find("gross -")),
+            Expected({"400.00", "34.00", "24.80", "5.80", "13.60", ".00", "78.19", "321.81"}, 12, true));
+
+  // An answer of n to the county question is kept for the next calculation.
+  Calculate("12\r14\rs2yn");
+  EXPECT_EQ(figures_.county_key, 'n');
+  std::string again = Calculate("10\r40\rS1Y");
+  EXPECT_EQ(again.substr(again.find("gross -")),
+            Expected({"400.00", "34.00", "24.80", "5.80", "12.94", "1.90", "79.44", "320.56"}, 12, true));
+}
+
+TEST_F(LostTime, AllowanceKeys) {
+  const struct {
+    char key;
+    std::uint16_t allowances;
+  } cases[] = {{'0', 0}, {'9', 9}, {':', 10}, {'\r', 0}, {' ', 0}, {'-', 0}, {'+', 0}};
+  for (const auto& c : cases) {
+    Calculate(std::string("10\r40\rs") + c.key + "n");
+    EXPECT_EQ(figures_.allowances, c.allowances) << static_cast<int>(c.key);
+  }
+  // Enter as the key is echoed as a line end of its own.
+  EXPECT_NE(Calculate("10\r40\rs\rn").find("--->\r\n\r\nResident of Indiana"), std::string::npos);
+}
+
+TEST_F(LostTime, AnAmountThatIsNoNumberKeepsThePreviousValue) {
+  Calculate("10\r40\rs1n");
+  std::string report = Report("abc\r\x1bs1n");  // no wage, and Esc at the hours
+  EXPECT_EQ(figures_.hourly_wage, 10.0f);
+  EXPECT_EQ(figures_.hours, 40.0f);
+  EXPECT_EQ(report.substr(0, report.find("\r\n")), "gross ------------------------->      400.00");
+}
+
+TEST_F(LostTime, FiguresTooLargeAreRefused) {
+  const std::string refusal = "Figures out of range (16000.00 or more): calculation refused\r\n";
+  for (const char* keys : {"1E38\r1E38\rs1yy", "1E20\r40\rs1n", "500\r40\rs0n", "10\r-2000\rs0n"}) {
+    SCOPED_TRACE(keys);
+    figures_ = PayrollFigures{};
+    EXPECT_EQ(Report(keys), refusal);
+  }
+  // Just below the limit the report is written.
+  EXPECT_EQ(Report("399.99\r40\rs0n").substr(0, 44), "gross ------------------------->    15999.60");
+}
+
+}  // namespace
+}  // namespace kestryn
