@@ -1,0 +1,75 @@
+#!/bin/sh
+# Drives a built paydex from a pipe. Usage: payroll_pipe.sh PAYDEX
+set -u
+paydex=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+work=$(pwd -P)
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"
+  cat out
+  exit 1
+}
+
+# Runs paydex on the given keys; the output without CRs is in "out".
+run() {
+  printf "$1" > in
+  code=0
+  "$paydex" < in > raw || code=$?
+  tr -d '\r' < raw > out
+}
+
+line_of() { grep -n -x -F -- "$1" out | head -n 1 | cut -d: -f1; }
+last_line_of() { grep -n -x -F -- "$1" out | tail -n 1 | cut -d: -f1; }
+
+cat > dbase.exe <<'SCRIPT'
+#!/bin/sh
+echo "dbase ran with $# arguments in $(pwd -P)"
+SCRIPT
+cat > fakeshell <<'SCRIPT'
+#!/bin/sh
+echo "shell ran"
+SCRIPT
+chmod +x dbase.exe fakeshell
+
+box_top='**************Enter your choice below*****************'
+
+# A calculation and q.
+run 'c10\r40\rs1yyq'
+[ "$code" -eq 0 ] || fail "calculation: exit code $code"
+grep -q -x -F 'Total Deductions ----------->       93.29' out || fail "calculation: total"
+grep -q -x -F 'Payout ---------------------------->      306.71' out || fail "calculation: payout"
+[ "$(grep -c -x -F "$box_top" out)" -eq 2 ] || fail "calculation: the box is not drawn twice"
+
+# d starts dbase.exe from the current directory; its output comes after the
+# echoed key and before the box drawn again.
+run 'ddq'
+[ "$code" -eq 0 ] || fail "dbase: exit code $code"
+ran=$(line_of "dbase ran with 0 arguments in $work")
+key=$(last_line_of 'd')
+box=$(last_line_of "$box_top")
+[ -n "$ran" ] || fail "dbase.exe did not run"
+[ "$key" -lt "$ran" ] && [ "$ran" -lt "$box" ] || fail "dbase: output out of order"
+
+# A typed name; a missing program starts nothing and says nothing.
+run 'dfdbase.exe\rdfmissing.exe\rq'
+[ "$code" -eq 0 ] || fail "typed name: exit code $code"
+[ "$(grep -c -F 'dbase ran' out)" -eq 1 ] || fail "typed name: runs"
+grep -q -F 'missing.exe' out || fail "typed name: not echoed"
+
+# s starts the user's shell.
+printf 'dsq' > in
+code=0
+SHELL="$work/fakeshell" "$paydex" < in > raw || code=$?
+tr -d '\r' < raw > out
+[ "$code" -eq 0 ] || fail "shell: exit code $code"
+grep -q -x -F 'shell ran' out || fail "shell: not started"
+
+# Input that ends before q.
+run 'x'
+[ "$code" -eq 6 ] || fail "end of input: exit code $code"
+
+echo "ok"
