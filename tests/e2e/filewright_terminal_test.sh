@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# filewright in a real terminal (tmux, 80x25): the window layout, a pass with
+# Info on a real file, and the Shell item handing the terminal to the user's
+# shell (a stand-in that reads one line, which only works with the terminal's
+# own line mode back) and taking it back.
+set -u
+bin=$1
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+command -v python3 >/dev/null || { echo "python3 missing"; exit 1; }
+tmp=$(mktemp -d)
+sock="kestryn-fw-$$"
+cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+fail=0
+
+pane() { tmux -L "$sock" capture-pane -p -t t 2>/dev/null; }
+wait_for() {  # text on the pane, or a file
+  for _ in $(seq 1 100); do
+    if [ "${2:-}" = file ]; then [ -s "$1" ] && return 0
+    else pane | grep -qF -- "$1" && return 0; fi
+    sleep 0.1
+  done
+  echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
+}
+
+printf 'hello\n' > "$tmp/memo.txt"
+cat > "$tmp/fake_shell" <<'SH'
+#!/bin/sh
+echo "stand-in shell: type a line"
+read line
+echo "$line" > shell_marker
+SH
+chmod +x "$tmp/fake_shell"
+
+tmux -L "$sock" new-session -d -s t -x 80 -y 25 \
+  "cd '$tmp'; stty -a > before; SHELL='$tmp/fake_shell' '$bin'; echo \$? > rc; stty -a > after; sleep 60"
+
+wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'memo.txt' Enter
+wait_for "File Manipulation" && tmux -L "$sock" send-keys -t t i
+wait_for "Is there another file ?"
+pane > "$tmp/screen1"
+python3 - "$tmp/screen1" <<'PY' || fail=1
+import sys
+rows = open(sys.argv[1], encoding="utf-8").read().split("\n")
+rows = (rows + [""] * 25)[:25]
+rows = [r.ljust(80) for r in rows]
+bad = []
+def at(r, c, text):
+    if rows[r][c:c + len(text)] != text:
+        bad.append(f"row {r} col {c}: want {text!r}, got {rows[r][c:c + len(text)]!r}")
+for top, left, bottom, right, title, col in [
+        (1, 13, 3, 63, "PROGRAM", 35), (5, 3, 7, 79, "Input", 39),
+        (8, 26, 17, 46, "File Manipulation", 28), (18, 40, 23, 79, "Action", 57),
+        (20, 3, 23, 35, "Filename", 15)]:
+    at(top, left, "╔"); at(top, right, "╗"); at(bottom, left, "╚"); at(bottom, right, "╝")
+    at(top, col, title)
+    at(top, col - 1, "═"); at(top, col + len(title), "═")
+    for r in range(top + 1, bottom):
+        at(r, left, "║"); at(r, right, "║")
+at(2, 14, "Edwin Vorley's Filewright version 5.3")
+at(6, 4, "Is there another file ? ")
+at(9, 27, " Archive"); at(14, 27, " Info"); at(16, 27, " Delete file date")
+at(19, 41, "Year of the file ->")
+at(20, 41, "The file's size is ->     6")
+at(21, 41, "The attribute number of file ->0020")
+at(22, 41, "This is a normal, archived file.")
+at(21, 4, "memo.txt")
+for r in (0, 4, 24):
+    if rows[r].strip():
+        bad.append(f"row {r} not blank: {rows[r]!r}")
+for b in bad:
+    print("FAIL:", b)
+sys.exit(1 if bad else 0)
+PY
+
+# Another pass: Shell, reached with End and Up, then Enter.
+tmux -L "$sock" send-keys -t t y
+wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'memo.txt' Enter
+sleep 0.5
+tmux -L "$sock" send-keys -t t End Up Enter
+wait_for "stand-in shell: type a line" && tmux -L "$sock" send-keys -t t 'back again' Enter
+wait_for "$tmp/shell_marker" file
+[ "$(cat "$tmp/shell_marker" 2>/dev/null)" = "back again" ] || { echo "FAIL: the shell did not get its line"; fail=1; }
+wait_for "Is there another file ?"
+pane | grep -qF "Shell out to DOS" || { echo "FAIL: Shell out to DOS not shown"; fail=1; }
+tmux -L "$sock" send-keys -t t n
+wait_for "$tmp/rc" file
+[ "$(cat "$tmp/rc")" = 0 ] || { echo "FAIL: exit code $(cat "$tmp/rc")"; fail=1; }
+cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed"; diff "$tmp/before" "$tmp/after"; fail=1; }
+
+[ $fail -eq 0 ] && echo "filewright terminal: all passed"
+exit $fail
