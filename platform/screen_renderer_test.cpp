@@ -1,0 +1,213 @@
+#include "platform/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kestryn {
+namespace {
+
+// A small terminal that understands what the renderer sends: cursor
+// positioning, SGR, clear, cursor visibility, UTF-8 text. Anything else is a
+// test failure.
+struct MiniTerminal {
+  struct Glyph {
+    char32_t u = U' ';
+    std::string sgr = "";  // the SGR state the glyph was written in, normalised
+    bool operator==(const Glyph&) const = default;
+  };
+  Glyph grid[25][80];
+  int row = 0, col = 0;
+  std::string sgr;
+  bool cursor_visible = true;
+  int bells = 0;
+
+  void Feed(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b == 0x1b) {
+        ASSERT_LT(i + 1, s.size());
+        ASSERT_EQ(s[i + 1], '[');
+        std::size_t j = i + 2;
+        std::string params;
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';' || s[j] == '?')) params += s[j++];
+        ASSERT_LT(j, s.size());
+        Csi(params, s[j]);
+        i = j + 1;
+      } else if (b == 7) {
+        ++bells;
+        ++i;
+      } else {
+        char32_t u;
+        int n;
+        if (b < 0x80) u = b, n = 1;
+        else if (b < 0xE0) u = b & 0x1F, n = 2;
+        else u = b & 0x0F, n = 3;
+        for (int k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(n);
+        ASSERT_TRUE(row >= 0 && row < 25 && col >= 0 && col < 80) << row << "," << col;
+        grid[row][col] = Glyph{u, sgr};
+        ++col;  // the renderer never writes on from column 80
+      }
+    }
+  }
+  void Csi(const std::string& p, char f) {
+    auto nums = [&] {
+      std::vector<int> v;
+      std::size_t k = 0;
+      while (k <= p.size()) {
+        std::size_t e = p.find(';', k);
+        if (e == std::string::npos) e = p.size();
+        v.push_back(e > k ? std::stoi(p.substr(k, e - k)) : 0);
+        k = e + 1;
+      }
+      return v;
+    };
+    switch (f) {
+      case 'H': {
+        auto v = nums();
+        row = (v.size() > 0 && v[0] ? v[0] : 1) - 1;
+        col = (v.size() > 1 && v[1] ? v[1] : 1) - 1;
+        return;
+      }
+      case 'G': col = (p.empty() ? 1 : std::stoi(p)) - 1; return;
+      case 'C': col += p.empty() ? 1 : std::stoi(p); return;
+      case 'J':
+        ASSERT_EQ(p, "2");
+        for (auto& r : grid)
+          for (auto& g : r) g = Glyph{U' ', sgr};
+        return;
+      case 'm':
+        if (p.empty() || p == "0") sgr.clear();
+        else if (p.rfind("0;", 0) == 0) sgr = p.substr(2);
+        else sgr = sgr.empty() ? p : sgr + ";" + p;
+        return;
+      case 'h':
+      case 'l':
+        ASSERT_EQ(p, "?25");
+        cursor_visible = f == 'h';
+        return;
+      default: FAIL() << "unexpected CSI " << p << f;
+    }
+  }
+  void ExpectShows(const ScreenModel& m) {
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const Cell cell = m.at(r, c);
+        const std::string p = AttrSgr(cell.attr);
+        const std::string want = p == "\x1b[m" ? "" : p.substr(4, p.size() - 5);
+        ASSERT_EQ(grid[r][c], (Glyph{Cp437ToUnicode(cell.ch), want})) << r << "," << c;
+      }
+    ASSERT_EQ(cursor_visible, m.cursor_visible());
+    if (m.cursor_visible()) {
+      ASSERT_EQ(row, m.cursor_row());
+      ASSERT_EQ(col, m.cursor_col());
+    }
+  }
+};
+
+TEST(AttrSgr, Attributes) {
+  struct Case {
+    std::uint8_t attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[m"},          {0x70, "\x1b[0;7m"},        {0x1F, "\x1b[0;97;44m"},
+      {0x4E, "\x1b[0;93;41m"},   {0x87, "\x1b[0;37;40;5m"},  {0x00, "\x1b[0;30;40m"},
+      {0x0F, "\x1b[0;97;40m"},   {0x71, "\x1b[0;34;47m"},    {0x32, "\x1b[0;32;46m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AttrSgr(c.attr), c.sgr) << int(c.attr);
+}
+
+TEST(TerminalRenderer, SendsOnlyWhatChanged) {
+  StringSink sink;
+  TerminalRenderer r(sink);
+  ScreenModel m;
+  m.Clear();
+  m.SetCursor(0, 0);
+  EXPECT_EQ(r.Update(m), "\x1b[m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(r.Update(m), "");
+  struct Step {
+    const char* what;
+    void (*change)(ScreenModel&);
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {"one cell", [](ScreenModel& s) { s.at(4, 9).ch = 'X'; }, "\x1b[5;10HX\x1b[H"},
+      {"a box corner and its neighbour", [](ScreenModel& s) { s.at(4, 9).ch = 201; s.at(4, 10).ch = 205; },
+       "\x1b[5;10H\u2554\u2550\x1b[H"},
+      {"attribute only", [](ScreenModel& s) { s.at(0, 2).attr = 0x70; }, "  \x1b[7m \x1b[H"},
+      {"back to normal", [](ScreenModel& s) { s.at(0, 2).attr = 0x07; }, "\x1b[3G\x1b[m \x1b[H"},
+      {"a short gap is sent again", [](ScreenModel& s) { s.at(2, 0).ch = 'a'; s.at(2, 2).ch = 'b'; },
+       "\x1b[3;1Ha b\x1b[H"},
+      {"a long gap is skipped", [](ScreenModel& s) { s.at(2, 10).ch = 'c'; }, "\x1b[3;11Hc\x1b[H"},
+      {"cursor only", [](ScreenModel& s) { s.SetCursor(12, 40); }, "\x1b[13;41H"},
+      {"parked cursor hides it", [](ScreenModel& s) { s.SetCursor(25, 0); }, "\x1b[?25l"},
+      {"bell", [](ScreenModel& s) { s.Bell(); }, "\a"},
+      {"shown again", [](ScreenModel& s) { s.SetCursor(1, 1); }, "\x1b[2;2H\x1b[?25h"},
+  };
+  for (const Step& s : steps) {
+    s.change(m);
+    EXPECT_EQ(r.Update(m), s.bytes) << s.what;
+  }
+}
+
+TEST(TerminalRenderer, OneWritePerUpdate) {
+  struct CountingSink : ByteSink {
+    void Write(std::string_view b) override {
+      ++writes;
+      bytes += b;
+    }
+    int writes = 0;
+    std::string bytes;
+  } sink;
+  TerminalRenderer r(sink);
+  ScreenModel m;
+  for (int c = 0; c < 80; ++c) m.at(10, c) = Cell{static_cast<std::uint8_t>(c + 100), 0x1E};
+  r.Render(m);
+  EXPECT_EQ(sink.writes, 1);
+  r.Render(m);
+  EXPECT_EQ(sink.writes, 1);  // nothing changed: nothing sent
+}
+
+TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  StringSink sink;
+  TerminalRenderer r(sink);
+  MiniTerminal t;
+  ScreenModel m;
+  const std::uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x4E, 0x87, 0x00};
+  for (int round = 0; round < 300; ++round) {
+    const int op = pick(0, 9);
+    if (op == 0) {
+      m.Clear();
+    } else if (op == 1) {
+      r.Invalidate();
+    } else {
+      for (int n = pick(1, 60); n > 0; --n)
+        m.at(pick(0, 24), pick(0, 79)) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attrs[pick(0, 5)]};
+    }
+    m.SetCursor(pick(0, 25), pick(0, 79));
+    t.Feed(r.Update(m));
+    ASSERT_NO_FATAL_FAILURE(t.ExpectShows(m)) << "round " << round;
+  }
+}
+
+TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
+  StringSink sink;
+  TerminalRenderer r(sink);
+  ScreenModel m;
+  m.at(0, 0) = Cell{'x', 0x70};
+  m.SetCursor(25, 0);
+  r.Leave(m);
+  MiniTerminal t;
+  t.Feed(sink.text());
+  EXPECT_EQ(t.row, 24);
+  EXPECT_EQ(t.col, 0);
+  EXPECT_EQ(t.sgr, "");
+}
+
+}  // namespace
+}  // namespace kestryn
