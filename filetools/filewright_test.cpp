@@ -235,12 +235,16 @@ TEST(Filewright, ShellStartsTheUsersShellAndComesBack) {
   const std::string record = (dir / "record.txt").string();
   const std::string helper = std::string(KESTRYN_BIN_DIR) + "/kestryn_record_args";
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
+  const char* user_shell = std::getenv("SHELL");
+  const std::string saved_shell = user_shell ? user_shell : "";
   ::setenv("SHELL", helper.c_str(), 1);
   ::setenv("KESTRYN_RECORD_FILE", record.c_str(), 1);
   ScreenFixture f("f\r\x1b[F\x1b[A\rn", dir.path().string());
   PosixProcessRunner runner(&f.handoff());
   EXPECT_EQ(RunIn(f, runner).code, 0);
   ::unsetenv("KESTRYN_RECORD_FILE");
+  if (user_shell) ::setenv("SHELL", saved_shell.c_str(), 1);
+  else ::unsetenv("SHELL");
   std::ifstream in(record);
   std::stringstream got;
   got << in.rdbuf();

@@ -331,20 +331,27 @@ TEST_F(FileAttributesOnDisk, StampsOutsideTheDosRangeAreClamped) {
 TEST(FileAttributesUnprivileged, SameCasesAsAnOrdinaryUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "already running unprivileged";
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_FAIL() << "setpriv (util-linux) is needed";
-  char exe[4096];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  exe[n] = '\0';
+  // A copy of this binary where the ordinary user can reach it, whatever
+  // the permissions of the build tree.
+  std::string dir = "/tmp/attrs-run.XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  ::chmod(dir.c_str(), 0755);
+  const std::string exe = dir + "/attribute_tests";
+  std::error_code ec;
+  std::filesystem::copy_file("/proc/self/exe", exe, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ::chmod(exe.c_str(), 0755);
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv("TMPDIR", "/tmp", 1);
-    ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", exe,
+    ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", exe.c_str(),
             "--gtest_filter=FileAttributesOnDisk.*", "--gtest_brief=1", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  std::filesystem::remove_all(dir, ec);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed; its output is above";
 }
