@@ -95,7 +95,7 @@ void ComputeLostTime(PayrollFigures& f) {
 }
 
 bool FiguresInRange(const PayrollFigures& f) {
-  for (float x : {f.hourly_wage, f.hours, f.gross, f.federal, f.social_security, f.medicare, f.state,
+  for (float x : {f.gross, f.federal, f.social_security, f.medicare, f.state,
                   f.county_tax, f.total, f.payout}) {
     if (!InRange(x)) return false;
   }

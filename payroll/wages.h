@@ -32,7 +32,7 @@ inline constexpr float kLargestAmount = 16000.0f;
 
 // Gross pay and withholding from the answers in f.
 void ComputeLostTime(PayrollFigures& f);
-// Every input and figure finite and below kLargestAmount in magnitude.
+// Every figure of the report finite and below kLargestAmount in magnitude.
 bool FiguresInRange(const PayrollFigures& f);
 
 // The six questions, the computation and the report.

@@ -164,6 +164,9 @@ TEST_F(LostTime, FiguresTooLargeAreRefused) {
     figures_ = PayrollFigures{};
     EXPECT_EQ(Report(keys), refusal);
   }
+  // A huge wage for no time gives a gross of 0.00, which can be reported.
+  figures_ = PayrollFigures{};
+  EXPECT_TRUE(Report("1E38\r0\rs0n").starts_with("gross=")) << "not refused";
   // Just below the limit the report is written.
   EXPECT_EQ(Report("399.99\r40\rs0n").substr(0, 44), "gross ------------------------->    15999.60");
 }
