@@ -22,6 +22,8 @@ int ScriptedBytes::Read(int timeout_ms) {
   return kEnd;
 }
 
+FdByteSource::FdByteSource(int fd) : fd_(fd), read_size_(::isatty(fd) == 1 ? sizeof buf_ : 1) {}
+
 int FdByteSource::Read(int timeout_ms) {
   if (pos_ < len_) return buf_[pos_++];
   if (ended_) return kEnd;
@@ -32,7 +34,7 @@ int FdByteSource::Read(int timeout_ms) {
       if (r < 0 && errno == EINTR) continue;
       if (r == 0) return kTimeout;
     }
-    ssize_t n = ::read(fd_, buf_, sizeof buf_);
+    ssize_t n = ::read(fd_, buf_, read_size_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // End of file, a hang-up or a read error all end the input for good.
