@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Bytes a terminal receives for one highlight move in a menu.
+
+Runs a program in a pseudo-terminal of 80x25, waits until its first screen
+is drawn, sends one Down arrow (SS3 form) and counts the bytes that come
+back until the output is quiet again. Run for scrivo3's language menu and
+for dialog --menu with the same seven items, in one go.
+
+usage: menu_bytes.py PATH-TO-scrivo3
+"""
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import termios
+import time
+
+QUIET = 0.4  # seconds without output that count as "done drawing"
+ITEMS = ["Modula-2", "Pascal", "Lisp", "C", "QuickBasic", "GW Basic", "DOS batch file"]
+
+
+def read_until_quiet(fd, quiet=QUIET, limit=10.0):
+    data = b""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], quiet)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def measure(argv, cwd):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.environ["TERM"] = "xterm"
+        os.environ.setdefault("LANG", "C.UTF-8")
+        os.execvp(argv[0], argv)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    first = read_until_quiet(fd, limit=5.0)
+    os.write(fd, b"\x1bOB")
+    move = read_until_quiet(fd)
+    os.write(fd, b"\x1b")
+    leave = read_until_quiet(fd, quiet=1.5)  # curses waits for its escape delay
+    try:
+        os.kill(pid, 15)
+    except ProcessLookupError:
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return first, move, leave
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    scrivo3 = os.path.abspath(sys.argv[1])
+    cwd = os.getcwd()
+    ours = measure([scrivo3], cwd)
+    theirs = measure(["dialog", "--no-items", "--menu", "Language choice", "0", "0", "7"] + ITEMS, cwd)
+    print("                       scrivo3   dialog --menu")
+    print("first screen        %9d %12d" % (len(ours[0]), len(theirs[0])))
+    print("one highlight move  %9d %12d" % (len(ours[1]), len(theirs[1])))
+    print("Esc (menu closed)   %9d %12d" % (len(ours[2]), len(theirs[2])))
+    if "-v" in os.environ.get("MENU_BYTES_FLAGS", ""):
+        print("scrivo3 move:", repr(ours[1]))
+        print("dialog move: ", repr(theirs[1]))
+    ok = len(ours[1]) <= len(theirs[1])
+    print("highlight move: %s" % ("no more than dialog" if ok else "MORE than dialog"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
