@@ -48,7 +48,12 @@ void OnFatal(int sig) {
 }
 
 void OnInterrupt(int sig) {
-  if (g_state.sigint_code < 0) OnFatal(sig);
+  if (g_state.sigint_code < 0) {
+    // The raised signal is blocked until this handler returns; it must not
+    // go on to the exit below.
+    OnFatal(sig);
+    return;
+  }
   RestoreTerminal();
   ::_exit(g_state.sigint_code);
 }
