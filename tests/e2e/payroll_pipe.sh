@@ -70,9 +70,8 @@ grep -q -x -F 'shell ran' out || fail "shell: not started"
 
 # Keys typed for the child reach the child: paydex takes no more of a piped
 # input than it uses (bash, unlike dash, reads a pipe no further than it must).
-printf 'dsecho child read this line\nexit\nq' > in
 code=0
-SHELL=/bin/bash "$paydex" < in > raw || code=$?
+printf 'dsecho child read this line\nexit\nq' | SHELL=/bin/bash "$paydex" > raw || code=$?
 tr -d '\r' < raw > out
 [ "$code" -eq 0 ] || fail "keys for the shell: exit code $code"
 grep -q -x -F 'child read this line' out || fail "keys for the shell: the shell did not get them"
