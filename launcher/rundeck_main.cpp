@@ -6,7 +6,7 @@ int main() {
   {
     // Ctrl-C at a terminal: the terminal restored, then the default action.
     kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
-    kestryn::SingleByteSource source(0);
+    kestryn::FdByteSource source(0);  // from a pipe: byte by byte, the rest left to children
     kestryn::LineInput input(source, terminal.active());
     kestryn::FdSink out(1);
     kestryn::PosixProcessRunner runner(&terminal);

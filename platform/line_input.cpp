@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -94,20 +93,6 @@ void LineInput::DiscardTypeAhead() {
   if (before_wait_) before_wait_();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-int SingleByteSource::Read(int) {
-  if (ended_) return kEnd;
-  for (;;) {
-    unsigned char b = 0;
-    ssize_t n = ::read(fd_, &b, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ended_ = true;
-      return kEnd;
-    }
-    return b;
-  }
 }
 
 void EndAsInterrupted() {

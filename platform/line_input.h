@@ -50,20 +50,6 @@ class LineInput {
   std::function<void()> before_wait_;
 };
 
-// Bytes of a file descriptor taken one read at a time: nothing past the byte
-// asked for leaves a pipe, so a child program started meanwhile reads on from
-// exactly there.
-class SingleByteSource final : public ByteSource {
- public:
-  explicit SingleByteSource(int fd) : fd_(fd) {}
-  // Waits for ever whatever the timeout.
-  int Read(int timeout_ms) override;
-
- private:
-  int fd_;
-  bool ended_ = false;
-};
-
 // Ends the process as an uncaught Ctrl-C does (the system's default action
 // for SIGINT). Restore the terminal first.
 [[noreturn]] void EndAsInterrupted();

@@ -1,13 +1,7 @@
 #include "platform/line_input.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include <vector>
 
@@ -85,22 +79,6 @@ TEST(LineInputTest, FlushesBeforeEveryWait) {
   in.SetBeforeWait([&] { ++waits; });
   in.ReadLine(Ends::kLineFeed);
   EXPECT_GT(waits, 0);
-}
-
-TEST(SingleByteSourceTest, TakesNothingBeyondTheByteAskedFor) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("single_byte_" + std::to_string(::getpid()));
-  std::ofstream(file, std::ios::binary) << "ab";
-  int fd = ::open(file.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  SingleByteSource source(fd);
-  EXPECT_EQ(source.Read(-1), 'a');
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1);  // what is left is there for the next reader
-  EXPECT_EQ(source.Read(-1), 'b');
-  EXPECT_EQ(source.Read(-1), ByteSource::kEnd);
-  EXPECT_EQ(source.Read(-1), ByteSource::kEnd);
-  ::close(fd);
-  std::filesystem::remove(file);
 }
 
 }  // namespace
