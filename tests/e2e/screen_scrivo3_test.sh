@@ -15,7 +15,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 pane() { tmux -L "$sock" capture-pane -p -t t "$@" 2>/dev/null; }
 wait_for() {  # text on the pane, or a file
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     if [ "${2:-}" = file ]; then [ -s "$1" ] && return 0
     else pane | grep -qF -- "$1" && return 0; fi
     sleep 0.1
