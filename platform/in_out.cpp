@@ -97,33 +97,39 @@ void InOut::RubOut(std::string& text, std::size_t chars) {
   text.clear();
 }
 
+// The editing keys every entry shares: Esc erases the entry and ends it
+// (true), Backspace takes one character, Delete all of them, and any other
+// key is stored and echoed while there is room.
+bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
+  switch (code) {
+    case 27:
+      RubOut(text, CharCount(text));
+      return true;
+    case 8:
+      if (!text.empty()) {
+        EraseLast(text);
+        EchoString("\b \b");
+      }
+      return false;
+    case 127:
+      RubOut(text, CharCount(text));
+      return false;
+    default:
+      if (text.size() < n) {
+        text.push_back(static_cast<char>(code));
+        Echo(static_cast<unsigned char>(code));
+      }
+      return false;
+  }
+}
+
 int InOut::ReadLine(std::string& text, std::size_t n) {
   text.clear();
   for (;;) {
     ConsoleKey k = keys_.ReadConsoleKey();
     if (k.extended) continue;  // arrows and function keys mean nothing here
-    switch (k.code) {
-      case kLineEnd:
-        return kLineEnd;
-      case 27:
-        RubOut(text, CharCount(text));
-        return 27;
-      case 8:
-        if (!text.empty()) {
-          EraseLast(text);
-          EchoString("\b \b");
-        }
-        break;
-      case 127:
-        RubOut(text, CharCount(text));
-        break;
-      default:
-        if (text.size() < n) {
-          text.push_back(static_cast<char>(k.code));
-          Echo(static_cast<unsigned char>(k.code));
-        }
-        break;
-    }
+    if (k.code == kLineEnd) return kLineEnd;
+    if (ApplyEntryKey(text, n, k.code)) return 27;
   }
 }
 
@@ -137,30 +143,11 @@ int InOut::ReadWord(std::string& text, std::size_t n) {
     if (k.code == 27) return 27;
     if (k.code > 32 && k.code != 127) break;
   }
-  for (;;) {
+  for (;; k = keys_.ReadConsoleKey()) {
     if (k.extended) return 0;
-    switch (k.code) {
-      case 27:
-        RubOut(text, CharCount(text));
-        return 27;
-      case 8:
-        if (!text.empty()) {
-          EraseLast(text);
-          EchoString("\b \b");
-        }
-        break;
-      case 127:
-        RubOut(text, CharCount(text));
-        break;
-      default:
-        if (k.code <= 32) return k.code;  // a blank or a control key ends the word
-        if (text.size() < n) {
-          text.push_back(static_cast<char>(k.code));
-          Echo(static_cast<unsigned char>(k.code));
-        }
-        break;
-    }
-    k = keys_.ReadConsoleKey();
+    // A blank or a control key other than the editing keys ends the word.
+    if (k.code <= 32 && k.code != 8 && k.code != 27) return k.code;
+    if (ApplyEntryKey(text, n, k.code)) return 27;
   }
 }
 

@@ -98,6 +98,7 @@ class InOut {
   void Echo(unsigned char c) { screen_->PutChar(c); }
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
+  bool ApplyEntryKey(std::string& text, std::size_t n, int code);
   std::size_t CharCount(const std::string& text) const;
   void EraseLast(std::string& text);
   std::string ReadFileName(bool* escaped);
