@@ -9,11 +9,11 @@ namespace kestryn {
 namespace {
 
 // Hands the real terminal to a child: the model flushed and the cursor shown
-// where the model has it first; raw mode and a full repaint after, since the
-// child may have written anywhere.
+// where the model has it first; raw mode after, the child's output left on
+// the screen until the program writes over it.
 class ScreenHandOff final : public TerminalHandOff {
  public:
-  ScreenHandOff(TerminalGuard& guard, TerminalRenderer& renderer, const ScreenModel& model)
+  ScreenHandOff(TerminalGuard& guard, TerminalRenderer& renderer, ScreenModel& model)
       : guard_(guard), renderer_(renderer), model_(model) {}
   void Release() override {
     renderer_.Render(model_);
@@ -21,13 +21,13 @@ class ScreenHandOff final : public TerminalHandOff {
   }
   void Reclaim() override {
     guard_.Reclaim();
-    renderer_.Invalidate();
+    renderer_.ForgetShown(model_);
   }
 
  private:
   TerminalGuard& guard_;
   TerminalRenderer& renderer_;
-  const ScreenModel& model_;
+  ScreenModel& model_;
 };
 
 void WriteToStderr(const std::string& s) {

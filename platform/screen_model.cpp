@@ -66,6 +66,7 @@ void PrintTo(const Cell& cell, std::ostream* os) {
 
 void ScreenModel::Clear(std::uint8_t attr) {
   cells_.fill(Cell{' ', attr});
+  written_.fill(true);
   ++clears_;
 }
 

@@ -29,9 +29,20 @@ class ScreenModel {
 
   static bool OnScreen(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
 
-  // Cells by row and column; the caller keeps to the screen.
-  Cell& at(int row, int col) { return cells_[static_cast<std::size_t>(row * kCols + col)]; }
+  // Cells by row and column; the caller keeps to the screen. Writable access
+  // marks the cell as written (see written()).
+  Cell& at(int row, int col) {
+    const auto i = static_cast<std::size_t>(row * kCols + col);
+    written_[i] = true;
+    return cells_[i];
+  }
   const Cell& at(int row, int col) const { return cells_[static_cast<std::size_t>(row * kCols + col)]; }
+
+  // Whether a cell has been written since ForgetWrites(), even with the value
+  // it already had. After a child program has written to the terminal, the
+  // cells the program writes are the ones to show again.
+  bool written(int row, int col) const { return written_[static_cast<std::size_t>(row * kCols + col)]; }
+  void ForgetWrites() { written_.fill(false); }
 
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
@@ -65,6 +76,7 @@ class ScreenModel {
 
  private:
   std::array<Cell, kRows * kCols> cells_{};
+  std::array<bool, kRows * kCols> written_{};
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   unsigned clears_ = 0;

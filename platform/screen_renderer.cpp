@@ -78,18 +78,28 @@ std::string TerminalRenderer::Update(const ScreenModel& model) {
         if (!(model.at(r, c) == shown_.at(r, c))) ++changed;
         if (!(model.at(r, c) == Cell{})) ++not_blank;
       }
-    if (!known_ || not_blank + 8 < changed) {
+    // A cleared model covers whatever a child left, so the terminal is
+    // cleared too.
+    if (!known_ || any_unknown_ || not_blank + 8 < changed) {
       SetAttr(kNormalAttr, s);
       s += "\x1b[2J";
       shown_.Clear();
       known_ = true;
+      unknown_.fill(false);
+      any_unknown_ = false;
     }
   }
 
   for (int r = 0; r < ScreenModel::kRows; ++r) {
     for (int c = 0; c < ScreenModel::kCols; ++c) {
       const Cell cell = model.at(r, c);
-      if (cell == shown_.at(r, c)) continue;
+      const auto index = static_cast<std::size_t>(r * ScreenModel::kCols + c);
+      if (unknown_[index]) {
+        if (!model.written(r, c)) continue;  // the child's output stays
+        unknown_[index] = false;
+      } else if (cell == shown_.at(r, c)) {
+        continue;
+      }
       // A short run of unchanged cells in the attribute in force is cheaper
       // to send again than a cursor move over it.
       if (term_row_ == r && term_col_ >= 0 && term_col_ < c && c - term_col_ <= 4) {
@@ -97,7 +107,8 @@ std::string TerminalRenderer::Update(const ScreenModel& model) {
         bool same_attr = true;
         for (int g = term_col_; g < c; ++g) {
           gap_bytes += Utf8Length(shown_.at(r, g).ch);
-          same_attr = same_attr && shown_.at(r, g).attr == attr_;
+          same_attr = same_attr && shown_.at(r, g).attr == attr_ &&
+                      !unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + g)];
         }
         const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
         if (same_attr && gap_bytes < move_bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,18 @@ class TerminalRenderer {
     attr_ = -1;
     cursor_shown_ = -1;
   }
+  // A child program has written to the terminal. What it left stays on the
+  // screen, as on a screen the child shares with us: from now on only the
+  // cells the program writes (even with the values they had) are sent again,
+  // and the rest keep the child's output until the program writes them.
+  void ForgetShown(ScreenModel& model) {
+    model.ForgetWrites();
+    unknown_.fill(true);
+    any_unknown_ = true;
+    term_row_ = term_col_ = -1;
+    attr_ = -1;
+    cursor_shown_ = -1;
+  }
   // Puts the terminal cursor where the model has it, or on the last row when
   // it is parked, so the next output of somebody else starts there.
   void Leave(const ScreenModel& model);
@@ -42,6 +55,8 @@ class TerminalRenderer {
   ByteSink& out_;
   ScreenModel shown_;
   bool known_ = false;
+  std::array<bool, ScreenModel::kRows * ScreenModel::kCols> unknown_{};  // the child's output may be there
+  bool any_unknown_ = false;
   unsigned clears_seen_ = 0;
   unsigned bells_seen_ = 0;
   int term_row_ = -1;  // terminal cursor, -1 when not known

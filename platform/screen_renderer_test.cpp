@@ -195,6 +195,40 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
   }
 }
 
+// After a child program the screen keeps what the child wrote, except the
+// cells the program writes again, even with the values they had before.
+TEST(TerminalRenderer, AChildsOutputStaysUntilTheProgramWritesOverIt) {
+  StringSink sink;
+  TerminalRenderer r(sink);
+  MiniTerminal t;
+  ScreenModel m;
+  for (int c = 0; c < 10; ++c) m.at(5, c) = Cell{'=', 0x07};
+  m.at(6, 0) = Cell{'x', 0x70};
+  t.Feed(r.Update(m));
+
+  // The child writes "CHILD" over row 5 and row 6 of the terminal.
+  t.Feed("\x1b[6;1HCHILD\x1b[7;1Hshell");
+  r.ForgetShown(m);
+
+  // The program redraws row 5 with the same cells and changes nothing else.
+  for (int c = 0; c < 10; ++c) m.at(5, c) = Cell{'=', 0x07};
+  t.Feed(r.Update(m));
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(t.grid[5][c].u, U'=') << c;
+  EXPECT_EQ(t.grid[6][0].u, U's');  // still the child's
+  EXPECT_EQ(t.grid[6][4].u, U'l');
+
+  // A later write there is sent, whatever the renderer last sent there.
+  m.at(6, 0) = Cell{'x', 0x70};
+  t.Feed(r.Update(m));
+  EXPECT_EQ(t.grid[6][0], (MiniTerminal::Glyph{U'x', "7"}));
+  EXPECT_EQ(t.grid[6][1].u, U'h');
+
+  // A cleared model covers the rest.
+  m.Clear();
+  t.Feed(r.Update(m));
+  ASSERT_NO_FATAL_FAILURE(t.ExpectShows(m));
+}
+
 TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
   StringSink sink;
   TerminalRenderer r(sink);
