@@ -2,11 +2,30 @@
 
 #include <cstring>
 
+#include "platform/screen_model.h"
+
 namespace kestryn {
 namespace {
 constexpr std::size_t kFileNameLength = 66;
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+std::size_t Utf8Length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+char32_t DecodeUtf8(const std::string& bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  char32_t u = lead & (0x7F >> bytes.size());
+  for (std::size_t i = 1; i < bytes.size(); ++i) u = (u << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  return u;
+}
+
+unsigned char UnicodeToCp437(char32_t u) {
+  for (int c = 128; c < 256; ++c)
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<unsigned char>(c);
+  return '?';
+}
 }  // namespace
 
 InOut::InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files)
@@ -117,10 +136,24 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
     default:
       if (text.size() < n) {
         text.push_back(static_cast<char>(code));
-        Echo(static_cast<unsigned char>(code));
+        EchoTyped(static_cast<unsigned char>(code));
       }
       return false;
   }
+}
+
+void InOut::EchoTyped(unsigned char c) {
+  if (!echo_cp437_ || !keys_.terminal_mode() || c < 0x80) {
+    typed_char_.clear();
+    Echo(c);
+    return;
+  }
+  if (!IsContinuationByte(c)) typed_char_.clear();
+  typed_char_.push_back(static_cast<char>(c));
+  const std::size_t want = Utf8Length(static_cast<unsigned char>(typed_char_[0]));
+  if (typed_char_.size() < want) return;
+  Echo(want == 1 ? '?' : UnicodeToCp437(DecodeUtf8(typed_char_)));
+  typed_char_.clear();
 }
 
 int InOut::ReadLine(std::string& text, std::size_t n) {

@@ -68,6 +68,15 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
   EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
 }
 
+TEST(InOut, ScreenProgramsEchoATypedUtf8CharacterAsItsCodePage437Glyph) {
+  Console con("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
+  con.io.SetEchoAsCp437(true);
+  std::string text;
+  con.io.ReadLine(text, 66);
+  EXPECT_EQ(text, "n\xc3\xa9" "a");  // the bytes as typed
+  EXPECT_EQ(con.sink.text(), "n\x82?\b \ba");  // é is 0x82; the euro sign has no glyph
+}
+
 TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {
   Console con("\x1b[Dx", /*terminal=*/true);
   EXPECT_EQ(con.io.ReadKey(), 0);
