@@ -43,7 +43,7 @@ void InOut::Put(unsigned char c) {
     if (c == kLineEnd) out_->Write("\r\n");
     else out_->Put(static_cast<char>(c));
   } else {
-    screen_->PutChar(c);
+    Echo(c);
   }
 }
 
@@ -136,24 +136,29 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
     default:
       if (text.size() < n) {
         text.push_back(static_cast<char>(code));
-        EchoTyped(static_cast<unsigned char>(code));
+        Echo(static_cast<unsigned char>(code));
       }
       return false;
   }
 }
 
-void InOut::EchoTyped(unsigned char c) {
-  if (!echo_cp437_ || !keys_.terminal_mode() || c < 0x80) {
-    typed_char_.clear();
-    Echo(c);
+void InOut::ScreenPutUtf8(unsigned char c) {
+  if (c < 0x80 || !IsContinuationByte(c)) {
+    // A sequence cut short shows its bytes as they are.
+    for (char b : utf8_char_) screen_->PutChar(static_cast<unsigned char>(b));
+    utf8_char_.clear();
+    if (c < 0xC0 || c > 0xF7) {
+      screen_->PutChar(c);
+      return;
+    }
+  } else if (utf8_char_.empty()) {
+    screen_->PutChar(c);
     return;
   }
-  if (!IsContinuationByte(c)) typed_char_.clear();
-  typed_char_.push_back(static_cast<char>(c));
-  const std::size_t want = Utf8Length(static_cast<unsigned char>(typed_char_[0]));
-  if (typed_char_.size() < want) return;
-  Echo(want == 1 ? '?' : UnicodeToCp437(DecodeUtf8(typed_char_)));
-  typed_char_.clear();
+  utf8_char_.push_back(static_cast<char>(c));
+  if (utf8_char_.size() < Utf8Length(static_cast<unsigned char>(utf8_char_[0]))) return;
+  screen_->PutChar(UnicodeToCp437(DecodeUtf8(utf8_char_)));
+  utf8_char_.clear();
 }
 
 int InOut::ReadLine(std::string& text, std::size_t n) {

@@ -34,10 +34,11 @@ class InOut {
   // window is open. Gives back the writer that was in place.
   CharWriter* SetScreenWriter(CharWriter* w);
   CharWriter& screen_writer() { return *screen_; }
-  // The screen programs show code page 437 cells: a character typed in a
-  // terminal as UTF-8 is echoed there as its one code page 437 glyph ('?'
-  // when it has none), while the entry keeps the bytes as typed.
-  void SetEchoAsCp437(bool on) { echo_cp437_ = on; }
+  // The screen programs show code page 437 cells: a UTF-8 character on its
+  // way to the screen (a name typed in a terminal, echoed or written back)
+  // becomes its one code page 437 glyph, '?' when it has none. Entries and
+  // files keep the bytes as they are.
+  void SetScreenCp437(bool on) { screen_cp437_ = on; }
 
   // --- Reading keys.
   // One key without echo; Enter is 30, the end of input 26. A key without a
@@ -99,8 +100,11 @@ class InOut {
 
  private:
   void Put(unsigned char c);
-  void Echo(unsigned char c) { screen_->PutChar(c); }
-  void EchoTyped(unsigned char c);
+  void Echo(unsigned char c) {
+    if (screen_cp437_) ScreenPutUtf8(c);
+    else screen_->PutChar(c);
+  }
+  void ScreenPutUtf8(unsigned char c);
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
   bool ApplyEntryKey(std::string& text, std::size_t n, int code);
@@ -117,8 +121,8 @@ class InOut {
   std::optional<OutputFailure> out_failure_;
   bool in_eof_ = false;
   int pending_scan_ = -1;
-  bool echo_cp437_ = false;
-  std::string typed_char_;  // the bytes of a UTF-8 character typed so far
+  bool screen_cp437_ = false;
+  std::string utf8_char_;  // the bytes of a UTF-8 character on its way to the screen
 };
 
 }  // namespace kestryn

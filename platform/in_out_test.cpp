@@ -68,13 +68,16 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
   EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
 }
 
-TEST(InOut, ScreenProgramsEchoATypedUtf8CharacterAsItsCodePage437Glyph) {
+TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
   Console con("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
-  con.io.SetEchoAsCp437(true);
+  con.io.SetScreenCp437(true);
   std::string text;
   con.io.ReadLine(text, 66);
   EXPECT_EQ(text, "n\xc3\xa9" "a");  // the bytes as typed
   EXPECT_EQ(con.sink.text(), "n\x82?\b \ba");  // é is 0x82; the euro sign has no glyph
+  con.sink.clear();
+  con.io.WriteString(text + " \x82\xc3(");  // a lone code page 437 byte, a cut sequence
+  EXPECT_EQ(con.sink.text(), "n\x82" "a \x82\xc3(");
 }
 
 TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {

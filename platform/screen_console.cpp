@@ -86,7 +86,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   keys.SetBeforeWait([&] { renderer.Render(model); });
   const int code = CatchExit([&] {
     InOut io(keys, teletype, files);
-    io.SetEchoAsCp437(true);
+    io.SetScreenCp437(true);
     ScreenIo screen{io, keys, model, video, handoff};
     return program(screen);
   });
@@ -106,7 +106,7 @@ ScreenFixture::ScreenFixture(std::vector<std::string> key_chunks, const std::str
       io_(std::make_unique<InOut>(keys_, teletype_, *files_)),
       screen_io_{*io_, keys_, model_, video_, handoff_} {
   keys_.SetBeforeWait([this] { renderer_.Render(model_); });
-  io_->SetEchoAsCp437(true);
+  io_->SetScreenCp437(true);
 }
 
 ScreenFixture::~ScreenFixture() = default;
