@@ -19,6 +19,12 @@ class ScopedMode {
     if (!terminal || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
     termios t = saved_;
     t.c_lflag |= ISIG;
+    // Ctrl-Z is input here (a key, or the end of a line's text), not a
+    // suspend: only Ctrl-C keeps its signal.
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    t.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
     if (kind == Kind::kLine) {
       t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
       t.c_iflag |= ICRNL;

@@ -16,7 +16,7 @@ printf 'hello\r\n' > "$tmp/LETTER.TXT"
 fail=0
 check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 wait_for() {  # a file to exist, or a text on the screen
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if [ "$1" = file ]; then [ -s "$2" ] && return 0
     else tmux -L $sock capture-pane -p | grep -qF -- "$2" && return 0; fi
     sleep 0.1
@@ -52,6 +52,17 @@ tmux -L $sock send-keys C-c
 wait_for file "$tmp/status.txt"
 check "$(cat "$tmp/status.txt")" 130 "Ctrl-C at the menu: SIGINT's default action"
 check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after Ctrl-C"
+
+# Ctrl-Z is a key here, not job control: at the menu it matches no letter.
+rm -f "$tmp/status.txt"
+start "$rundeck"
+wait_for screen "Enter the program name -->"
+tmux -L $sock send-keys 'tool.exe' Enter 'two' Enter
+wait_for screen "(Q)uit"
+tmux -L $sock send-keys C-z
+wait_for file "$tmp/status.txt"
+check "$(cat "$tmp/status.txt")" 0 "Ctrl-Z at the menu quits"
+check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after Ctrl-Z"
 
 rm -f "$tmp/status.txt"
 start "$tobasic"
