@@ -68,18 +68,18 @@ class Tobasic {
     std::string name = AskName();
 
     std::optional<std::string> out_name = BasicOutputName(name);
-    if (!out_name) return Fail(basic_error::kIllegalFunctionCall, "while making the output name", 0);
+    if (!out_name) return Fail(basic_error::kIllegalFunctionCall, "while making the output name");
 
     if (name.empty() || name.find('\0') != std::string::npos)
-      return Fail(basic_error::kBadFileName, "while opening the input file", 0);
+      return Fail(basic_error::kBadFileName, "while opening the input file");
     int err = 0;
     std::unique_ptr<InputFile> in = files_.OpenInput(name, &err);
-    if (!in) return Fail(ErrorForName(err, name), "while opening the input file", err);
+    if (!in) return Fail(ErrorForName(err, name), "while opening the input file");
 
     if (SameNameAnyCase(*out_name, name))
-      return Fail(basic_error::kFileAlreadyOpen, "while opening the output file", 0);
+      return Fail(basic_error::kFileAlreadyOpen, "while opening the output file");
     std::unique_ptr<OutputFile> out = files_.CreateOutput(*out_name, in.get(), &err);
-    if (!out) return Fail(ErrorForName(err, *out_name), "while opening the output file", err);
+    if (!out) return Fail(ErrorForName(err, *out_name), "while opening the output file");
 
     return Convert(*in, *out);
   }
@@ -118,8 +118,8 @@ class Tobasic {
     WriteBoth(out, "CLS");
     DosTextReader reader(in);
     if (reader.AtEnd()) {
-      if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file", in.read_error());
-      return FailWithFiles(out, basic_error::kInputPastEnd, "while reading the input file", 0);
+      if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file");
+      return FailWithFiles(out, basic_error::kInputPastEnd, "while reading the input file");
     }
     std::string line;
     std::string converted;
@@ -127,10 +127,10 @@ class Tobasic {
       reader.ReadLine(line);
       converted = BasicPrintLine(line);
       WriteBoth(out, converted);
-      if (out.error()) return FailWithFiles(out, BasicErrorFor(out.error(), false), "while writing the output file", out.error());
+      if (out.error()) return FailWithFiles(out, BasicErrorFor(out.error(), false), "while writing the output file");
     } while (!reader.AtEnd());
-    if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file", in.read_error());
-    if (int e = out.Close()) return Fail(BasicErrorFor(e, false), "while writing the output file", e);
+    if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file");
+    if (int e = out.Close()) return Fail(BasicErrorFor(e, false), "while writing the output file");
     return 0;
   }
 
@@ -140,22 +140,18 @@ class Tobasic {
     Show(line);
   }
 
-  int FailWithFiles(OutputFile& out, int error, std::string_view where, int err) {
+  int FailWithFiles(OutputFile& out, int error, std::string_view where) {
     out.Close();
-    return Fail(error, where, err);
+    return Fail(error, where);
   }
 
-  // The error report; end of input at its key ends the program as a key does.
-  int Fail(int error, std::string_view where, int err) {
+  // The error report, its number line within one screen line; end of input
+  // at its key ends the program as a key does.
+  int Fail(int error, std::string_view where) {
     screen_.Write(kLineEnd);
     screen_.Write(BasicErrorHeading(error));
     screen_.Write(" in TOBASIC ");
     screen_.Write(where);
-    if (err != 0) {
-      screen_.Write(" (");
-      screen_.Write(ErrorText(err));
-      screen_.Write(")");
-    }
     screen_.Write(kLineEnd);
     screen_.Write(kLineEnd);
     screen_.Write(kHitAnyKey);

@@ -119,6 +119,13 @@ class TobasicTest : public testing::Test {
     std::size_t at = screen_.find("Error ");
     return at == std::string::npos ? "" : screen_.substr(at + 6, 2);
   }
+  // The report's line with the error number and where it happened.
+  std::string ReportLine() {
+    std::size_t at = screen_.find("\r\nError ");
+    if (at == std::string::npos) return "";
+    at += 2;
+    return screen_.substr(at, screen_.find("\r\n", at) - at);
+  }
 
   fs::path dir_;
   std::string screen_;
@@ -219,6 +226,7 @@ TEST_F(TobasicTest, ErrorsOfTheTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string(c.answer) + "\r\nk"), 1) << c.answer;
     EXPECT_EQ(ErrorNumberShown(), c.error) << c.answer << "\n" << screen_;
+    EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
     EXPECT_EQ(screen_.find("CLS"), std::string::npos) << c.answer;
   }
   EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
@@ -240,6 +248,7 @@ TEST_F(TobasicTest, FullDiskIsError61) {
   fs::create_symlink("/dev/full", dir_ / "big.BAS");
   EXPECT_EQ(Run("big.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "61");
+  EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
 }
 
 TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
