@@ -106,9 +106,10 @@ class Tobasic {
     if (err == ENOENT) {
       if (std::size_t slash = name.rfind('/'); slash != std::string::npos) {
         int dir_err = 0;
-        // Opening a directory for reading is refused as EISDIR: the directory exists.
+        // Missing only when the system says so: a directory that may not be
+        // listed (EACCES) is there all the same.
         files_.OpenInput(slash == 0 ? "/" : name.substr(0, slash), &dir_err);
-        dir_missing = dir_err != EISDIR;
+        dir_missing = dir_err == ENOENT || dir_err == ENOTDIR;
       }
     }
     return BasicErrorFor(err, dir_missing);

@@ -27,6 +27,15 @@ for case in 'missing.txt:53' 'nodir/x.txt:76' 'PROG.bas:55' 'LETTER.:05' ':64'; 
 done
 check "$(cat PROG.bas)" $'x\r' "the input of error 55 is untouched"
 
+# A directory that can be searched but not listed exists all the same: a
+# missing file in it is error 53. (As an ordinary user, for root reads it.)
+chmod 755 "$tmp"
+mkdir locked && chmod 311 locked
+as_user=()
+[ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+printf 'locked/missing.txt\r\n' | timeout 10 "${as_user[@]}" "$bin" > out.txt
+grep -q "Error 53 occurred" out.txt || { echo "FAIL: no error 53 for a missing file in an unlisted directory"; fail=1; }
+
 : > empty.txt
 printf 'empty.txt\n' | timeout 10 "$bin" > out.txt
 check "$?" 1 "empty file exit code"
