@@ -99,8 +99,9 @@ class Rundeck {
     if (key == ByteSource::kEnd) return kCtrlZ;
     if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
     if (!input_.terminal()) {
+      // Enter echoes as the terminal shows it: a whole line end.
       char c = static_cast<char>(key);
-      out_.Write(std::string_view(&c, 1));
+      out_.Write(key == '\n' ? kLineEnd : std::string_view(&c, 1));
     }
     return key;
   }

@@ -115,6 +115,13 @@ TEST(RundeckTest, DialoguesRunWhatWasTyped) {
   }
 }
 
+TEST(RundeckTest, EnterAtTheMenuEchoesAsALineEnd) {
+  Outcome o = Dialogue("tool.exe\none\n\n");
+  const std::string tail = " -->\r\n\r\n";
+  ASSERT_GE(o.screen.size(), tail.size());
+  EXPECT_EQ(o.screen.substr(o.screen.size() - tail.size()), tail);
+}
+
 TEST(RundeckTest, EmptyNameStillShowsTheMenu) {
   Outcome o = Dialogue("\n\nq");
   EXPECT_NE(o.screen.find("Enter the argument list -->\r\n\r\n" + Rows(kRundeckMenuRows)), std::string::npos);
