@@ -43,26 +43,25 @@ wait_for file "$tmp/status.txt"
 check "$(cat "$tmp/status.txt")" 0 "q quits with 0"
 check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after q"
 
-rm -f "$tmp/status.txt" "$tmp/record.txt"
-start "$rundeck"
-wait_for screen "Enter the program name -->"
-tmux -L $sock send-keys 'tool.exe' Enter 'two' Enter
-wait_for screen "(Q)uit"
-tmux -L $sock send-keys C-c
-wait_for file "$tmp/status.txt"
-check "$(cat "$tmp/status.txt")" 130 "Ctrl-C at the menu: SIGINT's default action"
-check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after Ctrl-C"
-
+# Ctrl-C part way through a line or at the menu: SIGINT's default action.
 # Ctrl-Z is a key here, not job control: at the menu it matches no letter.
-rm -f "$tmp/status.txt"
-start "$rundeck"
-wait_for screen "Enter the program name -->"
-tmux -L $sock send-keys 'tool.exe' Enter 'two' Enter
-wait_for screen "(Q)uit"
-tmux -L $sock send-keys C-z
-wait_for file "$tmp/status.txt"
-check "$(cat "$tmp/status.txt")" 0 "Ctrl-Z at the menu quits"
-check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after Ctrl-Z"
+for case in 'prompt C-c 130' 'menu C-c 130' 'menu C-z 0'; do
+  set -- $case
+  rm -f "$tmp/status.txt" "$tmp/record.txt"
+  start "$rundeck"
+  wait_for screen "Enter the program name -->"
+  if [ $1 = menu ]; then
+    tmux -L $sock send-keys 'tool.exe' Enter 'two' Enter
+    wait_for screen "(Q)uit"
+  else
+    tmux -L $sock send-keys 'tool'
+    wait_for screen "Enter the program name -->tool"
+  fi
+  tmux -L $sock send-keys $2
+  wait_for file "$tmp/status.txt"
+  check "$(cat "$tmp/status.txt")" $3 "$2 at the $1: exit status"
+  check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after $2 at the $1"
+done
 
 rm -f "$tmp/status.txt"
 start "$tobasic"
