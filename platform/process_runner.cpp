@@ -1,5 +1,6 @@
 #include "platform/process_runner.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <functional>
 
 #include "platform/command_interpreter.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 extern char** environ;
 
@@ -126,6 +129,26 @@ int ListDirectory(const InterpreterJob& job) {
   return text.ends_with("File not found\r\n") ? 1 : 0;
 }
 
+// One key from the terminal: an arrow or a function key is a whole escape
+// sequence, so the bytes of it that follow are taken too.
+void ReadOneTerminalKey() {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  while (keys.empty()) {
+    if (decoder.Pending()) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&p, 1, Keyboard::kEscTimeoutMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;  // a lone Esc
+    }
+    unsigned char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    decoder.Feed(c, keys);
+  }
+}
+
 // The prompt, then one key: at a terminal without waiting for Enter.
 int Pause() {
   WriteOut(kPausePrompt);
@@ -138,8 +161,12 @@ int Pause() {
     one.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &one);
   }
-  char c = 0;
-  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+  if (tty) {
+    ReadOneTerminalKey();
+  } else {
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+    }
   }
   if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   WriteOut("\r\n");

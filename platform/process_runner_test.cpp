@@ -1,8 +1,10 @@
 #include "platform/process_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,56 @@ TEST_F(ProcessRunnerTest, InterpreterPausesForOneKey) {
   EXPECT_EQ(out, std::string(kPausePrompt) + "\r\n");
   EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
   EXPECT_EQ(stdin_offset_, 1) << "pause must take exactly one key";
+}
+
+// At a terminal one key can be several bytes: pause takes the whole key and
+// leaves what was typed after it.
+TEST_F(ProcessRunnerTest, InterpreterPausesForOneWholeKeyAtATerminal) {
+  const struct {
+    std::string_view typed, left;
+  } cases[] = {
+      {"yz", "z"},
+      {"\x1b[Ax", "x"},    // an arrow
+      {"\x1bOPx", "x"},    // F1
+      {"\x1b[15~z", "z"},  // F5
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.substr(1)));
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ASSERT_EQ(::write(master, c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+
+    const fs::path out_file = dir_ / "stdout.txt";
+    std::fflush(stdout);
+    int saved_out = ::dup(STDOUT_FILENO), saved_in = ::dup(STDIN_FILENO);
+    int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(slave, STDIN_FILENO);
+    PosixProcessRunner runner;
+    RunStatus st = runner.Run("c:command.com", "/cpause");
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_in, STDIN_FILENO);
+    EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+    EXPECT_EQ(ReadAll(out_file), std::string(kPausePrompt) + "\r\n");
+
+    std::string left;
+    pollfd p{slave, POLLIN, 0};
+    while (left.size() < c.left.size() && ::poll(&p, 1, 10000) == 1) {
+      char b = 0;
+      if (::read(slave, &b, 1) != 1) break;
+      left.push_back(b);
+    }
+    EXPECT_EQ(left, c.left);
+    for (int fd : {saved_out, saved_in, out, slave, master}) ::close(fd);
+  }
 }
 
 TEST_F(ProcessRunnerTest, InterpreterHandsOtherCommandsToTheShell) {
