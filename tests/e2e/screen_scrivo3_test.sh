@@ -32,10 +32,17 @@ start() {  # columns rows
   run=$((run + 1))
   sock="kestryn-screen-$$-$run"
   tmux -L "$sock" -f /dev/null new-session -d -s t -x "${1:-80}" -y "${2:-25}" \
-    "cd '$tmp'; stty -a > before; '$bin' 2> err; echo \$? > rc; stty -a > after; sleep 60"
+    "cd '$tmp'; stty -a > before; '$bin' 2> err; rc=\$?; stty -a > after; echo \$rc > rc.new; mv rc.new rc; sleep 60"
 }
 settings_restored() {
   cmp -s "$tmp/before" "$tmp/after" || { diff "$tmp/before" "$tmp/after"; return 1; }
+}
+highlighted_on() {  # pane row (from 1), text that must be in reverse video there
+  for _ in $(seq 1 200); do
+    pane -e | sed -n "$1p" | grep -qF $'\e[7m'"$2" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: '$2' not highlighted on pane row $1"; pane -e | sed -n "$1p" | cat -v; fail=1; return 1
 }
 cursor_shown() { [ "$(tmux -L "$sock" display-message -p -t t '#{cursor_flag}')" = 1 ]; }
 
@@ -54,8 +61,7 @@ check "item 1 in reverse video" grep -qF $'\e[7m Modula-2        \e' <(pane -e |
 check "item 2 not highlighted" bash -c "! grep -qF $'\e[7m' <<<\"\$1\"" _ "$(pane -e | sed -n 14p)"
 check "cursor hidden in the menu" [ "$(tmux -L "$sock" display-message -p -t t '#{cursor_flag}')" = 0 ]
 tmux -L "$sock" send-keys -t t Down
-for _ in $(seq 1 50); do pane -e | sed -n 14p | grep -qF $'\e[7m Pascal' && break; sleep 0.1; done
-check "highlight moved to item 2" grep -qF $'\e[7m Pascal' <(pane -e | sed -n 14p)
+highlighted_on 14 " Pascal"
 check "item 1 plain again" bash -c "! grep -qF $'\e[7m' <<<\"\$1\"" _ "$(pane -e | sed -n 13p)"
 tmux -L "$sock" send-keys -t t Enter
 wait_for "in>" && tmux -L "$sock" send-keys -t t 'hello.doc' Enter
@@ -76,6 +82,24 @@ wait_for "out>" && tmux -L "$sock" send-keys -t t 'q.' Enter
 wait_for "$tmp/rc" file
 check "QuickBasic output" grep -q 'PRINT"Hello"' "$tmp/q.BAS"
 
+# The arrows in their SS3 form, and Space: Space, SS3 Down, SS3 Up, SS3 Down
+# lands on item 3, Lisp.
+start
+wait_for "Language choice" && tmux -L "$sock" send-keys -t t Space
+highlighted_on 14 " Pascal"
+tmux -L "$sock" send-keys -t t -H 1b 4f 42
+highlighted_on 15 " Lisp"
+tmux -L "$sock" send-keys -t t -H 1b 4f 41
+highlighted_on 14 " Pascal"
+tmux -L "$sock" send-keys -t t -H 1b 4f 42
+highlighted_on 15 " Lisp"
+tmux -L "$sock" send-keys -t t Enter
+wait_for "in>" && tmux -L "$sock" send-keys -t t 'hello.doc' Enter
+wait_for "out>" && tmux -L "$sock" send-keys -t t 'l.' Enter
+wait_for "$tmp/rc" file
+check "LISP output" grep -qF '(PRINT "Hello")' "$tmp/l.LSP"
+check "no reverse video left on the converter's screen" bash -c "! grep -qF $'\e[7m' <<<\"\$1\"" _ "$(pane -e)"
+
 # Esc: "Invalid choice" one empty line under the title box.
 start
 wait_for "Language choice" && tmux -L "$sock" send-keys -t t Escape
@@ -94,14 +118,17 @@ check "settings restored after Ctrl-C" settings_restored
 check "cursor visible after Ctrl-C" cursor_shown
 check "menu still on the screen after Ctrl-C" [ "$(pane | sed -n 12p)" = "$menu_top" ]
 
-# SIGTERM while the menu waits.
-start
-wait_for "Language choice"
-shell_pid=$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')
-kill -TERM "$(pgrep -P "$shell_pid" | head -n 1)"
-wait_for "$tmp/rc" file
-check "settings restored after SIGTERM" settings_restored
-check "cursor visible after SIGTERM" cursor_shown
+# SIGTERM and SIGHUP while the menu waits.
+for sig in TERM HUP; do
+  start
+  wait_for "Language choice"
+  shell_pid=$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')
+  kill -"$sig" "$(pgrep -P "$shell_pid" | head -n 1)"
+  wait_for "$tmp/rc" file
+  check "SIG$sig ends the program with a failure status" [ "$(cat "$tmp/rc")" != 0 ]
+  check "settings restored after SIG$sig" settings_restored
+  check "cursor visible after SIG$sig" cursor_shown
+done
 
 # A terminal too small: a clear message, non-zero status, nothing drawn.
 start 60 20
