@@ -22,10 +22,13 @@ ITEMS = ["Modula-2", "Pascal", "Lisp", "C", "QuickBasic", "GW Basic", "DOS batch
 
 
 def read_until_quiet(fd, quiet=QUIET, limit=10.0):
+    """Output until `quiet` seconds pass without any, once the first byte has
+    come (a program slow to start on a loaded machine is waited for)."""
     data = b""
     end = time.monotonic() + limit
     while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], quiet)
+        wait = quiet if data else max(0.0, end - time.monotonic())
+        ready, _, _ = select.select([fd], [], [], wait)
         if not ready:
             break
         try:
