@@ -13,13 +13,15 @@ namespace {
 
 constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
 
-// A layer over a fresh screen whose every cell shows where it is, so a cell
-// restored from the wrong place is seen.
+// A layer over a fresh screen whose every cell shows where it is, in
+// character and in a colour that is not the normal one, so a cell restored
+// from the wrong place, or drawn without the current attribute, is seen.
 struct Layer {
   Layer() : video(screen), windows(video, nullptr) {
     for (int r = 0; r < ScreenModel::kRows; ++r)
       for (int c = 0; c < ScreenModel::kCols; ++c)
-        screen.at(r, c) = Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26), kNormalAttr};
+        screen.at(r, c) = Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
+                               static_cast<std::uint8_t>(0x17 + (r + c) % 3 * 0x10)};
     screen.SetCursor(3, 4);
   }
   void Write(std::string_view s) {
@@ -43,7 +45,10 @@ TEST(TextWindows, FrameWithTheProgramTitleCentred) {
   // Outside the rectangle nothing moved.
   EXPECT_EQ(l.screen.at(1, 12).ch, 'A' + (7 + 12) % 26);
   EXPECT_EQ(l.screen.at(1, 64).ch, 'A' + (7 + 64) % 26);
-  for (int c = 13; c <= 63; ++c) EXPECT_EQ(l.screen.at(1, c).attr, kNormalAttr);
+  // Frame and cleared inside in the current attribute, whatever was there.
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 13; c <= 63; ++c) EXPECT_EQ(l.screen.at(r, c).attr, kNormalAttr) << r << "," << c;
+  EXPECT_EQ(l.screen.at(2, 12).attr, 0x17 + (2 + 12) % 3 * 0x10);
   EXPECT_EQ(l.windows.output_area(), (Rect{2, 14, 2, 62}));
   EXPECT_EQ(l.screen.cursor_row(), 2);
   EXPECT_EQ(l.screen.cursor_col(), 14);
