@@ -6,11 +6,11 @@ namespace {
 constexpr std::string_view kBorder = "********************************************************************";
 constexpr std::string_view kBlank = "*                                                                  *";
 constexpr std::string_view kTitle = "*                    COMPUTER SOFTWARE PRODUCTS                    *";
-constexpr std::string_view kArt1 = "*   _    _   ______   ______   ______   _____    _    _   _    _   *";
-constexpr std::string_view kArt2 = "*  | |  | | |  ____| |  ____| |_    _| |  _  |  | |  | | | |_ | |  *";
-constexpr std::string_view kArt3 = "*  | |__| | | |__    | |____    |  |   | |_| |  | |__| | |  _|| |  *";
-constexpr std::string_view kArt4 = "*  |  __  | |  __|_  |____  |   |  |   |  _  |_ |___  _| | | |_ |  *";
-constexpr std::string_view kArt5 = "*  |_|  |_| |______| |______|   |__|   |_| |__|    |__|  |_|  |_|  *";
+constexpr std::string_view kArt1 = "*   _   ___   ______   ______   ______   _____    _    _   _    _  *";
+constexpr std::string_view kArt2 = "*  | | |  _| |  ____| |  ____| |_    _| |  _  |  | |  | | | |_ | | *";
+constexpr std::string_view kArt3 = "*  | |_|_|   | |__    | |____    |  |   | |_| |  | |__| | |  _|| | *";
+constexpr std::string_view kArt4 = "*  |   _|_   |  __|_  |____  |   |  |   |  _  |_ |___  _| | | |_ | *";
+constexpr std::string_view kArt5 = "*  |_|  |__| |______| |______|   |__|   |_| |__|    |__|  |_|  |_| *";
 constexpr std::string_view kCredit = "*                               By                                 *";
 constexpr std::string_view kAuthors = "*                 Edwin K. Vorley & Mara L. Vorley                 *";
 
