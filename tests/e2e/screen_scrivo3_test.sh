@@ -64,7 +64,10 @@ tmux -L "$sock" send-keys -t t Down
 highlighted_on 14 " Pascal"
 check "item 1 plain again" bash -c "! grep -qF $'\e[7m' <<<\"\$1\"" _ "$(pane -e | sed -n 13p)"
 tmux -L "$sock" send-keys -t t Enter
-wait_for "in>" && tmux -L "$sock" send-keys -t t 'hello.doc' Enter
+wait_for "in>"
+for _ in $(seq 1 200); do cursor_shown && break; sleep 0.1; done
+check "cursor shown again behind the file prompt" cursor_shown
+tmux -L "$sock" send-keys -t t 'hello.doc' Enter
 wait_for "out>" && tmux -L "$sock" send-keys -t t 'work.' Enter
 wait_for "$tmp/rc" file
 check "exit code 0 after a conversion" [ "$(cat "$tmp/rc")" = 0 ]
