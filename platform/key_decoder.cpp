@@ -32,6 +32,20 @@ constexpr std::array<TildeKey, 20> kTildeKeys{{
     {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11}, {"24", scan::kF12},
 }};
 
+// PC scan codes of the letter keys, a to z, for Alt with a letter.
+constexpr std::array<std::uint8_t, 26> kLetterScan{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with a letter or digit: the PC gives no character, only a scan code
+// (digits 1 to 9 and 0 are 120 to 129). 0 for keys that have no Alt code.
+std::uint8_t AltScan(std::uint8_t b) {
+  if (b >= 'a' && b <= 'z') return kLetterScan[b - 'a'];
+  if (b >= 'A' && b <= 'Z') return kLetterScan[b - 'A'];
+  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
+  if (b == '0') return 129;
+  return 0;
+}
+
 std::uint8_t LetterScan(std::uint8_t f) {
   for (const auto& k : kLetterKeys)
     if (k.final_byte == static_cast<char>(f)) return k.scan;
@@ -73,6 +87,10 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
         odd_ = false;
       } else if (b == 'O') {
         state_ = State::kSs3;
+        params_.clear();
+      } else if (alt_prefix_ && b > 32 && b < 127) {
+        state_ = State::kGround;  // Alt with a key: swallowed when it has no code
+        if (std::uint8_t s = AltScan(b)) out.push_back({0, s});
       } else {
         // Esc followed at once by another key: the Esc, then that key.
         state_ = State::kGround;
@@ -105,7 +123,12 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
       if (b >= 'A' && b <= 'E') out.push_back({0, static_cast<std::uint8_t>(scan::kF1 + (b - 'A'))});
       return;
     case State::kSs3:
+      if ((b >= '0' && b <= '9') || b == ';') {
+        params_.push_back(static_cast<char>(b));  // a modifier: the key is not ours
+        return;
+      }
       state_ = State::kGround;
+      if (!params_.empty()) return;
       if (std::uint8_t s = LetterScan(b)) out.push_back({0, s});
       else if (b == 'M') out.push_back({13, 28});  // keypad Enter
       return;

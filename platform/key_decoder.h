@@ -40,6 +40,11 @@ inline constexpr std::uint8_t kF12 = 134;
 // that no further byte came in time (Timeout()).
 class KeyDecoder {
  public:
+  // alt_prefix: Esc followed at once by a letter or digit is that key with
+  // Alt, as a terminal sends it (a PC key with no character: the menu ignores
+  // it). Without it, as from a pipe, it is an Esc and then the key.
+  explicit KeyDecoder(bool alt_prefix = false) : alt_prefix_(alt_prefix) {}
+
   void Feed(std::uint8_t b, std::vector<KeyEvent>& out);
   // The escape timeout ran out, or the input ended: a pending Esc is a key.
   void Timeout(std::vector<KeyEvent>& out);
@@ -51,6 +56,7 @@ class KeyDecoder {
   void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
   void Plain(std::uint8_t b, std::vector<KeyEvent>& out);
 
+  bool alt_prefix_;
   State state_ = State::kGround;
   std::string params_;
   bool odd_ = false;  // intermediate bytes or private markers seen

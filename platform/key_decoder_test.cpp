@@ -73,10 +73,32 @@ TEST(KeyDecoder, ByteSequencesToKeyEvents) {
       {"private mode report", "\x1b[?1;2c", {}},
       {"bracketed paste start", "\x1b[200~", {}},
       {"unknown SS3", "\x1bOx", {}},
+      {"Shift-F1 SS3 with a modifier", "\x1bO2P", {}},
+      {"Shift-F2 SS3 1;2", "\x1bO1;2Qz", {Ch('z')}},
       {"unknown then a key", "\x1b[1;5Aq\x1b[B", {Ch('q'), Ext(80)}},
       {"mouse then Enter", "\x1b[M#!!\r", {{13, 28}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(DecodeKeys(c.bytes)), Show(c.keys)) << c.what;
+}
+
+// A terminal sends Alt with a key as Esc and the key at once.
+TEST(KeyDecoder, AltPrefixInATerminal) {
+  const Case cases[] = {
+      {"Alt-x", "\x1bx", {Ext(45)}},
+      {"Alt-Q", "\x1bQ", {Ext(16)}},
+      {"Alt-1 and Alt-0", "\x1b" "1\x1b" "0", {Ext(120), Ext(129)}},
+      {"Alt with a sign has no code", "\x1b+a", {Ch('a')}},
+      {"Esc Esc", "\x1b\x1b", {{27, 1}, {27, 1}}},
+      {"Esc then Enter", "\x1b\r", {{27, 1}, {13, 28}}},
+      {"arrows still decode", "\x1b[A\x1bOB", {Ext(72), Ext(80)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d(/*alt_prefix=*/true);
+    std::vector<KeyEvent> out;
+    for (char ch : c.bytes) d.Feed(static_cast<std::uint8_t>(ch), out);
+    d.Timeout(out);
+    EXPECT_EQ(Show(out), Show(c.keys)) << c.what;
+  }
 }
 
 TEST(KeyDecoder, EscIsSettledOnlyByTheTimeout) {

@@ -33,7 +33,8 @@ class Keyboard {
  public:
   static constexpr int kEscTimeoutMs = 40;
 
-  Keyboard(ByteSource& source, bool terminal_mode) : source_(source), terminal_(terminal_mode) {}
+  Keyboard(ByteSource& source, bool terminal_mode)
+      : source_(source), terminal_(terminal_mode), decoder_(terminal_mode) {}
 
   // Called before the keyboard blocks: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
