@@ -22,10 +22,7 @@ int ScriptedBytes::Read(int timeout_ms) {
   return kEnd;
 }
 
-FdByteSource::FdByteSource(int fd) : fd_(fd), read_size_(::isatty(fd) == 1 ? sizeof buf_ : 1) {}
-
 int FdByteSource::Read(int timeout_ms) {
-  if (pos_ < len_) return buf_[pos_++];
   if (ended_) return kEnd;
   for (;;) {
     if (timeout_ms >= 0) {
@@ -34,16 +31,15 @@ int FdByteSource::Read(int timeout_ms) {
       if (r < 0 && errno == EINTR) continue;
       if (r == 0) return kTimeout;
     }
-    ssize_t n = ::read(fd_, buf_, read_size_);
+    unsigned char b;
+    ssize_t n = ::read(fd_, &b, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // End of file, a hang-up or a read error all end the input for good.
       ended_ = true;
       return kEnd;
     }
-    len_ = static_cast<std::size_t>(n);
-    pos_ = 1;
-    return buf_[0];
+    return b;
   }
 }
 

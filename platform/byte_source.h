@@ -37,20 +37,16 @@ class ScriptedBytes final : public ByteSource {
 };
 
 // Bytes read from a file descriptor (standard input), with poll() timeouts.
-// From a terminal it reads what has been typed; from a pipe or file it reads
-// one byte at a time, so that no byte meant for a child program (a shell, a
-// "pause") is taken ahead of time.
+// It reads one byte at a time, from a terminal as from a pipe, so that no key
+// typed or scripted ahead for a child program (a shell, a "pause") is taken
+// before the child starts.
 class FdByteSource final : public ByteSource {
  public:
-  explicit FdByteSource(int fd);
+  explicit FdByteSource(int fd) : fd_(fd) {}
   int Read(int timeout_ms) override;
 
  private:
   int fd_;
-  std::size_t read_size_;
-  unsigned char buf_[4096];
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
   bool ended_ = false;
 };
 
