@@ -2,7 +2,8 @@
 # filewright in a real terminal (tmux, 80x25): the window layout, a pass with
 # Info on a real file, and the Shell item handing the terminal to the user's
 # shell (a stand-in that reads one line, which only works with the terminal's
-# own line mode back) and taking it back.
+# own line mode back) and taking it back. As root, attribute actions once more
+# as an ordinary user, whom the kernel holds to the permissions.
 set -u
 bin=$1
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
@@ -14,8 +15,9 @@ trap cleanup EXIT
 fail=0
 
 pane() { tmux -L "$sock" capture-pane -p -t t 2>/dev/null; }
+# Polls for up to a minute: a loaded machine may be slow to start a program.
 wait_for() {  # text on the pane, or a file
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if [ "${2:-}" = file ]; then [ -s "$1" ] && return 0
     else pane | grep -qF -- "$1" && return 0; fi
     sleep 0.1
@@ -24,6 +26,7 @@ wait_for() {  # text on the pane, or a file
 }
 
 printf 'hello\n' > "$tmp/memo.txt"
+printf 'other\n' > "$tmp/other.txt"
 cat > "$tmp/fake_shell" <<'SH'
 #!/bin/sh
 echo "stand-in shell: type a line"
@@ -52,9 +55,8 @@ for top, left, bottom, right, title, col in [
         (1, 13, 3, 63, "PROGRAM", 35), (5, 3, 7, 79, "Input", 39),
         (8, 26, 17, 46, "File Manipulation", 28), (18, 40, 23, 79, "Action", 57),
         (20, 3, 23, 35, "Filename", 15)]:
-    at(top, left, "╔"); at(top, right, "╗"); at(bottom, left, "╚"); at(bottom, right, "╝")
-    at(top, col, title)
-    at(top, col - 1, "═"); at(top, col + len(title), "═")
+    at(top, left, "╔" + "═" * (col - left - 1) + title + "═" * (right - col - len(title)) + "╗")
+    at(bottom, left, "╚" + "═" * (right - left - 1) + "╝")
     for r in range(top + 1, bottom):
         at(r, left, "║"); at(r, right, "║")
 at(2, 14, "Edwin Vorley's Filewright version 5.3")
@@ -73,20 +75,47 @@ for b in bad:
 sys.exit(1 if bad else 0)
 PY
 
-# Another pass: Shell, reached with End and Up, then Enter.
+# Another pass: Shell, reached with End and Up, then Enter. The new name in
+# the name box shows the menu is up.
 tmux -L "$sock" send-keys -t t y
-wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'memo.txt' Enter
-sleep 0.5
-tmux -L "$sock" send-keys -t t End Up Enter
+wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'other.txt' Enter
+wait_for "║other.txt" && tmux -L "$sock" send-keys -t t End Up Enter
 wait_for "stand-in shell: type a line" && tmux -L "$sock" send-keys -t t 'back again' Enter
 wait_for "$tmp/shell_marker" file
 [ "$(cat "$tmp/shell_marker" 2>/dev/null)" = "back again" ] || { echo "FAIL: the shell did not get its line"; fail=1; }
 wait_for "Is there another file ?"
 pane | grep -qF "Shell out to DOS" || { echo "FAIL: Shell out to DOS not shown"; fail=1; }
+# Only the input box is drawn again: the shell's own line stays.
+pane | grep -qF "stand-in shell: type a line" || { echo "FAIL: the shell's output was drawn over"; fail=1; }
 tmux -L "$sock" send-keys -t t n
 wait_for "$tmp/rc" file
 [ "$(cat "$tmp/rc")" = 0 ] || { echo "FAIL: exit code $(cat "$tmp/rc")"; fail=1; }
 cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed"; diff "$tmp/before" "$tmp/after"; fail=1; }
+
+# As an ordinary user: System takes every write bit away, Normal gives the
+# owner's back; user.DOSATTRIB follows.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v getfattr >/dev/null; then
+  own="$tmp/nobody"
+  mkdir "$own" && printf 'x\n' > "$own/f" && chmod 644 "$own/f" && chmod 755 "$tmp" "$own"
+  chown -R 65534:65534 "$own"
+  # A copy the ordinary user can run, whatever the permissions of the build tree.
+  cp "$bin" "$tmp/filewright" && chmod 755 "$tmp/filewright"
+  tmux -L "$sock" kill-session -t t
+  tmux -L "$sock" new-session -d -s t -x 80 -y 25 \
+    "cd '$own'; setpriv --reuid=65534 --regid=65534 --clear-groups '$tmp/filewright'; echo \$? > '$tmp/rc2'; sleep 60"
+  for step in "s 444 0x7" "n 644 0x0"; do
+    set -- $step
+    # The keys wait in the terminal until the menu reads them.
+    wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t f Enter "$1"
+    wait_for "Is there another file ?"
+    [ "$(stat -c %a "$own/f")" = "$2" ] || { echo "FAIL: mode after $1: $(stat -c %a "$own/f")"; fail=1; }
+    got=$(getfattr --only-values -n user.DOSATTRIB "$own/f" 2>/dev/null)
+    [ "$got" = "$3" ] || { echo "FAIL: user.DOSATTRIB after $1: '$got'"; fail=1; }
+    tmux -L "$sock" send-keys -t t "$([ "$1" = n ] && echo n || echo y)"
+  done
+  wait_for "$tmp/rc2" file
+  [ "$(cat "$tmp/rc2" 2>/dev/null)" = 0 ] || { echo "FAIL: exit code as an ordinary user"; fail=1; }
+fi
 
 [ $fail -eq 0 ] && echo "filewright terminal: all passed"
 exit $fail
