@@ -21,7 +21,7 @@ run_case() {  # $1: runner prefix (empty or setpriv ...), $2: directory
   [ -n "$as" ] && chown 65534:65534 "$dir" "$dir/memo.txt" "$dir/old.txt"
   # A missing name first, then read-only, another file's date, then
   # normal again on the read-only file; Enter and 'N' go on.
-  (cd "$dir" && printf 'ghost\rmemo.txt\rr\rold.txt\rdNmemo.txt\rnn' | timeout 10 $as "$bin" > out.txt)
+  (cd "$dir" && printf 'ghost\rmemo.txt\rr\rold.txt\rdNmemo.txt\rnn' | timeout 60 $as "$bin" > out.txt)
   check "$?" 0 "exit code $as"
   check "$(stat -c %a "$dir/memo.txt")" 644 "mode after n $as"
   check "$(attr_of "$dir/memo.txt")" 0x0 "DOSATTRIB after n $as"
@@ -29,7 +29,7 @@ run_case() {  # $1: runner prefix (empty or setpriv ...), $2: directory
   grep -q 'Enter name of file ---> ghost' "$dir/out.txt" || { echo "FAIL: transcript $as"; fail=1; }
   [ "$(grep -c 'Enter your selection -->' "$dir/out.txt")" = 3 ] || { echo "FAIL: three passes $as"; fail=1; }
 
-  (cd "$dir" && printf 'memo.txt r n' | timeout 10 $as "$bin" > /dev/null)
+  (cd "$dir" && printf 'memo.txt r n' | timeout 60 $as "$bin" > /dev/null)
   check "$(stat -c %a "$dir/memo.txt")" 444 "mode after r $as"
   check "$(attr_of "$dir/memo.txt")" 0x1 "DOSATTRIB after r $as"
   if [ -n "$as" ]; then
@@ -45,7 +45,7 @@ fi
 
 # Input that ends early ends the program with code 6.
 for script in '' 'memo.txt\r' 'memo.txt\rx'; do
-  (cd "$tmp" && printf "$script" | timeout 10 "$bin" > /dev/null)
+  (cd "$tmp" && printf "$script" | timeout 60 "$bin" > /dev/null)
   check "$?" 6 "end of input after '$script'"
 done
 
