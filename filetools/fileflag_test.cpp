@@ -17,7 +17,7 @@ std::string Start() {
   std::string s;
   for (std::string_view row : kLongBannerRows) s += std::string(row) + "\r\n";
   s += "\r\n";
-  s += std::string(kFileflagTitle) + "\r\n";
+  s += "Fileflag -- replacement for DOS's attrib.com\r\n";
   s += std::string(kFileflagNotice) + "\r\n";
   return s;
 }
@@ -108,9 +108,6 @@ TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
 
 TEST(Fileflag, EndOfInputEndsWithCodeSix) {
   TempDir dir;
-  struct Case {
-    const char* keys;
-  };
   for (const char* keys : {"", "nothing\r", "\x03"}) {
     auto run = RunLineProgram(RunFileflag, keys, dir.path());
     EXPECT_EQ(run.code, 6) << keys;
