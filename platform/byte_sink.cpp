@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/screen_model.h"
+
 namespace kestryn {
 
 void FdSink::Write(std::string_view bytes) {
@@ -25,6 +27,10 @@ void FdSink::Flush() {
 void StreamConsole::PutChar(unsigned char c) {
   if (c == 30) {
     sink_.Write("\r\n");
+  } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
+    std::string glyph;
+    AppendCp437AsUtf8(c, glyph);
+    sink_.Write(glyph);
   } else {
     char ch = static_cast<char>(c);
     sink_.Write(std::string_view(&ch, 1));

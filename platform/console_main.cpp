@@ -43,7 +43,7 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   FdByteSource input(STDIN_FILENO);
   Keyboard keys(input, terminal.active());
   FdSink output(STDOUT_FILENO);
-  StreamConsole console(output);
+  StreamConsole console(output, ::isatty(STDOUT_FILENO) == 1);
   keys.SetBeforeWait([&output] { output.Flush(); });
   FileSystem files;
   ConsoleHandOff hand_off(terminal, output);

@@ -87,6 +87,17 @@ TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {
   EXPECT_EQ(con.io.ReadKey(), 'x');
 }
 
+TEST(StreamConsole, ControlCharactersShowAsGlyphsOnATerminal) {
+  StringSink raw, glyphs;
+  StreamConsole pipe(raw), terminal(glyphs, /*control_glyphs=*/true);
+  for (unsigned char c : std::string("\x1b\x01\x1a\x7f\a\b\t\r\n" "a\x1e")) {
+    pipe.PutChar(c);
+    terminal.PutChar(c);
+  }
+  EXPECT_EQ(raw.text(), "\x1b\x01\x1a\x7f\a\b\t\r\n" "a\r\n");
+  EXPECT_EQ(glyphs.text(), "\u2190\u263a\u2192\u2302\a\b\t\r\n" "a\r\n");
+}
+
 TEST(InOut, WriteNumberRightAligns) {
   Console con("");
   con.io.WriteNumber(10, 5);
