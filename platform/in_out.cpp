@@ -191,25 +191,26 @@ int InOut::ReadWord(std::string& text, std::size_t n) {
 
 // --- Files
 
-std::string InOut::ReadFileName(bool* escaped) {
+// The prompt and a file name of up to 66 characters; a name ending in a
+// period gets ext. Nothing after Esc, which also ends the line.
+std::optional<std::string> InOut::AskFileName(std::string_view prompt, std::string_view ext) {
+  EchoString(prompt);
   std::string name;
-  *escaped = ReadLine(name, kFileNameLength) == 27;
+  if (ReadLine(name, kFileNameLength) == 27) {
+    Echo(kLineEnd);
+    return std::nullopt;
+  }
   if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  if (!name.empty() && name.back() == '.') name.append(ext);
   return name;
 }
 
 bool InOut::AskInputFile(std::string_view ext) {
   for (;;) {
-    EchoString("in> ");
-    bool escaped = false;
-    std::string name = ReadFileName(&escaped);
-    if (escaped) {
-      Echo(kLineEnd);
-      return false;
-    }
-    if (!name.empty() && name.back() == '.') name.append(ext);
+    auto name = AskFileName("in> ", ext);
+    if (!name) return false;
     CloseInputFile();
-    in_ = files_.OpenInput(name);
+    in_ = files_.OpenInput(*name);
     if (in_) {
       in_eof_ = false;
       Echo(kLineEnd);
@@ -222,15 +223,9 @@ bool InOut::AskInputFile(std::string_view ext) {
 
 bool InOut::AskOutputFile(std::string_view ext) {
   for (;;) {
-    EchoString("out> ");
-    bool escaped = false;
-    std::string name = ReadFileName(&escaped);
-    if (escaped) {
-      Echo(kLineEnd);
-      return false;
-    }
-    if (!name.empty() && name.back() == '.') name.append(ext);
-    auto file = files_.CreateOutput(name, in_.get());
+    auto name = AskFileName("out> ", ext);
+    if (!name) return false;
+    auto file = files_.CreateOutput(*name, in_.get());
     Echo(kLineEnd);
     if (file) {
       CloseOutputFile();

@@ -110,7 +110,7 @@ class InOut {
   bool ApplyEntryKey(std::string& text, std::size_t n, int code);
   std::size_t CharCount(const std::string& text) const;
   void EraseLast(std::string& text);
-  std::string ReadFileName(bool* escaped);
+  std::optional<std::string> AskFileName(std::string_view prompt, std::string_view ext);
   int EndOfFile();
 
   Keyboard& keys_;
