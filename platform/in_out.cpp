@@ -111,6 +111,14 @@ std::size_t InOut::CharCount(const std::string& text) const {
   return n;
 }
 
+// From a terminal the limit counts characters, and the trailing bytes of a
+// UTF-8 character follow its first byte in or out, so no character is cut.
+bool InOut::Fits(const std::string& text, std::size_t n, unsigned char c) {
+  if (!keys_.terminal_mode()) return text.size() < n;
+  if (!IsContinuationByte(c)) dropping_char_ = CharCount(text) >= n;
+  return !dropping_char_;
+}
+
 void InOut::RubOut(std::string& text, std::size_t chars) {
   for (std::size_t i = 0; i < chars; ++i) EchoString("\b \b");
   text.clear();
@@ -134,7 +142,7 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
       RubOut(text, CharCount(text));
       return false;
     default:
-      if (text.size() < n) {
+      if (Fits(text, n, static_cast<unsigned char>(code))) {
         text.push_back(static_cast<char>(code));
         Echo(static_cast<unsigned char>(code));
       }
@@ -163,6 +171,7 @@ void InOut::ScreenPutUtf8(unsigned char c) {
 
 int InOut::ReadLine(std::string& text, std::size_t n) {
   text.clear();
+  dropping_char_ = false;
   for (;;) {
     ConsoleKey k = keys_.ReadConsoleKey();
     if (k.extended) continue;  // arrows and function keys mean nothing here
@@ -173,6 +182,7 @@ int InOut::ReadLine(std::string& text, std::size_t n) {
 
 int InOut::ReadWord(std::string& text, std::size_t n) {
   text.clear();
+  dropping_char_ = false;
   ConsoleKey k;
   // Blanks and control keys before the word are passed over; Esc is not.
   for (;;) {

@@ -108,6 +108,7 @@ class InOut {
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
   bool ApplyEntryKey(std::string& text, std::size_t n, int code);
+  bool Fits(const std::string& text, std::size_t n, unsigned char c);
   std::size_t CharCount(const std::string& text) const;
   void EraseLast(std::string& text);
   std::optional<std::string> AskFileName(std::string_view prompt, std::string_view ext);
@@ -122,6 +123,7 @@ class InOut {
   bool in_eof_ = false;
   int pending_scan_ = -1;
   bool screen_cp437_ = false;
+  bool dropping_char_ = false;  // the entry's last character did not fit
   std::string utf8_char_;  // the bytes of a UTF-8 character on its way to the screen
 };
 

@@ -68,6 +68,28 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
   EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
 }
 
+// The limit of an entry counts the characters a terminal user types, and a
+// character that does not fit is dropped whole, never cut to a stray byte.
+TEST(InOut, TheLimitCountsWholeUtf8CharactersInATerminal) {
+  struct Case {
+    std::string keys;
+    std::string text;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r", "\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9\xc3\xa9"},
+      {"ab\xc3\xa9\xe2\x82\xac\r", "ab\xc3\xa9", "ab\xc3\xa9"},
+      {"abc\xc3\xa9\bd\r", "abd", "abc\b \bd"},
+  };
+  for (const Case& c : cases) {
+    Console con(c.keys, /*terminal=*/true);
+    std::string text;
+    EXPECT_EQ(con.io.ReadLine(text, 3), 30);
+    EXPECT_EQ(text, c.text) << c.keys;
+    EXPECT_EQ(con.sink.text(), c.echo) << c.keys;
+  }
+}
+
 TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
   Console con("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
   con.io.SetScreenCp437(true);
