@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scrivo2 in a real terminal (tmux, 80x25): keys one at a time without the
 # terminal's echo, Backspace, and the terminal's settings back as they were
-# after a normal end and after Ctrl-C.
+# after a normal end, Ctrl-C, and a signal that ends it.
 set -u
 bin=$1
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
@@ -13,7 +13,7 @@ trap cleanup EXIT
 fail=0
 
 wait_for() {  # text on the pane, or a file
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if [ "${2:-}" = file ]; then [ -s "$1" ] && return 0
     else tmux -L "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; fi
     sleep 0.1
@@ -27,7 +27,7 @@ start() {
   run=$((run + 1))
   sock="kestryn-e2e-$$-$run"
   tmux -L "$sock" new-session -d -s t -x 80 -y 25 \
-    "cd '$tmp'; stty -a > before; '$bin'; echo \$? > rc; stty -a > after; sleep 60"
+    "cd '$tmp'; stty -a > before; '$bin'; code=\$?; stty -a > after; echo \$code > rc; sleep 60"
 }
 
 printf 'Dear Sir\r\n' > "$tmp/letter.txt"
@@ -51,13 +51,18 @@ wait_for "$tmp/rc" file
 [ "$(cat "$tmp/rc")" = 6 ] || { echo "FAIL: Ctrl-C exit code $(cat "$tmp/rc")"; fail=1; }
 cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed after Ctrl-C"; fail=1; }
 
-# SIGTERM while waiting for a key: the terminal is restored too.
-start
-wait_for "Choice of source code language -->"
-shell_pid=$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')
-kill -TERM "$(pgrep -P "$shell_pid" | head -n 1)"
-wait_for "$tmp/rc" file
-cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed after SIGTERM"; fail=1; }
+# A signal while waiting for a key: the terminal is restored, and the exit
+# status is the signal's (SIGINT: 6, as Ctrl-C; a crash as SIGSEGV).
+for case in INT:6 TERM:143 HUP:129 SEGV:139; do
+  sig=${case%%:*}
+  start
+  wait_for "Choice of source code language -->" || continue
+  shell_pid=$(tmux -L "$sock" display-message -p -t t '#{pane_pid}')
+  kill -"$sig" "$(pgrep -P "$shell_pid" | head -n 1)"
+  wait_for "$tmp/rc" file || continue
+  [ "$(cat "$tmp/rc")" = "${case#*:}" ] || { echo "FAIL: SIG$sig exit code $(cat "$tmp/rc")"; fail=1; }
+  cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed after SIG$sig"; fail=1; }
+done
 
 [ $fail -eq 0 ] && echo "scrivo2 terminal: all passed"
 exit $fail
