@@ -80,15 +80,24 @@ class Rundeck {
   }
 
  private:
-  void Write(std::string_view s) { out_.Write(s); }
+  // The terminal echoes the Enter that ends a typed line or menu key as a
+  // whole line end, where the PC echoed only a carriage return; the line end
+  // the program writes next is then only a carriage return, so no empty
+  // line comes between a typed answer and what follows.
+  void Write(std::string_view s) {
+    const bool echoed = echoed_line_end_;
+    echoed_line_end_ = false;
+    out_.Write(echoed && s == kLineEnd ? std::string_view("\r") : s);
+  }
   void Line(std::string_view row) {
-    out_.Write(row);
-    out_.Write(kLineEnd);
+    Write(row);
+    Write(kLineEnd);
   }
 
   void Ask(std::string& value) {
     answers_.Ask(value);
     if (answers_.interrupted()) throw Interrupted{};
+    echoed_line_end_ = answers_.read_terminal_line();
   }
 
   // One key, echoed: by the terminal, or here for a stream. The end of the
@@ -98,6 +107,7 @@ class Rundeck {
     int key = input_.ReadKey(true);
     if (key == ByteSource::kEnd) return kCtrlZ;
     if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
+    echoed_line_end_ = input_.terminal() && key == '\n';
     if (!input_.terminal()) {
       // Enter echoes as the terminal shows it: a whole line end.
       char c = static_cast<char>(key);
@@ -108,6 +118,7 @@ class Rundeck {
 
   // The child writes to the same screen: what we wrote must be out first.
   void Start(std::string_view path, std::string_view tail) {
+    echoed_line_end_ = false;
     out_.Flush();
     RunProgram(runner_, path, tail);  // no status is looked at
   }
@@ -118,6 +129,7 @@ class Rundeck {
   WordAnswers answers_;
   std::string program_;
   std::string arguments_;
+  bool echoed_line_end_ = false;
 };
 
 }  // namespace
@@ -167,6 +179,7 @@ void WordAnswers::TakeWord(std::string_view text, std::string& value) {
 }
 
 void WordAnswers::Ask(std::string& value) {
+  read_terminal_line_ = false;
   if (!pending_.empty()) {
     // What is kept always starts with a word: it is taken without a read.
     std::string kept;
@@ -177,6 +190,7 @@ void WordAnswers::Ask(std::string& value) {
   std::string text;
   if (!ended_) {
     LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
+    read_terminal_line_ = input_.terminal() && !line.ended_by_input;
     text = std::move(line.text);
     if (std::size_t z = text.find(static_cast<char>(kCtrlZ)); z != std::string::npos) {
       text.resize(z);

@@ -29,6 +29,9 @@ class WordAnswers {
   // A Ctrl-Z ended a line: the input counts as ended from there on.
   bool ended() const { return ended_; }
   const std::string& pending() const { return pending_; }
+  // The last Ask read a line typed at a terminal, whose echo has already
+  // taken the cursor to the next line.
+  bool read_terminal_line() const { return read_terminal_line_; }
 
  private:
   void TakeWord(std::string_view text, std::string& value);
@@ -37,6 +40,7 @@ class WordAnswers {
   std::string pending_;
   bool ended_ = false;  // a Ctrl-Z ended the input
   bool interrupted_ = false;
+  bool read_terminal_line_ = false;
 };
 
 // What RunRundeck gives when a Ctrl-C came through a stream: the caller ends

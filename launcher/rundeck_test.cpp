@@ -51,6 +51,21 @@ TEST(RundeckBoxesTest, RowsHaveTheirWidthsAndFrames) {
   EXPECT_EQ(kRundeckMenuRows[14], "|" + std::string(48, '-'));
 }
 
+// At a terminal the echo of Enter has already ended the answer's line: the
+// line end written next only returns the carriage, so no empty line follows.
+TEST(RundeckTest, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
+  ScriptedBytes source("tool.exe\none\nq");
+  LineInput input(source, /*terminal=*/true);
+  StringSink out;
+  RecordingRunner runner;
+  EXPECT_EQ(RunRundeck(input, out, runner), 0);
+  EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
+  const std::string want = Rows(kShortBannerRows) + Rows(kRundeckNoteRows) +
+                           "\r\nEnter the program name -->\rEnter the argument list -->" + "\r\n\r\n" +
+                           Rows(kRundeckMenuRows) + " -->\r\n";
+  EXPECT_EQ(out.text(), want);
+}
+
 TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
   Outcome o = Dialogue("tool.exe one\nq");
   EXPECT_EQ(o.code, 0);

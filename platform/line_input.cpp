@@ -6,6 +6,10 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 namespace kestryn {
 namespace {
@@ -91,7 +95,24 @@ int LineInput::ReadKey(bool echo) {
   int b = Next();
   if (b == '\n' && skip_lf_) b = Next();  // the LF of the last line's CR LF
   skip_lf_ = false;
+  if (b == 27 && terminal_) SwallowEscapeSequence();
   return b;
+}
+
+// An arrow or function key sends Esc and more bytes at once: the whole key
+// is taken, so that none of it is left for the next program to read.
+void LineInput::SwallowEscapeSequence() {
+  KeyDecoder decoder(/*alt_prefix=*/true);
+  std::vector<KeyEvent> keys;
+  decoder.Feed(27, keys);
+  while (decoder.Pending()) {
+    int b = source_.Read(Keyboard::kEscTimeoutMs);
+    if (b < 0) {
+      if (b == ByteSource::kEnd) ended_ = true;
+      return;
+    }
+    decoder.Feed(static_cast<std::uint8_t>(b), keys);
+  }
 }
 
 void LineInput::DiscardTypeAhead() {

@@ -35,13 +35,15 @@ class LineInput {
   // One line, of any length, without its line end. Once the input has ended
   // every call gives an empty line with ended_by_input set.
   Line ReadLine(Ends ends);
-  // One byte, or ByteSource::kEnd once the input has ended.
+  // One byte, or ByteSource::kEnd once the input has ended. In a terminal a
+  // key that sends an escape sequence is taken whole and reads as Esc (27).
   int ReadKey(bool echo);
   // In a terminal: waits a moment, then drops what was typed ahead.
   void DiscardTypeAhead();
 
  private:
   int Next();
+  void SwallowEscapeSequence();
 
   ByteSource& source_;
   bool terminal_;

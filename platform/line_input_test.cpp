@@ -64,6 +64,17 @@ TEST(LineInputTest, KeyAfterCrLfLineSkipsTheLineFeed) {
   EXPECT_EQ(in.ReadKey(false), ByteSource::kEnd);
 }
 
+// In a terminal an arrow or function key is one key, Esc: none of its bytes
+// are left behind for the next read, or for the shell after the program.
+TEST(LineInputTest, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
+  ScriptedBytes source(std::vector<std::string>{"\x1b[15~", "\x1b[A", "\x1b", "x"});
+  LineInput in(source, /*terminal=*/true);
+  EXPECT_EQ(in.ReadKey(true), 27);  // F5
+  EXPECT_EQ(in.ReadKey(true), 27);  // Up
+  EXPECT_EQ(in.ReadKey(true), 27);  // a lone Esc, then a pause
+  EXPECT_EQ(in.ReadKey(true), 'x');
+}
+
 TEST(LineInputTest, LongLinesComeWhole) {
   std::string big(100000, 'w');
   ScriptedBytes source(big + "\nnext\n");
