@@ -39,7 +39,10 @@ constexpr const char* kPromptStatus = "Single or Married (s/m) ------------>";
 constexpr const char* kPromptAllowances = "Number of witholding allowances  --->";
 constexpr const char* kPromptIndiana = "Resident of Indiana (y/n) ---------->";
 constexpr const char* kPromptCounty = "Resident of Randolph County (y/n) -->";
-constexpr const char* kRefused = "Figures out of range (16000.00 or more): calculation refused";
+constexpr const char* kTooLarge =
+    "Pay or deductions of 16000.00 or more cannot be printed to the cent: calculation refused";
+constexpr const char* kBelowZero =
+    "Deductions below 0.00 (more allowances than pay, or negative hours): calculation refused";
 
 unsigned char AskKey(InOut& io, const char* prompt) {
   io.WriteString(prompt);
@@ -102,6 +105,14 @@ bool FiguresInRange(const PayrollFigures& f) {
   return true;
 }
 
+bool DeductionsBelowZero(const PayrollFigures& f) {
+  // The federal amount alone may be negative: a taxable wage below zero.
+  for (float x : {f.social_security, f.medicare, f.state, f.county_tax, f.total}) {
+    if (x < 0.0f) return true;
+  }
+  return false;
+}
+
 void CalculateLostTime(InOut& io, PayrollFigures& f) {
   f.gross = f.federal = f.social_security = f.medicare = f.state = f.county_tax = 0.0f;
   io.WriteLn();
@@ -128,8 +139,10 @@ void CalculateLostTime(InOut& io, PayrollFigures& f) {
   }
 
   ComputeLostTime(f);
-  if (!FiguresInRange(f)) {
-    io.WriteString(kRefused);
+  // Withholding that comes out negative, or figures too large to print,
+  // would be a report of nonsense: the calculation is refused instead.
+  if (const char* refusal = !FiguresInRange(f) ? kTooLarge : DeductionsBelowZero(f) ? kBelowZero : nullptr) {
+    io.WriteString(refusal);
     io.WriteLn();
     return;
   }

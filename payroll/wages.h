@@ -34,6 +34,9 @@ inline constexpr float kLargestAmount = 16000.0f;
 void ComputeLostTime(PayrollFigures& f);
 // Every figure of the report finite and below kLargestAmount in magnitude.
 bool FiguresInRange(const PayrollFigures& f);
+// Social Security, Medicare, state or county tax, or the total, below 0.00
+// (many allowances on a small gross, or negative hours).
+bool DeductionsBelowZero(const PayrollFigures& f);
 
 // The six questions, the computation and the report.
 void CalculateLostTime(InOut& io, PayrollFigures& f);

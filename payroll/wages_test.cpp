@@ -158,7 +158,8 @@ TEST_F(LostTime, AnAmountThatIsNoNumberKeepsThePreviousValue) {
 }
 
 TEST_F(LostTime, FiguresTooLargeAreRefused) {
-  const std::string refusal = "Figures out of range (16000.00 or more): calculation refused\r\n";
+  const std::string refusal =
+      "Pay or deductions of 16000.00 or more cannot be printed to the cent: calculation refused\r\n";
   for (const char* keys : {"1E38\r1E38\rs1yy", "1E20\r40\rs1n", "500\r40\rs0n", "10\r-2000\rs0n"}) {
     SCOPED_TRACE(keys);
     figures_ = PayrollFigures{};
@@ -169,6 +170,21 @@ TEST_F(LostTime, FiguresTooLargeAreRefused) {
   EXPECT_TRUE(Report("1E38\r0\rs0n").starts_with("gross=")) << "not refused";
   // Just below the limit the report is written.
   EXPECT_EQ(Report("399.99\r40\rs0n").substr(0, 44), "gross ------------------------->    15999.60");
+}
+
+TEST_F(LostTime, NegativeDeductionsAreRefused) {
+  const std::string refusal =
+      "Deductions below 0.00 (more allowances than pay, or negative hours): calculation refused\r\n";
+  // Nine allowances on a gross of 20.00 leave a negative state base; so do
+  // negative hours.
+  for (const char* keys : {"10\r2\rs9yy", "10\r2\rs9yn", "10\r-40\rs0yy"}) {
+    SCOPED_TRACE(keys);
+    figures_ = PayrollFigures{};
+    EXPECT_EQ(Report(keys), refusal);
+  }
+  // Outside Indiana the state and county amounts are zeroed: nothing negative.
+  figures_ = PayrollFigures{};
+  EXPECT_TRUE(Report("10\r2\rs9n").starts_with("gross=")) << "not refused";
 }
 
 }  // namespace
