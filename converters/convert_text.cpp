@@ -108,6 +108,11 @@ ConvertOutcome ConvertText(InOut& io, const SourceTemplate& tpl) {
   io.CloseInputFile();
   io.CloseOutputFile();
 
+  if (const auto& failure = io.input_failure()) {
+    io.WriteString("Could not read " + failure->name + ": " + ErrorText(failure->error));
+    io.WriteLn();
+    return ConvertOutcome::kReadFailed;
+  }
   if (const auto& failure = io.output_failure()) {
     io.WriteString("Could not write " + failure->name + ": " + ErrorText(failure->error));
     io.WriteLn();

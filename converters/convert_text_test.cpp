@@ -196,6 +196,15 @@ TEST_F(ConvertTextTest, AFullDeviceIsReportedAndFails) {
       << screen();
 }
 
+// A file that cannot be read (here one whose first read fails with an I/O
+// error) must not pass for an empty text.
+TEST_F(ConvertTextTest, AnUnreadableInputIsReportedAndFails) {
+  int code = Run("/proc/self/mem\rout.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_NE(screen().find("[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n"), std::string::npos)
+      << screen();
+}
+
 TEST_F(ConvertTextTest, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
   int code = Run("\x1bout.bas\rtyped\rline\r\x1a", [](InOut& io) {
     return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic)));

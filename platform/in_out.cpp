@@ -222,6 +222,7 @@ bool InOut::AskInputFile(std::string_view ext) {
     CloseInputFile();
     in_ = files_.OpenInput(*name);
     if (in_) {
+      in_name_ = *name;
       in_eof_ = false;
       Echo(kLineEnd);
       return true;
@@ -250,7 +251,11 @@ int InOut::EndOfFile() {
   return kEndMark;
 }
 
-void InOut::CloseInputFile() { in_.reset(); }
+void InOut::CloseInputFile() {
+  if (!in_) return;
+  if (int err = in_->read_error()) in_failure_ = FileFailure{in_name_, err};
+  in_.reset();
+}
 
 void InOut::CloseOutputFile() {
   if (!out_) return;

@@ -88,12 +88,15 @@ class InOut {
   void CloseInputFile();
   void CloseOutputFile();
 
-  // Why the last output file could not be written in full, if it could not.
-  struct OutputFailure {
+  // Why the last output file could not be written in full, or the last
+  // input file not read to its end, if it could not.
+  struct FileFailure {
     std::string name;
     int error;
   };
+  using OutputFailure = FileFailure;
   const std::optional<OutputFailure>& output_failure() const { return out_failure_; }
+  const std::optional<FileFailure>& input_failure() const { return in_failure_; }
 
   Keyboard& keyboard() { return keys_; }
   const FileSystem& files() const { return files_; }
@@ -120,6 +123,8 @@ class InOut {
   std::unique_ptr<InputFile> in_;
   std::unique_ptr<OutputFile> out_;
   std::optional<OutputFailure> out_failure_;
+  std::string in_name_;
+  std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
   int pending_scan_ = -1;
   bool screen_cp437_ = false;
