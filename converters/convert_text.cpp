@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kestryn {
@@ -21,6 +22,25 @@ constexpr std::array<bool, 256> kSpecial = [] {
   t[10] = t[13] = t[kEndMark] = t[kLineEnd] = true;
   return t;
 }();
+
+// The length of the run of plain text at the start of buf: 16 bytes at a
+// time compared with the special bytes at once, then byte by byte in the
+// block where one stands.
+using Block = unsigned char __attribute__((vector_size(16)));
+
+std::size_t PlainRun(std::string_view buf) {
+  std::size_t n = 0;
+  for (; n + sizeof(Block) <= buf.size(); n += sizeof(Block)) {
+    Block b;
+    std::memcpy(&b, buf.data() + n, sizeof b);
+    const auto hit = (b == 10) | (b == 13) | (b == kEndMark) | (b == kLineEnd);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  while (n < buf.size() && !kSpecial[static_cast<unsigned char>(buf[n])]) ++n;
+  return n;
+}
 
 class Converter {
  public:
@@ -50,8 +70,7 @@ class Converter {
       // Plain text is taken in runs straight from the file's buffer; the
       // bytes that end lines or the text go through ReadChar one by one.
       for (std::string_view buf = io_.PeekInput(); !buf.empty(); buf = io_.PeekInput()) {
-        std::size_t n = 0;
-        while (n < buf.size() && !kSpecial[static_cast<unsigned char>(buf[n])]) ++n;
+        const std::size_t n = PlainRun(buf);
         if (n == 0) break;
         if (!Append(buf.substr(0, n))) return false;
         io_.SkipInput(n);
