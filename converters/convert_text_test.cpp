@@ -160,6 +160,26 @@ TEST_F(ConvertTextTest, PeriodAtTheEndTakesTheDefaultExtension) {
   EXPECT_NE(ReadFile("out.C").find("printf(\"hi\\n\");"), std::string::npos);
 }
 
+TEST_F(ConvertTextTest, PeriodAtTheEndFindsALowerCaseExtensionToo) {
+  WriteFile("letter.doc", "hi\r\n");
+  Run("letter.\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_NE(screen().find("[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n"), std::string::npos) << screen();
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"hi\"\r\n");
+}
+
+// Even a user the system lets write anything (root) does not create over a
+// file made read-only.
+TEST_F(ConvertTextTest, AReadOnlyFileIsNotCreatedOver) {
+  WriteFile("a.txt", "x\r\n");
+  WriteFile("keep.bas", "precious\r\n");
+  std::filesystem::permissions(dir() / "keep.bas", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  Run("a.txt\rkeep.bas\rother.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_EQ(ReadFile("keep.bas"), "precious\r\n");
+  EXPECT_NE(screen().find("[BAS]->out> keep.bas\r\nout> other.bas\r\n"), std::string::npos) << screen();
+  EXPECT_EQ(ReadFile("other.bas"), "PRINT\"x\"\r\n");
+}
+
 TEST_F(ConvertTextTest, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
   std::filesystem::create_directory(dir() / "folder");
   WriteFile("real.txt", "x\r\n");

@@ -126,6 +126,12 @@ std::unique_ptr<OutputFile> FileSystem::CreateOutput(const std::string& name, co
     } else if (not_this && IdOf(st) == not_this->id()) {
       e = EBUSY;
       ::close(fd);
+    } else if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+      // A read-only file is not created over, even by a user (root) whom
+      // the system would let write it: read-only is what the attribute
+      // tools make of a file that must be kept.
+      e = EACCES;
+      ::close(fd);
     } else {
       if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         e = errno;

@@ -100,7 +100,8 @@ class FileSystem {
   // gives null and sets *err to the system's reason.
   std::unique_ptr<InputFile> OpenInput(const std::string& name, int* err = nullptr) const;
   // Creates the file, or empties it if it exists. When not_this is given and
-  // the name is that same file, it is refused untouched.
+  // the name is that same file, it is refused untouched; so is a read-only
+  // file (no write permission at all), whoever the user.
   std::unique_ptr<OutputFile> CreateOutput(const std::string& name, const InputFile* not_this = nullptr,
                                            int* err = nullptr) const;
   // The directory file descriptor names are resolved against (AT_FDCWD or own).

@@ -1,5 +1,6 @@
 #include "platform/in_out.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/screen_model.h"
@@ -211,7 +212,8 @@ std::optional<std::string> InOut::AskFileName(std::string_view prompt, std::stri
     return std::nullopt;
   }
   if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-  if (!name.empty() && name.back() == '.') name.append(ext);
+  typed_with_period_ = !name.empty() && name.back() == '.';
+  if (typed_with_period_) name.append(ext);
   return name;
 }
 
@@ -221,6 +223,14 @@ bool InOut::AskInputFile(std::string_view ext) {
     if (!name) return false;
     CloseInputFile();
     in_ = files_.OpenInput(*name);
+    // DOS finds letter.doc for "letter." whatever the case of its name; here
+    // the lower-case extension is tried after the one given.
+    if (!in_ && typed_with_period_) {
+      std::string lower = *name;
+      for (std::size_t i = lower.size() - ext.size(); i < lower.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+      if (lower != *name && (in_ = files_.OpenInput(lower))) name = lower;
+    }
     if (in_) {
       in_name_ = *name;
       in_eof_ = false;

@@ -128,6 +128,7 @@ class InOut {
   bool in_eof_ = false;
   int pending_scan_ = -1;
   bool screen_cp437_ = false;
+  bool typed_with_period_ = false;  // the last name asked for took the default extension
   bool dropping_char_ = false;  // the entry's last character did not fit
   std::string utf8_char_;  // the bytes of a UTF-8 character on its way to the screen
 };
