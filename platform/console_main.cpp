@@ -45,6 +45,9 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   FdSink output(STDOUT_FILENO);
   StreamConsole console(output, ::isatty(STDOUT_FILENO) == 1);
   keys.SetBeforeWait([&output] { output.Flush(); });
+  // The PC answered Ctrl-C with "^C" and a new line; the shell's prompt then
+  // starts on a line of its own.
+  if (terminal.active()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
   FileSystem files;
   ConsoleHandOff hand_off(terminal, output);
   int code = CatchExit([&] {

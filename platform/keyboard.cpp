@@ -4,6 +4,11 @@
 
 namespace kestryn {
 
+void Keyboard::Interrupt() {
+  if (on_interrupt_) on_interrupt_();
+  throw ProgramExit{kExitInterrupted};
+}
+
 void Keyboard::DeliverEnd() {
   if (end_delivered_) throw ProgramExit{kExitInterrupted};
   end_delivered_ = true;
@@ -56,7 +61,7 @@ ConsoleKey Keyboard::ReadConsoleKey() {
       }
       const bool after_cr = after_cr_;
       after_cr_ = (b == 13);
-      if (b == 3) throw ProgramExit{kExitInterrupted};
+      if (b == 3) Interrupt();
       if (b == 13) return ConsoleKey{30};
       if (b == 10) {
         if (after_cr) continue;
@@ -67,7 +72,7 @@ ConsoleKey Keyboard::ReadConsoleKey() {
   }
   KeyEvent k = NextDecoded();
   if (end_now_) return ConsoleKey{26, false, 0, true};
-  if (k.ch == 3) throw ProgramExit{kExitInterrupted};
+  if (k.ch == 3) Interrupt();
   if (k.ch == 13) return ConsoleKey{30};
   if (k.ch == 0 && k.scan == scan::kDelete) return ConsoleKey{127};
   if (k.ch == 0) return ConsoleKey{0, true, k.scan};
@@ -76,7 +81,7 @@ ConsoleKey Keyboard::ReadConsoleKey() {
 
 KeyEvent Keyboard::ReadBiosKey() {
   KeyEvent k = NextDecoded();
-  if (!end_now_ && k.ch == 3) throw ProgramExit{kExitInterrupted};
+  if (!end_now_ && k.ch == 3) Interrupt();
   return k;
 }
 

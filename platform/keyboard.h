@@ -38,6 +38,8 @@ class Keyboard {
 
   // Called before the keyboard blocks: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  // Called when Ctrl-C is read, before the program is ended.
+  void SetOnInterrupt(std::function<void()> fn) { on_interrupt_ = std::move(fn); }
   bool terminal_mode() const { return terminal_; }
 
   // A key through the DOS console convention (Part of InOut).
@@ -63,6 +65,8 @@ class Keyboard {
   bool end_delivered_ = false;
   bool end_now_ = false;
   std::function<void()> before_wait_;
+  std::function<void()> on_interrupt_;
+  [[noreturn]] void Interrupt();
 };
 
 }  // namespace kestryn

@@ -79,6 +79,17 @@ TEST(Keyboard, CtrlCEndsTheProgramInEveryReading) {
   }
 }
 
+TEST(Keyboard, CtrlCIsAnnouncedBeforeTheProgramEnds) {
+  ScriptedBytes source("a\x03");
+  Keyboard kb(source, true);
+  int told = 0;
+  kb.SetOnInterrupt([&] { ++told; });
+  kb.ReadConsoleKey();
+  EXPECT_EQ(told, 0);
+  EXPECT_THROW(kb.ReadConsoleKey(), ProgramExit);
+  EXPECT_EQ(told, 1);
+}
+
 TEST(Keyboard, BiosKeysAreDecodedFromAStreamToo) {
   ScriptedBytes source("\x1b[B\r\n q");
   Keyboard kb(source, false);
