@@ -127,7 +127,8 @@ TEST(Filewright, LayoutAfterOnePassWithInfo) {
                                                      "This is a normal, archived file."}));
   const char* items[] = {"Archive", "Normal", "Read-only", "Hidden", "System", "Info", "Shell", "Delete file date"};
   for (int i = 0; i < 8; ++i) {
-    std::string row = " " + std::string(items[i]);
+    std::string row(1, ' ');
+    row += items[i];
     row.resize(19, ' ');
     EXPECT_EQ(Cells(m, 9 + i, 27, 19), row);
   }

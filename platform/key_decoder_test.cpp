@@ -7,7 +7,13 @@ namespace {
 
 std::string Show(const std::vector<KeyEvent>& keys) {
   std::string s;
-  for (const KeyEvent& k : keys) s += "{" + std::to_string(k.ch) + "," + std::to_string(k.scan) + "}";
+  for (const KeyEvent& k : keys) {
+    s += '{';
+    s += std::to_string(k.ch);
+    s += ',';
+    s += std::to_string(k.scan);
+    s += '}';
+  }
   return s;
 }
 

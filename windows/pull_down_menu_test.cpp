@@ -54,7 +54,8 @@ TEST(PullDownMenu, FilewrightGeometryCellByCell) {
     const int r = 9 + k;
     EXPECT_EQ(m.at(r, 26).ch, kV);
     EXPECT_EQ(m.at(r, 46).ch, kV);
-    std::string inner = " " + std::string(items[k]);
+    std::string inner(1, ' ');
+    inner += items[k];
     inner.resize(19, ' ');
     EXPECT_EQ(m.Row(r).substr(27, 19), inner) << r;
     for (int c = 27; c <= 45; ++c) EXPECT_EQ(m.at(r, c).attr, k == 0 ? kHighlightAttr : kNormalAttr) << r << "," << c;
