@@ -25,12 +25,12 @@ wait_for() {  # a file to exist, or a text on the screen
 }
 # The session shell traps SIGINT (children still get the default action), so
 # it lives on to write the status of a program that Ctrl-C ended.
-start() {  # program; its status and the terminal settings before and after go to files
+start() {  # program; the terminal settings before and after, then its status, go to files
   tmux -L $sock kill-server 2> /dev/null
   runs=$((runs + 1))
   sock=${base}_$runs  # a server of its own each time: no race with the one going away
   tmux -L $sock new-session -d -x 80 -y 25 -c "$tmp" \
-    "trap : INT; export KESTRYN_RECORD_FILE=$tmp/record.txt; stty -g > before.txt; $1; echo \$? > status.txt; stty -g > after.txt; sleep 60"
+    "trap : INT; export KESTRYN_RECORD_FILE=$tmp/record.txt; stty -g > before.txt; $1; s=\$?; stty -g > after.txt; echo \$s > status.txt; sleep 60"
 }
 
 start "$rundeck"
