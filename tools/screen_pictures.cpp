@@ -54,8 +54,9 @@ std::string Scrivo3Menu() {
   return ScreenToSvg(f.model(), "scrivo3: the language menu");
 }
 
-// filewright after Info on a file of known size and date, at the question
-// whether there is another file.
+// filewright after Info on a file of known size and date. The keys run out
+// at the question whether there is another file, which reads as an answer
+// other than 'n': the picture shows the prompt for the next name.
 std::string FilewrightInfo() {
   SceneDir dir;
   const fs::path memo = dir.path() / "memo.txt";
