@@ -10,7 +10,7 @@ chmod 755 "$tmp"
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 fail=0
 check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
-command -v getfattr >/dev/null || { echo "getfattr (package attr) missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" getfattr
 attr_of() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null; }
 
 run_case() {  # $1: runner prefix (empty or setpriv ...), $2: directory

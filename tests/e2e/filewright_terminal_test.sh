@@ -6,8 +6,7 @@
 # as an ordinary user, whom the kernel holds to the permissions.
 set -u
 bin=$1
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-command -v python3 >/dev/null || { echo "python3 missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux python3
 tmp=$(mktemp -d)
 sock="kestryn-fw-$$"
 cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$tmp"; }

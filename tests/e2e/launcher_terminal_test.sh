@@ -5,7 +5,7 @@ set -u
 rundeck=$1
 helper=$2
 tobasic=$3
-command -v tmux > /dev/null || { echo "tmux missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux
 tmp=$(mktemp -d)
 base=kestryn_launcher_$$
 runs=0

@@ -5,7 +5,7 @@
 # Usage: payroll_terminal_test.sh PAYDEX
 set -u
 paydex=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
-command -v tmux > /dev/null || { echo "tmux missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux
 tmp=$(mktemp -d)
 sock=kestryn_payroll_$$
 trap 'tmux -L $sock kill-server 2> /dev/null; rm -rf "$tmp"' EXIT

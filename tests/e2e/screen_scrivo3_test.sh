@@ -4,7 +4,7 @@
 # terminal's settings and cursor back as they were on every way out.
 set -u
 bin=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux
 tmp=$(mktemp -d)
 run=0
 sock="kestryn-screen-$$-0"

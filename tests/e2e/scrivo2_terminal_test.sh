@@ -4,7 +4,7 @@
 # after a normal end, Ctrl-C, and a signal that ends it.
 set -u
 bin=$1
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux
 tmp=$(mktemp -d)
 run=0
 sock="kestryn-e2e-$$-0"
