@@ -143,7 +143,7 @@ TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
 
-TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
+TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -151,11 +151,15 @@ TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
   const Case cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb\r", {"a", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},
-      {"a\n\rb\r\nc", {"a\n\rb", "c"}},
+      {"a\nb\nc\n", {"a", "b", "c"}},
+      {"a\n\rb\r\nc", {"a", "", "b", "c"}},
+      {"a\r\n\nb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
       {"a\r\n\x1a" "after", {"a"}},
       {"a\x1a" "after", {"a"}},
+      {"a\n\x1a" "after", {"a"}},
       {"\r\n", {""}},
+      {"\n", {""}},
       {"\r\n\r\n", {"", ""}},
       {"\x1a", {}},
       {"", {}},
@@ -163,10 +167,54 @@ TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
-TEST_F(TobasicTest, LineFeedOnlyFileIsOneLine) {
+TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
   Put("unix.txt", "one\ntwo\n");
   ASSERT_EQ(Run("unix.txt\n"), 0);
-  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\ntwo\n\"\r\n");
+  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
+}
+
+// Text files as editors on Linux, DOS and old Macs write them convert as
+// the file of the same lines with CR LF line ends.
+TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string crlf;
+  };
+  const Case cases[] = {
+      {"LF only", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
+      {"lone CR", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
+      {"mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
+      {"last line without a line end", "first\nlast", "first\r\nlast\r\n"},
+      {"last line before byte 26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
+      {"only a line end", "\n", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Put("crlf.txt", c.crlf);
+    ASSERT_EQ(Run("crlf.txt\r\n"), 0) << c.name;
+    const std::string expected = Get("crlf.BAS");
+    Put("text.txt", c.text);
+    ASSERT_EQ(Run("text.txt\r\n"), 0) << c.name;
+    EXPECT_EQ(Get("text.BAS"), expected) << c.name;
+  }
+  Put("empty.txt", "");
+  EXPECT_EQ(Run("empty.txt\r\n"), 1);
+  EXPECT_EQ(ErrorNumberShown(), "62");
+}
+
+// The line is converted as it is read, a buffer at a time: quotes and line
+// ends that fall on the edges of the buffers are converted all the same.
+TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
+  constexpr std::size_t kBuffer = 1 << 16;
+  std::string text(3 * kBuffer + 5, 'x');
+  for (std::size_t at : {kBuffer - 1, kBuffer, 2 * kBuffer + 1}) text[at] = '"';
+  text[3 * kBuffer - 1] = '\r';  // CR at a buffer's end, its LF in the next
+  text[3 * kBuffer] = '\n';
+  Put("wide.txt", text);
+  ASSERT_EQ(Run("wide.txt\r\n"), 0);
+  std::string first = text.substr(0, 3 * kBuffer - 1);
+  std::string second = text.substr(3 * kBuffer + 1);
+  EXPECT_EQ(Get("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
 }
 
 TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
