@@ -1,4 +1,5 @@
 #include "converters/tobasic.h"
+#include "converters/converter_info.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,74 @@ TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
   const std::string want = std::string(kHead) + "missing.txt\r\n\r\nError 53 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, want.size()), want);
   EXPECT_NE(screen_.find("\r\n\r\nHit any key to return to system\r\n"), std::string::npos);
+}
+
+class TobasicCommandTest : public TobasicTest {
+ protected:
+  // The command line with standard input and output as "stdin" and "stdout".
+  int Command(std::vector<std::string> args) {
+    FileSystem files(dir_.string());
+    FileStreams streams(files, "stdin", "stdout");
+    int code = RunTobasicCommand(args, kTobasicInfo, files, streams);
+    errors_ = streams.errors();
+    return code;
+  }
+  std::string errors_;
+};
+
+TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
+  Put("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
+  Put("notes", "one");
+  ASSERT_EQ(Run("LETTER.TXT\r\n"), 0);
+  const std::string from_dialogue = Get("LETTER.BAS");
+  fs::remove(dir_ / "LETTER.BAS");
+  EXPECT_EQ(Command({"LETTER.TXT", "notes"}), 0);
+  EXPECT_EQ(Get("LETTER.BAS"), from_dialogue);
+  EXPECT_EQ(Get("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
+  EXPECT_EQ(errors_, "");
+  EXPECT_FALSE(fs::exists(dir_ / "stdout"));
+}
+
+TEST_F(TobasicCommandTest, DashIsStandardInputToStandardOutput) {
+  Put("stdin", "from a pipe\n");
+  EXPECT_EQ(Command({"-"}), 0);
+  EXPECT_EQ(Get("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
+  Put("good.txt", "x\n");
+  Put("later.txt", "y\n");
+  Put("PROG.BAS", "10 PRINT\r\n");
+  Put("empty.txt", "");
+  Put("stdin", "");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string error;
+  } cases[] = {
+      {{"good.txt", "missing.txt", "later.txt"}, 1, "tobasic: missing.txt: error 53: File not found\n"},
+      {{"PROG.BAS"}, 1, "tobasic: PROG.BAS: error 55: File already open\n"},
+      {{"LETTER."}, 1, "tobasic: LETTER.: error 5: Illegal function call\n"},
+      {{"no/such/dir/x.txt"}, 1, "tobasic: no/such/dir/x.txt: error 76: Path not found\n"},
+      {{"empty.txt"}, 1, "tobasic: empty.txt: error 62: Input past end\n"},
+      {{"-"}, 1, "tobasic: -: error 62: Input past end\n"},
+      {{"--quiet", "good.txt"}, 2, "tobasic: unknown option '--quiet'; see 'tobasic --help'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove(dir_ / "later.BAS");
+    EXPECT_EQ(Command(c.args), c.code);
+    EXPECT_EQ(errors_, c.error);
+    EXPECT_FALSE(fs::exists(dir_ / "later.BAS"));
+  }
+  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
+  if (fs::exists("/dev/full")) {
+    Put("full.txt", "x\n");
+    fs::create_symlink("/dev/full", dir_ / "full.BAS");
+    EXPECT_EQ(Command({"full.txt"}), 1);
+    EXPECT_EQ(errors_, "tobasic: full.txt: error 61: Disk full\n");
+  }
 }
 
 TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
