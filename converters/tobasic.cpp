@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace kestryn {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kCtrlZ = 26;
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
-    basic_error::kIllegalFunctionCall, basic_error::kBadFileNumber, basic_error::kFileNotFound,
+    basic_error::kIllegalFunctionCall, basic_error::kOutOfMemory,   basic_error::kBadFileNumber, basic_error::kFileNotFound,
     basic_error::kFileAlreadyOpen,     basic_error::kDeviceIo,      basic_error::kDiskFull,
     basic_error::kInputPastEnd,        basic_error::kBadFileName,   basic_error::kTooManyFiles,
     basic_error::kPermissionDenied,    basic_error::kPathNotFound,
@@ -65,10 +66,18 @@ class Tobasic {
     StreamConsole(screen_).ClearScreen();
     Show(kNotice);
     Show(kQuestion);
-    std::string name = AskName();
-
-    if (std::optional<BasicFailure> failure = ConvertBasicFile(files_, name, &screen_))
-      return Fail(failure->error, failure->where);
+    std::optional<BasicFailure> failure;
+    // Memory running out (a name line of no end) is BASIC's error 7, not a
+    // crash.
+    bool asked = false;
+    try {
+      std::string name = AskName();
+      asked = true;
+      failure = ConvertBasicFile(files_, name, &screen_);
+    } catch (const std::bad_alloc&) {
+      failure = BasicFailure{basic_error::kOutOfMemory, asked ? "while converting" : "while reading the answer"};
+    }
+    if (failure) return Fail(failure->error, failure->where);
     return 0;
   }
 
@@ -117,6 +126,7 @@ struct ErrorName {
 };
 constexpr std::array kErrorTexts{
     ErrorName{basic_error::kIllegalFunctionCall, "Illegal function call"},
+    ErrorName{basic_error::kOutOfMemory, "Out of memory"},
     ErrorName{basic_error::kBadFileNumber, "Bad file number"},
     ErrorName{basic_error::kFileNotFound, "File not found"},
     ErrorName{basic_error::kFileAlreadyOpen, "File already open"},

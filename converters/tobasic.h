@@ -61,6 +61,7 @@ class DosTextReader {
 // BASIC's error numbers as this program reports them.
 namespace basic_error {
 inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kBadFileNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kFileAlreadyOpen = 55;

@@ -377,6 +377,9 @@ TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
 
 TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(5), "Error 05 occurred");
+  EXPECT_EQ(BasicErrorHeading(7), "Error 07 occurred");
+  EXPECT_EQ(BasicErrorText(7), "Out of memory");
+  EXPECT_EQ(BasicErrorText(99), "Unprintable error");
   EXPECT_EQ(BasicErrorHeading(76), "Error 76 occurred");
   EXPECT_EQ(BasicErrorHeading(99), "Unprintable error");
   EXPECT_EQ(BasicErrorHeading(0), "Unprintable error");
