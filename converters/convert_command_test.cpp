@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ThirdFile", {"-l", "c", "a.txt", "b.c", "c.c"}, 2,
                   "scrivo2: unexpected argument 'c.c'; see 'scrivo2 --help'"},
         ErrorCase{"MissingInput", {"-l", "c", "nosuch.txt", "out.c"}, 1, "scrivo2: nosuch.txt: No such file or directory"},
+        ErrorCase{"ControlCharactersInANameAreNotSent", {"-l", "c", "no\x1b]2;x\ame\n.txt", "out.c"}, 1,
+                  "scrivo2: no?]2;x?me?.txt: No such file or directory"},
         ErrorCase{"InputIsADirectory", {"-l", "c", ".", "out.c"}, 1, "scrivo2: .: Is a directory"},
         ErrorCase{"OutputIsTheInput", {"-l", "c", "a.txt", "a.txt"}, 1, "scrivo2: a.txt: is the input file a.txt"},
         ErrorCase{"OutputIsTheInputByAnotherName", {"-l", "c", "a.txt", "link.txt"}, 1,

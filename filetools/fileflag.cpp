@@ -127,7 +127,7 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
           TextLines lines;
           InOut io(keys, lines, files);
           CheckedFile checked{std::move(file)};
-          if (parsed.operands.size() > 1) lines.text() += name + ":\n";
+          if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
           ShowFileInfo(io, name, checked);
           lines.text() += '\n';
           out->Write(lines.text());

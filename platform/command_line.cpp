@@ -66,7 +66,7 @@ std::optional<int> StandardOptions(std::span<const std::string> args, const Prog
   const std::string& first = args[0];
   std::string what = IsOption(first) ? "unknown option '" + first.substr(0, first.find('=')) + "'"
                                      : "unexpected argument '" + first + "'";
-  err.Write(UsageError(info, what) + "\n");
+  err.Write(StandardStreams::Printable(UsageError(info, what)) + "\n");
   err.Flush();
   return kExitUsage;
 }
@@ -206,7 +206,14 @@ std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, in
   return std::make_unique<OutputFile>(fd, std::string(kStandardOutputName));
 }
 
-void ProcessStreams::Error(std::string_view line) {
+std::string StandardStreams::Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
+}
+
+void ProcessStreams::WriteError(std::string_view line) {
   std::string text(line);
   text.push_back('\n');
   WriteAll(STDERR_FILENO, text);

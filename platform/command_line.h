@@ -83,8 +83,16 @@ class StandardStreams {
   // Standard output as a file to write; refused (EBUSY) when it is the
   // file not_this.
   virtual std::unique_ptr<OutputFile> Output(const InputFile* not_this, int* err) = 0;
-  // One line on standard error (the line end is added).
-  virtual void Error(std::string_view line) = 0;
+  // One line on standard error (the line end is added). Control
+  // characters in it (a file name's, say) are shown as '?', so that no name
+  // can drive the terminal.
+  void Error(std::string_view line) { WriteError(Printable(line)); }
+
+  // Text with its control characters shown as '?'.
+  static std::string Printable(std::string_view text);
+
+ protected:
+  virtual void WriteError(std::string_view line) = 0;
 };
 
 // The process's own descriptors 0, 1 and 2.
@@ -92,7 +100,9 @@ class ProcessStreams final : public StandardStreams {
  public:
   std::unique_ptr<InputFile> Input(int* err) override;
   std::unique_ptr<OutputFile> Output(const InputFile* not_this, int* err) override;
-  void Error(std::string_view line) override;
+
+ protected:
+  void WriteError(std::string_view line) override;
 };
 
 // Standard input and output as named files of a FileSystem, standard
@@ -105,8 +115,10 @@ class FileStreams final : public StandardStreams {
   std::unique_ptr<OutputFile> Output(const InputFile* not_this, int* err) override {
     return files_.CreateOutput(output_, not_this, err);
   }
-  void Error(std::string_view line) override { errors_.append(line).append("\n"); }
   const std::string& errors() const { return errors_; }
+
+ protected:
+  void WriteError(std::string_view line) override { errors_.append(line).append("\n"); }
 
  private:
   const FileSystem& files_;

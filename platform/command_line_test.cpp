@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"UnknownShortOption", &kWithout, {"-h"}, 2, "", "plain: unknown option '-h'; see 'plain --help'\n"},
         OptionsCase{"Operand", &kWithout, {"file.txt"}, 2, "",
                     "plain: unexpected argument 'file.txt'; see 'plain --help'\n"},
+        OptionsCase{"ControlCharactersAreNotSent", &kWithout, {"\x1b[2J"}, 2, "",
+                    "plain: unexpected argument '?[2J'; see 'plain --help'\n"},
         OptionsCase{"Dash", &kWithout, {"-"}, 2, "", "plain: unexpected argument '-'; see 'plain --help'\n"},
         OptionsCase{"OtherArgumentsLeftToTheProgram", &kWithArguments, {"-x"}, std::nullopt, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
