@@ -249,6 +249,18 @@ TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
   EXPECT_EQ(ReadFile("b.bas"), "PRINT\"keep me\"\r\n");
 }
 
+// A FIFO would hold the open where no key reaches the program: at either
+// prompt it is not found, and the dialogue goes on.
+TEST_F(ConvertTextTest, AFifoAtEitherPromptIsRefusedAtOnce) {
+  ASSERT_EQ(std::system(("mkfifo '" + (dir() / "fifo").string() + "'").c_str()), 0);
+  WriteFile("real.txt", "x\n");
+  Run("fifo\rreal.txt\rfifo\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_NE(screen().find("[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
+}
+
 TEST_F(ConvertTextTest, UncreatableOutputIsAskedAgainWithoutAMessage) {
   WriteFile("a.txt", "x\r\n");
   Run("a.txt\rno/such/dir/x.c\rok.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
