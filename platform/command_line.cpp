@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <signal.h>
 #include <new>
 
 #include "platform/suite_version.h"
@@ -36,6 +36,8 @@ bool OpenIfClosed(int fd, int flags) {
 }
 
 constexpr int kExitFailureCode = 1;
+
+extern "C" void OnFileSizeLimit(int) {}
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
@@ -75,10 +77,13 @@ std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInf
   OpenIfClosed(STDIN_FILENO, O_RDONLY);
   if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) NoteStandardOutputError(EBADF);
   OpenIfClosed(STDERR_FILENO, O_WRONLY);
-#ifdef SIGXFSZ
-  // Writing past a file-size limit then fails with EFBIG, which is reported.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  // Writing past a file-size limit then fails with EFBIG, which is
+  // reported. A handler rather than SIG_IGN: child programs get the default
+  // action back when they start.
+  struct sigaction on_file_size {};
+  on_file_size.sa_handler = OnFileSizeLimit;
+  sigemptyset(&on_file_size.sa_mask);
+  ::sigaction(SIGXFSZ, &on_file_size, nullptr);
   const std::vector<std::string> args = ArgumentsOf(argc, argv);
   std::optional<int> code;
   {
