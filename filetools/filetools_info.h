@@ -45,6 +45,7 @@ inline constexpr ProgramInfo kFileflagInfo{
     "  --system      read-only, hidden and system\n"
     "  --zero-date   the date becomes 00-00-80 (1980-01-01 00:00)\n"
     "  --info        the year, size and attributes, as filewright's Info\n"
+    "                (each after a line \"FILE:\" when more than one is given)\n"
     "Hidden, system and archive are kept in the extended attribute\n"
     "user.DOSATTRIB, read-only as the write permission. Regular files only.\n"
     "\n"
