@@ -30,6 +30,7 @@ struct ErrnoMapping {
 };
 constexpr std::array kErrnoMappings{
     ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
+    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
     ErrnoMapping{EISDIR, basic_error::kBadFileName},
     ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
     ErrnoMapping{EINVAL, basic_error::kBadFileName},

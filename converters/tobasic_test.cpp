@@ -394,7 +394,7 @@ TEST(BasicErrorForTest, MapsTheSystemsReasons) {
   const Case cases[] = {
       {ENOENT, false, 53}, {ENOENT, true, 76}, {ENOTDIR, false, 76}, {EISDIR, false, 64},
       {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61}, {EFBIG, false, 61}, {EACCES, false, 70},
-      {EBUSY, false, 55}, {EIO, false, 57},
+      {EBUSY, false, 55}, {EIO, false, 57}, {EBADF, false, 52},
   };
   for (const Case& c : cases) EXPECT_EQ(BasicErrorFor(c.err, c.dir_missing), c.error) << "errno " << c.err;
 }

@@ -11,7 +11,11 @@ namespace kestryn {
 
 namespace {
 int g_standard_output_error = 0;
+bool g_standard_output_closed = false;
 }  // namespace
+
+void MarkStandardOutputClosed() { g_standard_output_closed = true; }
+bool StandardOutputClosed() { return g_standard_output_closed; }
 
 int StandardOutputError() { return g_standard_output_error; }
 
@@ -26,6 +30,10 @@ void FdSink::Write(std::string_view bytes) {
 }
 
 void FdSink::Flush() {
+  if (fd_ == STDOUT_FILENO && g_standard_output_closed && !buf_.empty() && error_ == 0) {
+    error_ = EBADF;
+    NoteStandardOutputError(error_);
+  }
   std::size_t done = 0;
   while (done < buf_.size() && error_ == 0) {
     ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);

@@ -44,6 +44,10 @@ class FdSink final : public ByteSink {
 // any FdSink on descriptor 1 or noted by hand.
 int StandardOutputError();
 void NoteStandardOutputError(int err);
+// Standard output was closed when the program started (and stands on
+// /dev/null so that no file takes its place): writing to it fails with EBADF.
+void MarkStandardOutputClosed();
+bool StandardOutputClosed();
 
 // The console's character writer: what WriteChar and friends end up in.
 // Line programs write to a byte stream; screen programs swap in writers that

@@ -75,7 +75,7 @@ std::optional<int> StandardOptions(std::span<const std::string> args, const Prog
 
 std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info) {
   OpenIfClosed(STDIN_FILENO, O_RDONLY);
-  if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) NoteStandardOutputError(EBADF);
+  if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) MarkStandardOutputClosed();
   OpenIfClosed(STDERR_FILENO, O_WRONLY);
   // Writing past a file-size limit then fails with EFBIG, which is
   // reported. A handler rather than SIG_IGN: child programs get the default
@@ -195,6 +195,10 @@ std::unique_ptr<InputFile> ProcessStreams::Input(int* err) {
 }
 
 std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, int* err) {
+  if (StandardOutputClosed()) {
+    if (err) *err = EBADF;
+    return nullptr;
+  }
   int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   struct stat st {};
   int e = fd < 0 || ::fstat(fd, &st) != 0 ? errno : 0;

@@ -66,6 +66,15 @@ cmp -s keep.txt letter.txt || { echo "FAIL: the input was appended to"; fail=1; 
 "$scrivo2" -l c keep.txt > /dev/full 2> stderr.txt
 check "$?" 1 "-l to /dev/full"
 check "$(cat stderr.txt)" "scrivo2: standard output: No space left on device" "-l to /dev/full"
+# A closed standard output matters only where it is written.
+"$scrivo2" -l c keep.txt named.c >&- 2> stderr.txt
+check "$?" 0 "-l to a named file with standard output closed"
+"$scrivo2" -l c keep.txt >&- 2> stderr.txt
+check "$?" 1 "-l to a closed standard output"
+check "$(cat stderr.txt)" "scrivo2: standard output: Bad file descriptor" "-l to a closed standard output"
+"$tobasic" - < keep.txt >&- 2> stderr.txt
+check "$?" 1 "tobasic - to a closed standard output"
+check "$(cat stderr.txt)" "tobasic: -: error 52: Bad file number" "tobasic - to a closed standard output"
 # The GW-BASIC limit.
 for i in $(seq 6600); do echo L; done > many.txt
 "$scrivo2" -l g many.txt many.bas 2> stderr.txt
