@@ -39,7 +39,7 @@ std::optional<int> StandardOptions(std::span<const std::string> args, const Prog
 
 // The first thing every main does. The standard descriptors are made safe
 // (a closed one is opened on /dev/null, so that no file the program opens
-// takes its place; a closed standard output counts as a failed write), a
+// takes its place; a write to a standard output that was closed fails), a
 // file-size limit shows as a failed write instead of a kill, then
 // StandardOptions on the real standard output and error.
 std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info);
