@@ -76,7 +76,9 @@ class Converter {
         io_.SkipInput(n);
       }
       int c = io_.ReadChar();
-      if (c == kEndMark) return true;
+      // A last line without a line end (before the physical end or a 26)
+      // is converted like any other.
+      if (c == kEndMark) return line_.empty() || Emit();
       if (c == kLineEnd) {
         if (!Emit()) return false;
         continue;
@@ -114,35 +116,54 @@ class Converter {
 }  // namespace
 
 ConvertOutcome ConvertText(InOut& io, const SourceTemplate& tpl) {
-  Converter conv(io, tpl);
-  conv.WriteLines(tpl.box_rows);
+  Converter(io, tpl).WriteLines(tpl.box_rows);
   io.WriteString(kInputPrompt);
   io.AskInputFile(kInputExtension);
   io.WriteString(tpl.output_prompt);
   io.AskOutputFile(tpl.output_extension);
+  const ConvertOutcome outcome = ConvertOpenFiles(io, tpl);
+  if (outcome != ConvertOutcome::kDone) {
+    const ConvertFailure failure = DescribeFailure(io, outcome);
+    switch (outcome) {
+      case ConvertOutcome::kReadFailed:
+        io.WriteString("Could not read " + failure.name + ": " + failure.reason);
+        break;
+      case ConvertOutcome::kWriteFailed:
+        io.WriteString("Could not write " + failure.name + ": " + failure.reason);
+        break;
+      default:
+        io.WriteString("Stopped: " + failure.reason);
+        break;
+    }
+    io.WriteLn();
+  }
+  return outcome;
+}
 
+ConvertOutcome ConvertOpenFiles(InOut& io, const SourceTemplate& tpl) {
+  Converter conv(io, tpl);
   conv.WriteLines(tpl.header_lines);
   const bool complete = conv.Run();
   if (complete) conv.WriteLines(tpl.trailer_lines);
   io.CloseInputFile();
   io.CloseOutputFile();
+  if (io.input_failure()) return ConvertOutcome::kReadFailed;
+  if (io.output_failure()) return ConvertOutcome::kWriteFailed;
+  return complete ? ConvertOutcome::kDone : ConvertOutcome::kNumberLimit;
+}
 
-  if (const auto& failure = io.input_failure()) {
-    io.WriteString("Could not read " + failure->name + ": " + ErrorText(failure->error));
-    io.WriteLn();
-    return ConvertOutcome::kReadFailed;
+ConvertFailure DescribeFailure(const InOut& io, ConvertOutcome outcome) {
+  switch (outcome) {
+    case ConvertOutcome::kReadFailed:
+      return {io.input_failure()->name, ErrorText(io.input_failure()->error)};
+    case ConvertOutcome::kWriteFailed:
+      return {io.output_failure()->name, ErrorText(io.output_failure()->error)};
+    case ConvertOutcome::kNumberLimit:
+      return {"", "GW-BASIC line numbers end at 65529; the lines after 65520 were not converted"};
+    case ConvertOutcome::kDone:
+      break;
   }
-  if (const auto& failure = io.output_failure()) {
-    io.WriteString("Could not write " + failure->name + ": " + ErrorText(failure->error));
-    io.WriteLn();
-    return ConvertOutcome::kWriteFailed;
-  }
-  if (!complete) {
-    io.WriteString("Stopped: GW-BASIC line numbers end at 65529; the lines after 65520 were not converted");
-    io.WriteLn();
-    return ConvertOutcome::kNumberLimit;
-  }
-  return ConvertOutcome::kDone;
+  return {};
 }
 
 int ExitCodeFor(ConvertOutcome outcome) {

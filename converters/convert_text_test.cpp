@@ -113,13 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"EmptyLineInPascal", Language::kPascal, "a\r\n\r\nb\r\n",
                  "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITELN('a');\r\n\r\nWRITELN('');\r\n\r\n"
                  "WRITELN('b');\r\n\r\nEND.\r\n"},
-        EdgeCase{"LastLineWithoutLineEndIsLeftOut", Language::kQuickBasic, "one\r\ntwo", "PRINT\"one\"\r\n"},
+        EdgeCase{"LastLineWithoutLineEndIsConverted", Language::kQuickBasic, "one\r\ntwo",
+                 "PRINT\"one\"\r\nPRINT\"two\"\r\n"},
         EdgeCase{"LoneCrAndByte30EndLines", Language::kQuickBasic, "a\rb\x1e" "c\r\n",
                  "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
-        EdgeCase{"Byte26EndsTheText", Language::kQuickBasic, "a\r\nb\x1a\r\nc\r\n", "PRINT\"a\"\r\n"},
+        EdgeCase{"Byte26EndsTheTextAfterItsLastLine", Language::kQuickBasic, "a\r\nb\x1a\r\nc\r\n",
+                 "PRINT\"a\"\r\nPRINT\"b\"\r\n"},
+        EdgeCase{"Byte26RightAfterALineEnd", Language::kQuickBasic, "a\n\x1a" "b\n", "PRINT\"a\"\r\n"},
+        EdgeCase{"LastLineOf179WithoutLineEnd", Language::kQuickBasic, Line('x', 179),
+                 "PRINT\"" + Line('x', 179) + "\"\r\n"},
+        EdgeCase{"LastLineOf180WithoutLineEnd", Language::kQuickBasic, Line('x', 179) + "y",
+                 "PRINT\"" + Line('x', 179) + "\"\r\nPRINT\"y\"\r\n"},
         EdgeCase{"NulCutsItsLine", Language::kQuickBasic, std::string("ab\0cd\r\nef\r\n", 11),
                  "PRINT\"ab\"\r\nPRINT\"ef\"\r\n"},
-        EdgeCase{"LfOnlyFileIsOneLine", Language::kQuickBasic, "a\nb\nc\r\n", "PRINT\"abc\"\r\n"},
+        EdgeCase{"LfEndsALine", Language::kQuickBasic, "a\nb\nc\r\n", "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
+        EdgeCase{"LfCrIsTwoLineEnds", Language::kQuickBasic, "a\n\rb\n", "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
+        EdgeCase{"CrLfLfIsTwoLineEnds", Language::kQuickBasic, "a\r\n\nb\r\n", "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
         EdgeCase{"TextIsCopiedUnescaped", Language::kC, "say \"hi\" 100% \\o/\t \r\n",
                  "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"say \"hi\" 100% \\o/\t \\n\");\r\n\r\n}\r\n"},
         EdgeCase{"Line179IsWhole", Language::kQuickBasic, Line('x', 179) + "\r\n",
@@ -130,6 +139,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "(PRINT \"" + Line('a', 179) + "\")\r\n(PRINT \"" + Line('b', 179) + "\")\r\n(PRINT \"" +
                      Line('c', 142) + "\")\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Text files as editors on Linux, DOS and old Macs write them: each one
+// converts, in every language, byte for byte as the file holding the same
+// lines with CR LF line ends.
+struct TextFileCase {
+  const char* name;
+  std::string text;
+  std::string crlf;  // the same lines, each ended by CR LF
+};
+void PrintTo(const TextFileCase& c, std::ostream* os) { *os << c.name; }
+
+const TextFileCase kTextFiles[] = {
+    {"LfOnly", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
+    {"CrLf", "Hello world\r\nSecond line\r\n", "Hello world\r\nSecond line\r\n"},
+    {"LoneCr", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
+    {"Mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
+    {"LastLineWithoutLineEnd", "first\nlast", "first\r\nlast\r\n"},
+    {"LastLineBeforeByte26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
+    {"Empty", "", ""},
+    {"OnlyALineEnd", "\n", "\r\n"},
+};
+
+class EveryLanguageEveryLineEnd : public ConvertTextTest, public ::testing::WithParamInterface<TextFileCase> {};
+
+TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
+  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
+                     Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
+    const std::string expected = Convert(l, GetParam().crlf);
+    EXPECT_EQ(Convert(l, GetParam().text), expected) << TemplateFor(l).output_extension;
+  }
+}
+
+TEST_F(ConvertTextTest, LinesOfALinuxFileAllReachTheSource) {
+  EXPECT_EQ(Convert(Language::kC, "Hello world\nSecond line\n"),
+            "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
+            "printf(\"Second line\\n\");\r\n\r\n}\r\n");
+  EXPECT_EQ(Convert(Language::kQuickBasic, "\n"), "PRINT\"\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryLanguageEveryLineEnd, ::testing::ValuesIn(kTextFiles),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
   std::string text;
@@ -197,6 +247,18 @@ TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
   EXPECT_EQ(ReadFile("a.txt"), text);
   EXPECT_NE(screen().find("[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile("b.bas"), "PRINT\"keep me\"\r\n");
+}
+
+// A FIFO would hold the open where no key reaches the program: at either
+// prompt it is not found, and the dialogue goes on.
+TEST_F(ConvertTextTest, AFifoAtEitherPromptIsRefusedAtOnce) {
+  ASSERT_EQ(std::system(("mkfifo '" + (dir() / "fifo").string() + "'").c_str()), 0);
+  WriteFile("real.txt", "x\n");
+  Run("fifo\rreal.txt\rfifo\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
+  EXPECT_NE(screen().find("[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
 }
 
 TEST_F(ConvertTextTest, UncreatableOutputIsAskedAgainWithoutAMessage) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace kestryn {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kCtrlZ = 26;
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
-    basic_error::kIllegalFunctionCall, basic_error::kBadFileNumber, basic_error::kFileNotFound,
+    basic_error::kIllegalFunctionCall, basic_error::kOutOfMemory,   basic_error::kBadFileNumber, basic_error::kFileNotFound,
     basic_error::kFileAlreadyOpen,     basic_error::kDeviceIo,      basic_error::kDiskFull,
     basic_error::kInputPastEnd,        basic_error::kBadFileName,   basic_error::kTooManyFiles,
     basic_error::kPermissionDenied,    basic_error::kPathNotFound,
@@ -29,6 +30,7 @@ struct ErrnoMapping {
 };
 constexpr std::array kErrnoMappings{
     ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
+    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
     ErrnoMapping{EISDIR, basic_error::kBadFileName},
     ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
     ErrnoMapping{EINVAL, basic_error::kBadFileName},
@@ -65,23 +67,19 @@ class Tobasic {
     StreamConsole(screen_).ClearScreen();
     Show(kNotice);
     Show(kQuestion);
-    std::string name = AskName();
-
-    std::optional<std::string> out_name = BasicOutputName(name);
-    if (!out_name) return Fail(basic_error::kIllegalFunctionCall, "while making the output name");
-
-    if (name.empty() || name.find('\0') != std::string::npos)
-      return Fail(basic_error::kBadFileName, "while opening the input file");
-    int err = 0;
-    std::unique_ptr<InputFile> in = files_.OpenInput(name, &err);
-    if (!in) return Fail(ErrorForName(err, name), "while opening the input file");
-
-    if (SameNameAnyCase(*out_name, name))
-      return Fail(basic_error::kFileAlreadyOpen, "while opening the output file");
-    std::unique_ptr<OutputFile> out = files_.CreateOutput(*out_name, in.get(), &err);
-    if (!out) return Fail(ErrorForName(err, *out_name), "while opening the output file");
-
-    return Convert(*in, *out);
+    std::optional<BasicFailure> failure;
+    // Memory running out (a name line of no end) is BASIC's error 7, not a
+    // crash.
+    bool asked = false;
+    try {
+      std::string name = AskName();
+      asked = true;
+      failure = ConvertBasicFile(files_, name, &screen_);
+    } catch (const std::bad_alloc&) {
+      failure = BasicFailure{basic_error::kOutOfMemory, asked ? "while converting" : "while reading the answer"};
+    }
+    if (failure) return Fail(failure->error, failure->where);
+    return 0;
   }
 
  private:
@@ -99,51 +97,6 @@ class Tobasic {
       screen_.Write(kLineEnd);
       Show(kRedo);
     }
-  }
-
-  int ErrorForName(int err, const std::string& name) const {
-    bool dir_missing = false;
-    if (err == ENOENT) {
-      if (std::size_t slash = name.rfind('/'); slash != std::string::npos) {
-        int dir_err = 0;
-        // Missing only when the system says so: a directory that may not be
-        // listed (EACCES) is there all the same.
-        files_.OpenInput(slash == 0 ? "/" : name.substr(0, slash), &dir_err);
-        dir_missing = dir_err == ENOENT || dir_err == ENOTDIR;
-      }
-    }
-    return BasicErrorFor(err, dir_missing);
-  }
-
-  int Convert(InputFile& in, OutputFile& out) {
-    WriteBoth(out, "CLS");
-    DosTextReader reader(in);
-    if (reader.AtEnd()) {
-      if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file");
-      return FailWithFiles(out, basic_error::kInputPastEnd, "while reading the input file");
-    }
-    std::string line;
-    std::string converted;
-    do {
-      reader.ReadLine(line);
-      converted = BasicPrintLine(line);
-      WriteBoth(out, converted);
-      if (out.error()) return FailWithFiles(out, BasicErrorFor(out.error(), false), "while writing the output file");
-    } while (!reader.AtEnd());
-    if (in.read_error()) return FailWithFiles(out, BasicErrorFor(in.read_error(), false), "while reading the input file");
-    if (int e = out.Close()) return Fail(BasicErrorFor(e, false), "while writing the output file");
-    return 0;
-  }
-
-  void WriteBoth(OutputFile& out, std::string_view line) {
-    out.Write(line);
-    out.Write(kLineEnd);
-    Show(line);
-  }
-
-  int FailWithFiles(OutputFile& out, int error, std::string_view where) {
-    out.Close();
-    return Fail(error, where);
   }
 
   // The error report, its number line within one screen line; end of input
@@ -167,7 +120,134 @@ class Tobasic {
   const FileSystem& files_;
 };
 
+// The BASIC error texts the command line reports.
+struct ErrorName {
+  int error;
+  std::string_view text;
+};
+constexpr std::array kErrorTexts{
+    ErrorName{basic_error::kIllegalFunctionCall, "Illegal function call"},
+    ErrorName{basic_error::kOutOfMemory, "Out of memory"},
+    ErrorName{basic_error::kBadFileNumber, "Bad file number"},
+    ErrorName{basic_error::kFileNotFound, "File not found"},
+    ErrorName{basic_error::kFileAlreadyOpen, "File already open"},
+    ErrorName{basic_error::kDeviceIo, "Device I/O error"},
+    ErrorName{basic_error::kDiskFull, "Disk full"},
+    ErrorName{basic_error::kInputPastEnd, "Input past end"},
+    ErrorName{basic_error::kBadFileName, "Bad file name"},
+    ErrorName{basic_error::kTooManyFiles, "Too many files"},
+    ErrorName{basic_error::kPermissionDenied, "Permission denied"},
+    ErrorName{basic_error::kPathNotFound, "Path not found"},
+};
+
 }  // namespace
+
+std::string_view BasicErrorText(int error) {
+  for (const ErrorName& e : kErrorTexts)
+    if (e.error == error) return e.text;
+  return "Unprintable error";
+}
+
+std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteSink* screen) {
+  auto write = [&](std::string_view text) {
+    out.Write(text);
+    if (screen) screen->Write(text);
+  };
+  auto fail = [&](int error, std::string_view where) {
+    out.Close();
+    return BasicFailure{error, where};
+  };
+  constexpr std::string_view kReading = "while reading the input file";
+  constexpr std::string_view kWriting = "while writing the output file";
+  write("CLS");
+  write(kLineEnd);
+  DosTextReader reader(in);
+  if (reader.AtEnd()) {
+    if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
+    return fail(basic_error::kInputPastEnd, kReading);
+  }
+  // Each line goes out as it is read, piece by piece: memory stays the same
+  // for a line of any length.
+  std::string converted;
+  const auto convert_piece = [&](std::string_view piece) {
+    converted.clear();
+    AppendBasicText(piece, converted);
+    write(converted);
+  };
+  do {
+    write("PRINT\"");
+    reader.ReadLine(convert_piece);
+    write("\"");
+    write(kLineEnd);
+    if (out.error()) return fail(BasicErrorFor(out.error(), false), kWriting);
+  } while (!reader.AtEnd());
+  if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
+  if (int e = out.Close()) return BasicFailure{BasicErrorFor(e, false), kWriting};
+  return std::nullopt;
+}
+
+namespace {
+
+// The error for a name that would not open: 76 when its directory is missing.
+int ErrorForName(const FileSystem& files, int err, const std::string& name) {
+  bool dir_missing = false;
+  if (err == ENOENT) {
+    if (std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+      int dir_err = 0;
+      // Missing only when the system says so: a directory that may not be
+      // listed (EACCES) is there all the same.
+      files.OpenInput(slash == 0 ? "/" : name.substr(0, slash), &dir_err);
+      dir_missing = dir_err == ENOENT || dir_err == ENOTDIR;
+    }
+  }
+  return BasicErrorFor(err, dir_missing);
+}
+
+}  // namespace
+
+std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name, ByteSink* screen) {
+  std::optional<std::string> out_name = BasicOutputName(name);
+  if (!out_name) return BasicFailure{basic_error::kIllegalFunctionCall, "while making the output name"};
+
+  if (name.empty() || name.find('\0') != std::string::npos)
+    return BasicFailure{basic_error::kBadFileName, "while opening the input file"};
+  int err = 0;
+  std::unique_ptr<InputFile> in = files.OpenInput(name, &err);
+  if (!in) return BasicFailure{ErrorForName(files, err, name), "while opening the input file"};
+
+  if (SameNameAnyCase(*out_name, name)) return BasicFailure{basic_error::kFileAlreadyOpen, "while opening the output file"};
+  std::unique_ptr<OutputFile> out = files.CreateOutput(*out_name, in.get(), &err);
+  if (!out) return BasicFailure{ErrorForName(files, err, *out_name), "while opening the output file"};
+
+  return ConvertToBasic(*in, *out, screen);
+}
+
+int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
+                      StandardStreams& streams) {
+  const ParsedArguments parsed = ParseArguments(args, {});
+  if (!parsed.error.empty()) {
+    streams.Error(UsageError(info, parsed.error));
+    return kExitUsage;
+  }
+  for (const std::string& name : parsed.operands) {
+    std::optional<BasicFailure> failure;
+    if (name == "-") {
+      int err = 0;
+      std::unique_ptr<InputFile> in = streams.Input(&err);
+      std::unique_ptr<OutputFile> out = in ? streams.Output(in.get(), &err) : nullptr;
+      if (!in || !out) failure = BasicFailure{err == EBUSY ? basic_error::kFileAlreadyOpen : BasicErrorFor(err, false), ""};
+      else failure = ConvertToBasic(*in, *out, nullptr);
+    } else {
+      failure = ConvertBasicFile(files, name, nullptr);
+    }
+    if (failure) {
+      streams.Error(std::string(info.name) + ": " + name + ": error " + std::to_string(failure->error) + ": " +
+                    std::string(BasicErrorText(failure->error)));
+      return 1;
+    }
+  }
+  return 0;
+}
 
 std::optional<std::string> BasicOutputName(std::string_view input_name) {
   std::string out(input_name);
@@ -203,16 +283,20 @@ std::optional<std::string> BasicAnswerItem(std::string_view answer) {
   return std::string(item);
 }
 
+void AppendBasicText(std::string_view text, std::string& out) {
+  for (std::size_t pos = 0;;) {
+    std::size_t quote = text.find('"', pos);
+    out.append(text.substr(pos, quote == std::string_view::npos ? std::string_view::npos : quote - pos));
+    if (quote == std::string_view::npos) break;
+    out.append(kQuoteReplacement);
+    pos = quote + 1;
+  }
+}
+
 std::string BasicPrintLine(std::string_view text) {
   std::string line = "PRINT\"";
   line.reserve(text.size() + 8);
-  for (std::size_t pos = 0;;) {
-    std::size_t quote = text.find('"', pos);
-    line.append(text.substr(pos, quote == std::string_view::npos ? std::string_view::npos : quote - pos));
-    if (quote == std::string_view::npos) break;
-    line.append(kQuoteReplacement);
-    pos = quote + 1;
-  }
+  AppendBasicText(text, line);
   line.push_back('"');
   return line;
 }
@@ -240,13 +324,17 @@ bool DosTextReader::AtEnd() {
 
 void DosTextReader::ReadLine(std::string& line) {
   line.clear();
+  ReadLine([&line](std::string_view piece) { line.append(piece); });
+}
+
+void DosTextReader::ReadLine(const std::function<void(std::string_view)>& piece) {
   for (;;) {
-    // Plain text is copied a buffer at a time.
+    // Plain text is handed over a buffer at a time.
     if (ahead_ == kNone && !ended_) {
       std::string_view buffered = file_.Buffered();
-      std::size_t stop = buffered.find_first_of("\r\n\x1a");
-      line.append(buffered.substr(0, stop));
-      file_.Skip(stop == std::string_view::npos ? buffered.size() : stop);
+      std::string_view run = buffered.substr(0, buffered.find_first_of("\r\n\x1a"));
+      if (!run.empty()) piece(run);
+      file_.Skip(run.size());
     }
     int b = Take();
     if (b == InputFile::kEnd || b == kCtrlZ) {
@@ -258,8 +346,9 @@ void DosTextReader::ReadLine(std::string& line) {
       if (Peek() == '\n') Take();
       return;
     }
-    line.push_back(static_cast<char>(b));
-    if (b == '\n' && Peek() == '\r') line.push_back(static_cast<char>(Take()));
+    if (b == '\n') return;
+    const char c = static_cast<char>(b);
+    piece(std::string_view(&c, 1));
   }
 }
 

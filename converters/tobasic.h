@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <span>
+
 #include "platform/byte_sink.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/line_input.h"
 
@@ -26,15 +30,22 @@ std::optional<std::string> BasicAnswerItem(std::string_view answer);
 // "CHR$(34)" between two quotes of its own.
 std::string BasicPrintLine(std::string_view text);
 
-// Lines of a text file by the DOS convention: a CR ends a line and an LF right
-// after it belongs to it; an LF elsewhere stays in the text, as does a CR
-// straight after such an LF; Ctrl-Z or the physical end ends the file.
+// The converted text of a piece of a line appended to out: a quote becomes
+// "CHR$(34)" between two quotes of its own, everything else is copied.
+void AppendBasicText(std::string_view text, std::string& out);
+
+// Lines of a text file: a line ends at CR LF, at a lone CR and at a lone LF;
+// Ctrl-Z or the physical end ends the file, and the characters before it are
+// a last line.
 class DosTextReader {
  public:
   explicit DosTextReader(InputFile& file) : file_(file) {}
   // Nothing more to read: the physical end or a Ctrl-Z comes next.
   bool AtEnd();
-  // The next line, without its line end, of any length.
+  // The next line, without its line end, handed over in pieces as it is
+  // read, so that a line of any length takes no more memory than a buffer.
+  void ReadLine(const std::function<void(std::string_view)>& piece);
+  // The next line whole.
   void ReadLine(std::string& line);
 
  private:
@@ -50,6 +61,7 @@ class DosTextReader {
 // BASIC's error numbers as this program reports them.
 namespace basic_error {
 inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kBadFileNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kFileAlreadyOpen = 55;
@@ -69,6 +81,32 @@ int BasicErrorFor(int err, bool dir_missing);
 // The report's first text: "Error 53 occurred", or "Unprintable error" for a
 // number the report does not know.
 std::string BasicErrorHeading(int error);
+
+// BASIC's text for an error number ("File not found"), "Unprintable error"
+// for one it does not know.
+std::string_view BasicErrorText(int error);
+
+// A conversion that stopped: the BASIC error and where it happened.
+struct BasicFailure {
+  int error;
+  std::string_view where;  // "while reading the input file", ...
+};
+
+// "CLS" and a PRINT line for each line of in, into out, which is closed;
+// each line is also shown on screen, unless that is null. Gives the
+// failure, if there was one.
+std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteSink* screen);
+
+// One file converted by name, as the dialogue does it after the question:
+// the output name by the naming rule, the input opened, the output created,
+// then ConvertToBasic.
+std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name, ByteSink* screen);
+
+// The command line: each FILE converted to its BAS name, silently; "-"
+// converts standard input to standard output. The first failure is one line
+// "tobasic: FILE: error N: text" on standard error and exit 1.
+int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
+                      StandardStreams& streams);
 
 // The whole program over standard input, the screen and a directory. Gives 0,
 // or 1 after an error report.

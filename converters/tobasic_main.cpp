@@ -1,9 +1,12 @@
 #include <csignal>
 
+#include "converters/converter_info.h"
 #include "converters/tobasic.h"
 #include "platform/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = kestryn::HandleStandardOptions(argc, argv, kestryn::kTobasicInfo)) return *code;
+  if (argc > 1) return kestryn::RunCommandLine(argc, argv, kestryn::kTobasicInfo, kestryn::RunTobasicCommand);
 #ifdef SIGXFSZ
   // A file-size limit then shows as a full disk, reported, not as a kill.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -16,5 +19,5 @@ int main() {
   kestryn::FileSystem files;
   int code = kestryn::RunTobasic(input, screen, files);
   screen.Flush();
-  return code;
+  return kestryn::ExitStatus(code, kestryn::kTobasicInfo);
 }

@@ -1,4 +1,5 @@
 #include "converters/tobasic.h"
+#include "converters/converter_info.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
 
-TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
+TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -151,11 +152,15 @@ TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
   const Case cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb\r", {"a", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},
-      {"a\n\rb\r\nc", {"a\n\rb", "c"}},
+      {"a\nb\nc\n", {"a", "b", "c"}},
+      {"a\n\rb\r\nc", {"a", "", "b", "c"}},
+      {"a\r\n\nb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
       {"a\r\n\x1a" "after", {"a"}},
       {"a\x1a" "after", {"a"}},
+      {"a\n\x1a" "after", {"a"}},
       {"\r\n", {""}},
+      {"\n", {""}},
       {"\r\n\r\n", {"", ""}},
       {"\x1a", {}},
       {"", {}},
@@ -163,10 +168,54 @@ TEST_F(TobasicTest, ReadsLinesByTheDosConvention) {
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
-TEST_F(TobasicTest, LineFeedOnlyFileIsOneLine) {
+TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
   Put("unix.txt", "one\ntwo\n");
   ASSERT_EQ(Run("unix.txt\n"), 0);
-  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\ntwo\n\"\r\n");
+  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
+}
+
+// Text files as editors on Linux, DOS and old Macs write them convert as
+// the file of the same lines with CR LF line ends.
+TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string crlf;
+  };
+  const Case cases[] = {
+      {"LF only", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
+      {"lone CR", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
+      {"mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
+      {"last line without a line end", "first\nlast", "first\r\nlast\r\n"},
+      {"last line before byte 26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
+      {"only a line end", "\n", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Put("crlf.txt", c.crlf);
+    ASSERT_EQ(Run("crlf.txt\r\n"), 0) << c.name;
+    const std::string expected = Get("crlf.BAS");
+    Put("text.txt", c.text);
+    ASSERT_EQ(Run("text.txt\r\n"), 0) << c.name;
+    EXPECT_EQ(Get("text.BAS"), expected) << c.name;
+  }
+  Put("empty.txt", "");
+  EXPECT_EQ(Run("empty.txt\r\n"), 1);
+  EXPECT_EQ(ErrorNumberShown(), "62");
+}
+
+// The line is converted as it is read, a buffer at a time: quotes and line
+// ends that fall on the edges of the buffers are converted all the same.
+TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
+  constexpr std::size_t kBuffer = 1 << 16;
+  std::string text(3 * kBuffer + 5, 'x');
+  for (std::size_t at : {kBuffer - 1, kBuffer, 2 * kBuffer + 1}) text[at] = '"';
+  text[3 * kBuffer - 1] = '\r';  // CR at a buffer's end, its LF in the next
+  text[3 * kBuffer] = '\n';
+  Put("wide.txt", text);
+  ASSERT_EQ(Run("wide.txt\r\n"), 0);
+  std::string first = text.substr(0, 3 * kBuffer - 1);
+  std::string second = text.substr(3 * kBuffer + 1);
+  EXPECT_EQ(Get("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
 }
 
 TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
@@ -258,8 +307,79 @@ TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
   EXPECT_NE(screen_.find("\r\n\r\nHit any key to return to system\r\n"), std::string::npos);
 }
 
+class TobasicCommandTest : public TobasicTest {
+ protected:
+  // The command line with standard input and output as "stdin" and "stdout".
+  int Command(std::vector<std::string> args) {
+    FileSystem files(dir_.string());
+    FileStreams streams(files, "stdin", "stdout");
+    int code = RunTobasicCommand(args, kTobasicInfo, files, streams);
+    errors_ = streams.errors();
+    return code;
+  }
+  std::string errors_;
+};
+
+TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
+  Put("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
+  Put("notes", "one");
+  ASSERT_EQ(Run("LETTER.TXT\r\n"), 0);
+  const std::string from_dialogue = Get("LETTER.BAS");
+  fs::remove(dir_ / "LETTER.BAS");
+  EXPECT_EQ(Command({"LETTER.TXT", "notes"}), 0);
+  EXPECT_EQ(Get("LETTER.BAS"), from_dialogue);
+  EXPECT_EQ(Get("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
+  EXPECT_EQ(errors_, "");
+  EXPECT_FALSE(fs::exists(dir_ / "stdout"));
+}
+
+TEST_F(TobasicCommandTest, DashIsStandardInputToStandardOutput) {
+  Put("stdin", "from a pipe\n");
+  EXPECT_EQ(Command({"-"}), 0);
+  EXPECT_EQ(Get("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
+  Put("good.txt", "x\n");
+  Put("later.txt", "y\n");
+  Put("PROG.BAS", "10 PRINT\r\n");
+  Put("empty.txt", "");
+  Put("stdin", "");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string error;
+  } cases[] = {
+      {{"good.txt", "missing.txt", "later.txt"}, 1, "tobasic: missing.txt: error 53: File not found\n"},
+      {{"PROG.BAS"}, 1, "tobasic: PROG.BAS: error 55: File already open\n"},
+      {{"LETTER."}, 1, "tobasic: LETTER.: error 5: Illegal function call\n"},
+      {{"no/such/dir/x.txt"}, 1, "tobasic: no/such/dir/x.txt: error 76: Path not found\n"},
+      {{"empty.txt"}, 1, "tobasic: empty.txt: error 62: Input past end\n"},
+      {{"-"}, 1, "tobasic: -: error 62: Input past end\n"},
+      {{"--quiet", "good.txt"}, 2, "tobasic: unknown option '--quiet'; see 'tobasic --help'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove(dir_ / "later.BAS");
+    EXPECT_EQ(Command(c.args), c.code);
+    EXPECT_EQ(errors_, c.error);
+    EXPECT_FALSE(fs::exists(dir_ / "later.BAS"));
+  }
+  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
+  if (fs::exists("/dev/full")) {
+    Put("full.txt", "x\n");
+    fs::create_symlink("/dev/full", dir_ / "full.BAS");
+    EXPECT_EQ(Command({"full.txt"}), 1);
+    EXPECT_EQ(errors_, "tobasic: full.txt: error 61: Disk full\n");
+  }
+}
+
 TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(5), "Error 05 occurred");
+  EXPECT_EQ(BasicErrorHeading(7), "Error 07 occurred");
+  EXPECT_EQ(BasicErrorText(7), "Out of memory");
+  EXPECT_EQ(BasicErrorText(99), "Unprintable error");
   EXPECT_EQ(BasicErrorHeading(76), "Error 76 occurred");
   EXPECT_EQ(BasicErrorHeading(99), "Unprintable error");
   EXPECT_EQ(BasicErrorHeading(0), "Unprintable error");
@@ -274,7 +394,7 @@ TEST(BasicErrorForTest, MapsTheSystemsReasons) {
   const Case cases[] = {
       {ENOENT, false, 53}, {ENOENT, true, 76}, {ENOTDIR, false, 76}, {EISDIR, false, 64},
       {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61}, {EFBIG, false, 61}, {EACCES, false, 70},
-      {EBUSY, false, 55}, {EIO, false, 57},
+      {EBUSY, false, 55}, {EIO, false, 57}, {EBADF, false, 52},
   };
   for (const Case& c : cases) EXPECT_EQ(BasicErrorFor(c.err, c.dir_missing), c.error) << "errno " << c.err;
 }

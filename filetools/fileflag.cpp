@@ -1,6 +1,9 @@
 #include "filetools/fileflag.h"
 
 #include <string>
+#include <vector>
+
+#include "platform/byte_source.h"
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
@@ -57,7 +60,95 @@ void OnePass(InOut& io) {
   CloseCheckedFile(file);
 }
 
+enum class Action { kWord, kZeroDate, kInfo };
+
+struct ActionOption {
+  OptionSpec option;
+  Action action;
+  std::uint16_t word;
+};
+constexpr ActionOption kActions[] = {
+    {{"normal", 0, false}, Action::kWord, attribute_word::kNormal},
+    {{"read-only", 0, false}, Action::kWord, attribute_word::kReadOnly},
+    {{"archive", 0, false}, Action::kWord, attribute_word::kArchive},
+    {{"hidden", 0, false}, Action::kWord, attribute_word::kHidden},
+    {{"system", 0, false}, Action::kWord, attribute_word::kSystem},
+    {{"zero-date", 0, false}, Action::kZeroDate, 0},
+    {{"info", 0, false}, Action::kInfo, 0},
+};
+
+// The Info lines as plain text: the line-end mark becomes a newline.
+class TextLines final : public CharWriter {
+ public:
+  void PutChar(unsigned char c) override { text_.push_back(c == kLineEnd ? '\n' : static_cast<char>(c)); }
+  void ClearScreen() override {}
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
 }  // namespace
+
+int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
+                       StandardStreams& streams) {
+  std::vector<OptionSpec> specs;
+  for (const ActionOption& a : kActions) specs.push_back(a.option);
+  const ParsedArguments parsed = ParseArguments(args, specs);
+  auto usage = [&](const std::string& text) {
+    streams.Error(UsageError(info, text));
+    return kExitUsage;
+  };
+  if (!parsed.error.empty()) return usage(parsed.error);
+  if (parsed.options.size() != 1) return usage("one ACTION is needed");
+  if (parsed.operands.empty()) return usage("a FILE is needed");
+  const ActionOption& action = kActions[parsed.options.front().spec];
+
+  int err = 0;
+  std::unique_ptr<OutputFile> out;
+  if (action.action == Action::kInfo && !(out = streams.Output(nullptr, &err))) {
+    streams.Error(std::string(info.name) + ": " + std::string(kStandardOutputName) + ": " + ErrorText(err));
+    return kExitFailure;
+  }
+  int code = kExitNormal;
+  for (const std::string& name : parsed.operands) {
+    std::unique_ptr<AttributeFile> file = AttributeFile::Open(files, name, &err);
+    if (file) {
+      switch (action.action) {
+        case Action::kWord:
+          SetDosAttributes(files, name, action.word, &err);
+          break;
+        case Action::kZeroDate:
+          file->SetStamp(DosStamp{0, 0}, &err);
+          break;
+        case Action::kInfo: {
+          ScriptedBytes no_keys("");
+          Keyboard keys(no_keys, false);
+          TextLines lines;
+          InOut io(keys, lines, files);
+          CheckedFile checked{std::move(file)};
+          if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
+          ShowFileInfo(io, name, checked);
+          lines.text() += '\n';
+          out->Write(lines.text());
+          break;
+        }
+      }
+      if (file && err == 0) err = file->Close();
+    }
+    if (err != 0) {
+      streams.Error(std::string(info.name) + ": " + name + ": " + ErrorText(err));
+      code = kExitFailure;
+    }
+  }
+  if (out) {
+    if (int e = out->Close()) {
+      streams.Error(std::string(info.name) + ": " + std::string(kStandardOutputName) + ": " + ErrorText(e));
+      code = kExitFailure;
+    }
+  }
+  return code;
+}
 
 int RunFileflag(InOut& io) {
   return CatchExit([&io] {

@@ -1,9 +1,17 @@
 #include "filetools/fileflag.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
+#include "filetools/filetools_info.h"
 #include "filetools/test_support.h"
 #include "platform/file_attributes.h"
 
@@ -111,6 +119,129 @@ TEST(Fileflag, EndOfInputEndsWithCodeSix) {
   for (const char* keys : {"", "nothing\r", "\x03"}) {
     auto run = RunLineProgram(RunFileflag, keys, dir.path());
     EXPECT_EQ(run.code, 6) << keys;
+  }
+}
+
+// --- The command line
+
+struct CommandRun {
+  int code;
+  std::string out;
+  std::string errors;
+};
+
+CommandRun Command(const TempDir& dir, std::vector<std::string> args) {
+  FileSystem files(dir.path().string());
+  FileStreams streams(files, "stdin", "stdout");
+  int code = RunFileflagCommand(args, kFileflagInfo, files, streams);
+  std::ifstream in(dir / "stdout", std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return {code, out.str(), streams.errors()};
+}
+
+TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
+  const struct {
+    const char* action;
+    std::uint16_t word;  // as read back
+    bool writable;
+  } cases[] = {
+      {"--read-only", 0x01, false}, {"--hidden", 0x02, true}, {"--system", 0x07, false},
+      {"--archive", 0x20, true},    {"--normal", 0x00, true},
+  };
+  TempDir dir;
+  dir.Write("a.txt", "1");
+  dir.Write("b.txt", "22");
+  FileSystem files(dir.path().string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    CommandRun run = Command(dir, {c.action, "a.txt", "b.txt"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.errors, "");
+    for (const char* name : {"a.txt", "b.txt"}) {
+      EXPECT_EQ(GetDosAttributes(files, name), c.word) << name;
+      const auto perms = std::filesystem::status(dir / name).permissions();
+      EXPECT_EQ((perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none, c.writable) << name;
+    }
+  }
+  // The same as the dialogue's r on another file.
+  dir.Write("c.txt", "1");
+  RunLineProgram(RunFileflag, "c.txt\rrn", dir.path());
+  Command(dir, {"--read-only", "a.txt"});
+  EXPECT_EQ(GetDosAttributes(files, "c.txt"), GetDosAttributes(files, "a.txt"));
+}
+
+TEST(FileflagCommand, ZeroDateAndInfo) {
+  TempDir dir;
+  dir.Write("old.txt", std::string(1234, 'x'));
+  dir.Write("new.txt", "1");
+  EXPECT_EQ(Command(dir, {"--zero-date", "old.txt"}).code, 0);
+  CommandRun one = Command(dir, {"--info", "old.txt"});
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.out,
+            "Year of the file ->      1980\nThe file's size is ->  1234\nThe attribute number of file ->0020\n"
+            "This is a normal, archived file.\n");
+  Command(dir, {"--system", "new.txt"});
+  CommandRun two = Command(dir, {"--info", "old.txt", "new.txt"});
+  EXPECT_EQ(two.code, 0);
+  EXPECT_EQ(two.out.substr(0, 9), "old.txt:\n");
+  EXPECT_NE(two.out.find("\nnew.txt:\nYear of the file ->"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("->0007\n This file is read-only & hidden\n"), std::string::npos) << two.out;
+}
+
+TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
+  TempDir dir;
+  dir.Write("a", "1");
+  dir.Write("b", "1");
+  std::filesystem::create_directory(dir / "folder");
+  CommandRun run = Command(dir, {"--hidden", "a", "ghost", "folder", "b"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.errors, "fileflag: ghost: No such file or directory\nfileflag: folder: Is a directory\n");
+  FileSystem files(dir.path().string());
+  EXPECT_EQ(GetDosAttributes(files, "a"), 0x02);
+  EXPECT_EQ(GetDosAttributes(files, "b"), 0x02);
+}
+
+TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
+  TempDir dir;
+  dir.Write("a", "1");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"a"}, "fileflag: one ACTION is needed; see 'fileflag --help'\n"},
+      {{"--normal", "--hidden", "a"}, "fileflag: one ACTION is needed; see 'fileflag --help'\n"},
+      {{"--hidden"}, "fileflag: a FILE is needed; see 'fileflag --help'\n"},
+      {{"--bold", "a"}, "fileflag: unknown option '--bold'; see 'fileflag --help'\n"},
+      {{"-r", "a"}, "fileflag: unknown option '-r'; see 'fileflag --help'\n"},
+  };
+  for (const auto& c : cases) {
+    CommandRun run = Command(dir, c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.errors, c.error);
+  }
+  EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), 0x20);
+}
+
+// Devices and FIFOs are not files whose attributes the tools keep: refused
+// as not found, their mode and date untouched, whoever the user.
+TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::vector<std::string> names{"fifo"};
+  if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
+  for (const char* action : {"--read-only", "--system", "--zero-date", "--info"}) {
+    for (const std::string& name : names) {
+      struct stat before {};
+      ASSERT_EQ(::stat((dir / name).c_str(), &before), 0);
+      CommandRun run = Command(dir, {action, name});
+      EXPECT_EQ(run.code, 1) << action << " " << name;
+      EXPECT_EQ(run.errors, "fileflag: " + name + ": No such file or directory\n");
+      struct stat after {};
+      ASSERT_EQ(::stat((dir / name).c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode) << action << " " << name;
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << action << " " << name;
+    }
   }
 }
 

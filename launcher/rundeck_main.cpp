@@ -1,7 +1,9 @@
 #include "launcher/rundeck.h"
+#include "launcher/rundeck_info.h"
 #include "platform/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = kestryn::HandleStandardOptions(argc, argv, kestryn::kRundeckInfo)) return *code;
   int code = 0;
   {
     // Ctrl-C at a terminal: the terminal restored, then the default action.
@@ -13,5 +15,5 @@ int main() {
     code = kestryn::RunRundeck(input, out, runner);
   }
   if (code == kestryn::kRundeckInterrupted) kestryn::EndAsInterrupted();
-  return code;
+  return kestryn::ExitStatus(code, kestryn::kRundeckInfo);
 }

@@ -39,10 +39,12 @@ constexpr const char* kPromptStatus = "Single or Married (s/m) ------------>";
 constexpr const char* kPromptAllowances = "Number of witholding allowances  --->";
 constexpr const char* kPromptIndiana = "Resident of Indiana (y/n) ---------->";
 constexpr const char* kPromptCounty = "Resident of Randolph County (y/n) -->";
-constexpr const char* kTooLarge =
-    "Pay or deductions of 16000.00 or more cannot be printed to the cent: calculation refused";
-constexpr const char* kBelowZero =
-    "Deductions below 0.00 (more allowances than pay, or negative hours): calculation refused";
+// Each refusal names its cause and fits in 79 columns.
+constexpr const char* kTooLarge = "Pay or deductions of 16000.00 or more cannot be printed: calculation refused";
+constexpr const char* kGrossBelowZero = "Gross pay below 0.00 (a negative wage or hours): calculation refused";
+constexpr const char* kBaseOverPay = "Deductions below 0.00 (the federal base is over the pay): calculation refused";
+constexpr const char* kAllowancesOverPay =
+    "Deductions below 0.00 (base and allowances over the pay): calculation refused";
 
 unsigned char AskKey(InOut& io, const char* prompt) {
   io.WriteString(prompt);
@@ -52,6 +54,10 @@ unsigned char AskKey(InOut& io, const char* prompt) {
 }
 
 bool InRange(float x) { return std::isfinite(x) && std::fabs(x) < kLargestAmount; }
+
+// Exemptions larger than the pay leave nothing to tax: a state base below
+// 0.00 withholds no state or county tax, rather than a negative amount.
+float StateBase(float base) { return base < 0.0f ? 0.0f : base; }
 
 }  // namespace
 
@@ -77,12 +83,12 @@ void ComputeLostTime(PayrollFigures& f) {
   // opposite periods.
   if (f.county_key == 'y') {
     const float exemption = f.hours > kHoursBoundary ? kExemptionWeekly : kExemptionDaily;
-    const float state_base = f.gross - allowances * exemption;
+    const float state_base = StateBase(f.gross - allowances * exemption);
     f.state = state_base * kIndianaRate;
     f.county_tax = state_base * kCountyRateRandolph;
   } else if (f.county_key == 'n') {
     const float exemption = f.hours < kHoursBoundary ? kExemptionDaily : kExemptionWeekly;
-    const float state_base = f.gross - allowances * exemption;
+    const float state_base = StateBase(f.gross - allowances * exemption);
     f.state = state_base * kIndianaRate;
     f.county_tax = state_base * kCountyRateOther;
   }
@@ -105,12 +111,15 @@ bool FiguresInRange(const PayrollFigures& f) {
   return true;
 }
 
-bool DeductionsBelowZero(const PayrollFigures& f) {
-  // The federal amount alone may be negative: a taxable wage below zero.
-  for (float x : {f.social_security, f.medicare, f.state, f.county_tax, f.total}) {
-    if (x < 0.0f) return true;
-  }
-  return false;
+bool GrossBelowZero(const PayrollFigures& f) { return f.gross < 0.0f; }
+
+bool DeductionsBelowZero(const PayrollFigures& f) { return f.total < 0.0f; }
+
+const char* RefusalFor(const PayrollFigures& f) {
+  if (!FiguresInRange(f)) return kTooLarge;
+  if (GrossBelowZero(f)) return kGrossBelowZero;
+  if (DeductionsBelowZero(f)) return f.allowances > 0 ? kAllowancesOverPay : kBaseOverPay;
+  return nullptr;
 }
 
 void CalculateLostTime(InOut& io, PayrollFigures& f) {
@@ -141,7 +150,7 @@ void CalculateLostTime(InOut& io, PayrollFigures& f) {
   ComputeLostTime(f);
   // Withholding that comes out negative, or figures too large to print,
   // would be a report of nonsense: the calculation is refused instead.
-  if (const char* refusal = !FiguresInRange(f) ? kTooLarge : DeductionsBelowZero(f) ? kBelowZero : nullptr) {
+  if (const char* refusal = RefusalFor(f)) {
     io.WriteString(refusal);
     io.WriteLn();
     return;

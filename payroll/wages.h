@@ -34,9 +34,14 @@ inline constexpr float kLargestAmount = 16000.0f;
 void ComputeLostTime(PayrollFigures& f);
 // Every figure of the report finite and below kLargestAmount in magnitude.
 bool FiguresInRange(const PayrollFigures& f);
-// Social Security, Medicare, state or county tax, or the total, below 0.00
-// (many allowances on a small gross, or negative hours).
+// A gross pay below 0.00 (negative hours).
+bool GrossBelowZero(const PayrollFigures& f);
+// The total of deductions below 0.00: a negative federal amount (the pay
+// under the federal base and allowances) that the others do not make up.
 bool DeductionsBelowZero(const PayrollFigures& f);
+// The line that refuses the calculation, or null when the report can be
+// written.
+const char* RefusalFor(const PayrollFigures& f);
 
 // The six questions, the computation and the report.
 void CalculateLostTime(InOut& io, PayrollFigures& f);

@@ -159,7 +159,7 @@ TEST_F(LostTime, AnAmountThatIsNoNumberKeepsThePreviousValue) {
 
 TEST_F(LostTime, FiguresTooLargeAreRefused) {
   const std::string refusal =
-      "Pay or deductions of 16000.00 or more cannot be printed to the cent: calculation refused\r\n";
+      "Pay or deductions of 16000.00 or more cannot be printed: calculation refused\r\n";
   for (const char* keys : {"1E38\r1E38\rs1yy", "1E20\r40\rs1n", "500\r40\rs0n", "10\r-2000\rs0n"}) {
     SCOPED_TRACE(keys);
     figures_ = PayrollFigures{};
@@ -172,15 +172,46 @@ TEST_F(LostTime, FiguresTooLargeAreRefused) {
   EXPECT_EQ(Report("399.99\r40\rs0n").substr(0, 44), "gross ------------------------->    15999.60");
 }
 
-TEST_F(LostTime, NegativeDeductionsAreRefused) {
-  const std::string refusal =
-      "Deductions below 0.00 (more allowances than pay, or negative hours): calculation refused\r\n";
-  // Nine allowances on a gross of 20.00 leave a negative state base; so do
-  // negative hours.
-  for (const char* keys : {"10\r2\rs9yy", "10\r2\rs9yn", "10\r-40\rs0yy"}) {
+// Exemptions over the pay leave a state base below 0.00: no state or county
+// tax, and the report is written.
+TEST_F(LostTime, AStateBaseBelowZeroWithholdsNoStateOrCountyTax) {
+  for (const char* keys : {"5.25\r3\rs9yy", "5.25\r3\rs9yn", "10\r2\rs9yy", "23\r1\rm9yn"}) {
     SCOPED_TRACE(keys);
     figures_ = PayrollFigures{};
-    EXPECT_EQ(Report(keys), refusal);
+    std::string report = Report(keys);
+    EXPECT_TRUE(report.starts_with("gross=")) << report;
+    EXPECT_NE(report.find("STATE ------------------>       .00\r\nCOUNTY ----------------->       .00\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(figures_.state, 0.0f);
+    EXPECT_EQ(figures_.county_tax, 0.0f);
+  }
+  // The issue's own figures: 15.75 gross, nothing withheld at all.
+  figures_ = PayrollFigures{};
+  EXPECT_EQ(Report("5.25\r3\rs9yy"), "gross=                           15.75" +
+                                         Expected({"15.75", ".00", ".00", ".00", ".00", ".00", ".00", "15.75"}, 11, false));
+}
+
+// What has no sound figure is still refused, by a line that names the cause
+// and fits in 79 columns.
+TEST_F(LostTime, RefusalsNameTheirCauseWithin79Columns) {
+  const struct {
+    const char* keys;
+    const char* refusal;
+  } cases[] = {
+      {"10\r-40\rs0yy", "Gross pay below 0.00 (a negative wage or hours): calculation refused"},
+      {"-10\r4\rs0n", "Gross pay below 0.00 (a negative wage or hours): calculation refused"},
+      // Nine allowances on 30.00: a negative federal amount the rest do not make up.
+      {"10\r3\rs9n", "Deductions below 0.00 (base and allowances over the pay): calculation refused"},
+      // No allowances at all: the weekly base alone is over a gross of 23.80.
+      {"1.7\r14\rm0n", "Deductions below 0.00 (the federal base is over the pay): calculation refused"},
+      {"500\r40\rs0n", "Pay or deductions of 16000.00 or more cannot be printed: calculation refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    figures_ = PayrollFigures{};
+    EXPECT_EQ(Report(c.keys), std::string(c.refusal) + "\r\n");
+    EXPECT_LE(std::string_view(c.refusal).size(), 79u);
   }
   // Outside Indiana the state and county amounts are zeroed: nothing negative.
   figures_ = PayrollFigures{};

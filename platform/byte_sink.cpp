@@ -1,5 +1,6 @@
 #include "platform/byte_sink.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,17 +9,46 @@
 
 namespace kestryn {
 
+namespace {
+int g_standard_output_error = 0;
+bool g_standard_output_closed = false;
+}  // namespace
+
+void MarkStandardOutputClosed() { g_standard_output_closed = true; }
+bool StandardOutputClosed() { return g_standard_output_closed; }
+
+int StandardOutputError() { return g_standard_output_error; }
+
+void NoteStandardOutputError(int err) {
+  if (g_standard_output_error == 0) g_standard_output_error = err;
+}
+
 void FdSink::Write(std::string_view bytes) {
+  if (error_ != 0) return;
   buf_.append(bytes);
   if (buf_.size() >= 1 << 16) Flush();
 }
 
 void FdSink::Flush() {
+  if (fd_ == STDOUT_FILENO && g_standard_output_closed && !buf_.empty() && error_ == 0) {
+    error_ = EBADF;
+    NoteStandardOutputError(error_);
+  }
   std::size_t done = 0;
-  while (done < buf_.size()) {
+  while (done < buf_.size() && error_ == 0) {
     ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the reader has gone: nothing more can be shown
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor another program made non-blocking: wait until it takes more.
+      struct pollfd p {fd_, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      if (fd_ == STDOUT_FILENO) NoteStandardOutputError(error_);
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
   buf_.clear();

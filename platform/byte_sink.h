@@ -24,17 +24,30 @@ class StringSink final : public ByteSink {
 };
 
 // Buffered writes to a file descriptor; a flush writes everything at once.
+// The first failed write is kept (and, for standard output, noted for the
+// program's exit status); what comes after it is dropped.
 class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   ~FdSink() override { Flush(); }
   void Write(std::string_view bytes) override;
   void Flush() override;
+  int error() const { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
   std::string buf_;
 };
+
+// The first write error on standard output in this process (0: none), from
+// any FdSink on descriptor 1 or noted by hand.
+int StandardOutputError();
+void NoteStandardOutputError(int err);
+// Standard output was closed when the program started (and stands on
+// /dev/null so that no file takes its place): writing to it fails with EBADF.
+void MarkStandardOutputClosed();
+bool StandardOutputClosed();
 
 // The console's character writer: what WriteChar and friends end up in.
 // Line programs write to a byte stream; screen programs swap in writers that

@@ -132,7 +132,18 @@ std::unique_ptr<AttributeFile> AttributeFile::Open(const FileSystem& files, cons
     Fail(err, ENOENT);
     return nullptr;
   }
-  // Non-blocking, so that a FIFO cannot hold the program; nothing is read.
+  // Only regular files: a device or FIFO is not opened at all (opening one
+  // can act on the device) and counts as not found.
+  struct stat before {};
+  if (::fstatat(files.dir_fd(), name.c_str(), &before, 0) != 0) {
+    Fail(err, errno);
+    return nullptr;
+  }
+  if (S_ISDIR(before.st_mode) || !S_ISREG(before.st_mode)) {
+    Fail(err, S_ISDIR(before.st_mode) ? EISDIR : ENOENT);
+    return nullptr;
+  }
+  // Non-blocking all the same, should the name change in between.
   constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   bool writable = true;
   int fd = ::openat(files.dir_fd(), name.c_str(), O_RDWR | kFlags);
@@ -145,8 +156,8 @@ std::unique_ptr<AttributeFile> AttributeFile::Open(const FileSystem& files, cons
     return nullptr;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    Fail(err, S_ISDIR(st.st_mode) ? EISDIR : errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(err, S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : ENOENT);
     ::close(fd);
     return nullptr;
   }
@@ -240,6 +251,12 @@ bool SetDosAttributes(const FileSystem& files, const std::string& name, std::uin
   struct stat st {};
   if (name.empty() || ::fstatat(files.dir_fd(), name.c_str(), &st, 0) != 0) {
     Fail(err, name.empty() ? ENOENT : errno);
+    return false;
+  }
+  // The attributes of regular files only: a device node or FIFO keeps its
+  // mode (it is not found), whoever asks.
+  if (!S_ISREG(st.st_mode)) {
+    Fail(err, S_ISDIR(st.st_mode) ? EISDIR : ENOENT);
     return false;
   }
   if (word & (dos_attr::kVolumeLabel | dos_attr::kDirectory)) {

@@ -42,7 +42,9 @@ struct DosStamp {
 };
 
 // A file opened to make sure it exists and to work on its date and size:
-// read and write where allowed, else read only. Directories are refused.
+// read and write where allowed, else read only. Regular files only: a
+// directory is refused (EISDIR), anything else is not found (ENOENT) and is
+// not even opened.
 class AttributeFile {
  public:
   static std::unique_ptr<AttributeFile> Open(const FileSystem& files, const std::string& name,
@@ -77,7 +79,8 @@ class AttributeFile {
 std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std::string& name,
                                               int* err = nullptr);
 
-// Replaces a named file's attribute word whole. Read-only removes every
+// Replaces a named regular file's attribute word whole (anything else:
+// EISDIR or ENOENT, unchanged). Read-only removes every
 // write bit, its absence gives the owner's write bit back (group and other as
 // the umask allows); hidden, system, archive and read-only go into
 // user.DOSATTRIB. The steps are ordered so that an ordinary owner can take

@@ -262,10 +262,13 @@ TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
   if (::geteuid() != 0) {
     EXPECT_FALSE(locked->writable());
   }
-  // A FIFO without a writer must not hold the program.
-  EXPECT_NE(AttributeFile::Open(*files_, "fifo"), nullptr);
-
   int err = 0;
+  // Only regular files: a FIFO (which must not hold the program either) and
+  // a device are not found.
+  for (const char* other : {"fifo", "/dev/null"}) {
+    EXPECT_EQ(AttributeFile::Open(*files_, other, &err), nullptr) << other;
+    EXPECT_EQ(err, ENOENT) << other;
+  }
   EXPECT_EQ(AttributeFile::Open(*files_, "dir", &err), nullptr);
   EXPECT_EQ(err, EISDIR);
   EXPECT_EQ(AttributeFile::Open(*files_, "missing", &err), nullptr);

@@ -14,6 +14,16 @@ constexpr std::size_t kReadBuf = 1 << 16;
 FileId IdOf(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+// The kinds of file the converters read and write: regular files and
+// character devices (a terminal, /dev/null); a FIFO or socket is refused as
+// not found.
+bool ReadableKind(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode); }
+
+// Reads and writes then wait as usual.
+bool Blocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 }  // namespace
 
 std::string ErrorText(int err) { return std::strerror(err); }
@@ -92,12 +102,20 @@ std::unique_ptr<InputFile> FileSystem::OpenInput(const std::string& name, int* e
   if (name.empty()) {
     e = ENOENT;
   } else {
-    int fd = ::openat(dir_fd_, name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a FIFO cannot hold the program where
+    // no key reaches it; only regular files and character devices are read.
+    int fd = ::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0) {
       e = errno;
     } else if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
       e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+    } else if (!ReadableKind(st)) {
+      e = ENOENT;
+      ::close(fd);
+    } else if (!Blocking(fd)) {
+      e = errno;
       ::close(fd);
     } else {
       result = std::make_unique<InputFile>(fd, IdOf(st));
@@ -116,11 +134,19 @@ std::unique_ptr<OutputFile> FileSystem::CreateOutput(const std::string& name, co
   } else {
     // Opened without O_TRUNC: the identity check must come before anything
     // is emptied, or the user's input text would be lost.
-    int fd = ::openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Not blocking either: a FIFO without a reader fails at once (ENXIO),
+    // and one with a reader is refused below.
+    int fd = ::openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     struct stat st {};
     if (fd < 0) {
-      e = errno;
+      e = errno == ENXIO ? ENOENT : errno;
     } else if (::fstat(fd, &st) != 0) {
+      e = errno;
+      ::close(fd);
+    } else if (!ReadableKind(st)) {
+      e = ENOENT;
+      ::close(fd);
+    } else if (!Blocking(fd)) {
       e = errno;
       ::close(fd);
     } else if (not_this && IdOf(st) == not_this->id()) {

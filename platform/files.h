@@ -96,12 +96,15 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  // Opens an existing file for reading; a directory is refused. On failure
-  // gives null and sets *err to the system's reason.
+  // Opens an existing file for reading; a directory is refused (EISDIR),
+  // as is anything but a regular file or a character device (ENOENT), and
+  // nothing blocks in the open. On failure gives null and sets *err to the
+  // system's reason.
   std::unique_ptr<InputFile> OpenInput(const std::string& name, int* err = nullptr) const;
   // Creates the file, or empties it if it exists. When not_this is given and
   // the name is that same file, it is refused untouched; so is a read-only
-  // file (no write permission at all), whoever the user.
+  // file (no write permission at all), whoever the user. Only regular files
+  // and character devices are written; anything else is ENOENT.
   std::unique_ptr<OutputFile> CreateOutput(const std::string& name, const InputFile* not_this = nullptr,
                                            int* err = nullptr) const;
   // The directory file descriptor names are resolved against (AT_FDCWD or own).

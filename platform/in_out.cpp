@@ -234,6 +234,7 @@ bool InOut::AskInputFile(std::string_view ext) {
     if (in_) {
       in_name_ = *name;
       in_eof_ = false;
+      after_cr_ = false;
       Echo(kLineEnd);
       return true;
     }
@@ -254,6 +255,19 @@ bool InOut::AskOutputFile(std::string_view ext) {
       return true;
     }
   }
+}
+
+void InOut::UseInputFile(std::unique_ptr<InputFile> file, std::string name) {
+  CloseInputFile();
+  in_ = std::move(file);
+  in_name_ = std::move(name);
+  in_eof_ = false;
+  after_cr_ = false;
+}
+
+void InOut::UseOutputFile(std::unique_ptr<OutputFile> file) {
+  CloseOutputFile();
+  out_ = std::move(file);
 }
 
 int InOut::EndOfFile() {

@@ -58,17 +58,17 @@ class InOut {
   // "out> " likewise; the file is created or emptied. The open input file is
   // refused, as is any name that cannot be created.
   bool AskOutputFile(std::string_view ext);
-  // The next character of the input file: CR is 30, LF is skipped, the end
-  // gives 26 and sets end_of_input(). With no input file, ReadKey().
+  // The next character of the input file: a line end (CR LF, a lone CR or a
+  // lone LF) is 30, the end gives 26 and sets end_of_input(). With no input
+  // file, ReadKey().
   int ReadChar() {
     if (in_) {
-      for (;;) {
-        int b = in_->Get();
-        if (b == 13) return kLineEnd;
-        if (b == 10) continue;
-        if (b < 0) return EndOfFile();
-        return b;
-      }
+      int b = in_->Get();
+      if (b == 10 && after_cr_) b = in_->Get();
+      after_cr_ = b == 13;
+      if (b == 13 || b == 10) return kLineEnd;
+      if (b < 0) return EndOfFile();
+      return b;
     }
     return ReadKey();
   }
@@ -81,12 +81,18 @@ class InOut {
     if (b.empty() && in_->Fill()) b = in_->Buffered();
     return b;
   }
-  void SkipInput(std::size_t n) { in_->Skip(n); }
+  void SkipInput(std::size_t n) {
+    in_->Skip(n);
+    if (n > 0) after_cr_ = false;
+  }
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
   bool output_open() const { return out_ != nullptr; }
   void CloseInputFile();
   void CloseOutputFile();
+  // Files opened elsewhere (a command line's), used as if asked for.
+  void UseInputFile(std::unique_ptr<InputFile> file, std::string name);
+  void UseOutputFile(std::unique_ptr<OutputFile> file);
 
   // Why the last output file could not be written in full, or the last
   // input file not read to its end, if it could not.
@@ -126,6 +132,7 @@ class InOut {
   std::string in_name_;
   std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
+  bool after_cr_ = false;  // the last byte read was a CR: an LF now belongs to it
   int pending_scan_ = -1;
   bool screen_cp437_ = false;
   bool typed_with_period_ = false;  // the last name asked for took the default extension

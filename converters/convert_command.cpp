@@ -1,0 +1,87 @@
+#include "converters/convert_command.h"
+
+#include <array>
+#include <cerrno>
+
+#include "converters/convert_text.h"
+#include "platform/byte_source.h"
+#include "platform/in_out.h"
+#include "platform/program_exit.h"
+
+namespace kestryn {
+namespace {
+
+struct LanguageName {
+  std::string_view letter;
+  std::string_view name;
+  Language language;
+};
+constexpr std::array<LanguageName, 7> kLanguageNames{{
+    {"m", "modula-2", Language::kModula2},
+    {"p", "pascal", Language::kPascal},
+    {"l", "lisp", Language::kLisp},
+    {"c", "c", Language::kC},
+    {"b", "quickbasic", Language::kQuickBasic},
+    {"g", "gw-basic", Language::kGwBasic},
+    {"d", "batch", Language::kBatch},
+}};
+
+constexpr std::array<OptionSpec, 1> kOptions{{{"language", 'l', true}}};
+
+bool IsStandard(const std::string& name) { return name == "-"; }
+
+}  // namespace
+
+std::optional<Language> LanguageNamed(std::string_view name) {
+  for (const LanguageName& l : kLanguageNames)
+    if (name == l.letter || name == l.name) return l.language;
+  return std::nullopt;
+}
+
+int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
+                      StandardStreams& streams) {
+  const ParsedArguments parsed = ParseArguments(args, kOptions);
+  auto usage = [&](const std::string& text) {
+    streams.Error(UsageError(info, text));
+    return kExitUsage;
+  };
+  if (!parsed.error.empty()) return usage(parsed.error);
+  if (parsed.options.empty()) return usage("a language is needed (-l LANGUAGE)");
+  if (parsed.options.size() > 1) return usage("one language only");
+  const std::string& language_name = parsed.options.front().value;
+  const std::optional<Language> language = LanguageNamed(language_name);
+  if (!language) return usage("unknown language '" + language_name + "'");
+  if (parsed.operands.size() > 2) return usage("unexpected argument '" + parsed.operands[2] + "'");
+
+  const std::string in_name = parsed.operands.empty() ? "-" : parsed.operands[0];
+  const std::string out_name = parsed.operands.size() < 2 ? "-" : parsed.operands[1];
+  auto fail = [&](std::string_view name, std::string_view reason) {
+    streams.Error(std::string(info.name) + ": " + std::string(name) + ": " + std::string(reason));
+    return kExitFailure;
+  };
+
+  int err = 0;
+  std::unique_ptr<InputFile> in = IsStandard(in_name) ? streams.Input(&err) : files.OpenInput(in_name, &err);
+  const std::string in_shown = IsStandard(in_name) ? std::string(kStandardInputName) : in_name;
+  if (!in) return fail(in_shown, ErrorText(err));
+  std::unique_ptr<OutputFile> out =
+      IsStandard(out_name) ? streams.Output(in.get(), &err) : files.CreateOutput(out_name, in.get(), &err);
+  const std::string out_shown = IsStandard(out_name) ? std::string(kStandardOutputName) : out_name;
+  if (!out) return fail(out_shown, err == EBUSY ? "is the input file " + in_shown : ErrorText(err));
+
+  // The conversion reads only its input file; the keyboard and the screen
+  // are stand-ins that nothing reaches.
+  ScriptedBytes no_keys("");
+  Keyboard keys(no_keys, false);
+  StringSink nowhere;
+  StreamConsole screen(nowhere);
+  InOut io(keys, screen, files);
+  io.UseInputFile(std::move(in), in_shown);
+  io.UseOutputFile(std::move(out));
+  const ConvertOutcome outcome = ConvertOpenFiles(io, TemplateFor(*language));
+  if (outcome == ConvertOutcome::kDone) return kExitNormal;
+  const ConvertFailure failure = DescribeFailure(io, outcome);
+  return fail(failure.name.empty() ? out_shown : failure.name, failure.reason);
+}
+
+}  // namespace kestryn

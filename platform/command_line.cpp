@@ -1,0 +1,231 @@
+#include "platform/command_line.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <signal.h>
+#include <new>
+
+#include "platform/suite_version.h"
+
+namespace kestryn {
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A descriptor of the three that is closed is opened on /dev/null. True when
+// it was closed.
+bool OpenIfClosed(int fd, int flags) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  int null = ::open("/dev/null", flags);
+  if (null >= 0 && null != fd) {
+    ::dup2(null, fd);
+    ::close(null);
+  }
+  return true;
+}
+
+constexpr int kExitFailureCode = 1;
+
+extern "C" void OnFileSizeLimit(int) {}
+
+bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+}  // namespace
+
+std::string VersionLine(const ProgramInfo& info) {
+  std::string line(info.name);
+  if (!info.version.empty()) line.append(" ").append(info.version);
+  line.append(" (KESTRYN suite ").append(kSuiteVersion).append(")\n");
+  return line;
+}
+
+std::string UsageError(const ProgramInfo& info, std::string_view text) {
+  std::string line(info.name);
+  line.append(": ").append(text).append("; see '").append(info.name).append(" --help'");
+  return line;
+}
+
+std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
+                                   ByteSink& err) {
+  if (args.empty()) return std::nullopt;
+  if (args[0] == "--help" || args[0] == "--version") {
+    out.Write(args[0] == "--help" ? std::string(info.help) : VersionLine(info));
+    out.Flush();
+    return 0;
+  }
+  if (info.takes_arguments) return std::nullopt;
+  const std::string& first = args[0];
+  std::string what = IsOption(first) ? "unknown option '" + first.substr(0, first.find('=')) + "'"
+                                     : "unexpected argument '" + first + "'";
+  err.Write(StandardStreams::Printable(UsageError(info, what)) + "\n");
+  err.Flush();
+  return kExitUsage;
+}
+
+std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info) {
+  OpenIfClosed(STDIN_FILENO, O_RDONLY);
+  if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) MarkStandardOutputClosed();
+  OpenIfClosed(STDERR_FILENO, O_WRONLY);
+  // Writing past a file-size limit then fails with EFBIG, which is
+  // reported. A handler rather than SIG_IGN: child programs get the default
+  // action back when they start.
+  struct sigaction on_file_size {};
+  on_file_size.sa_handler = OnFileSizeLimit;
+  sigemptyset(&on_file_size.sa_mask);
+  ::sigaction(SIGXFSZ, &on_file_size, nullptr);
+  const std::vector<std::string> args = ArgumentsOf(argc, argv);
+  std::optional<int> code;
+  {
+    FdSink out(STDOUT_FILENO);
+    FdSink err(STDERR_FILENO);
+    code = StandardOptions(args, info, out, err);
+  }
+  if (code && *code == 0) return ExitStatus(0, info);
+  return code;
+}
+
+int ExitStatus(int code, const ProgramInfo& info) {
+  const int err = StandardOutputError();
+  if (err == 0) return code;
+  std::string line(info.name);
+  line.append(": ").append(kStandardOutputName).append(": ").append(ErrorText(err)).append("\n");
+  WriteAll(STDERR_FILENO, line);
+  return code != 0 ? code : 1;
+}
+
+int RunCommandLine(int argc, char** argv, const ProgramInfo& info, CommandMode mode) {
+  const std::vector<std::string> args = ArgumentsOf(argc, argv);
+  FileSystem files;
+  ProcessStreams streams;
+  int code = kExitFailureCode;
+  try {
+    code = mode(args, info, files, streams);
+  } catch (const std::bad_alloc&) {
+    streams.Error(std::string(info.name) + ": out of memory");
+  }
+  return ExitStatus(code, info);
+}
+
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+  ParsedArguments parsed;
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.emplace_back("program");
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  std::string short_options = ":";  // a missing value reported as ':'
+  std::vector<std::string> long_names;
+  long_names.reserve(specs.size());
+  std::vector<option> long_options;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].letter) {
+      short_options.push_back(specs[i].letter);
+      if (specs[i].takes_value) short_options.push_back(':');
+    }
+    long_names.emplace_back(specs[i].long_name);
+  }
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].long_name.empty()) continue;
+    long_options.push_back(option{long_names[i].c_str(), specs[i].takes_value ? required_argument : no_argument,
+                                  nullptr, static_cast<int>(256 + i)});
+  }
+  long_options.push_back(option{nullptr, 0, nullptr, 0});
+
+  // getopt keeps its state in globals: start afresh, and say nothing itself.
+  optind = 0;
+  opterr = 0;
+  const int argc = static_cast<int>(storage.size());
+  for (;;) {
+    int index = -1;
+    int c = ::getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), &index);
+    if (c == -1) break;
+    const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
+    if (c == '?' || c == ':') {
+      std::string name;
+      if (optopt != 0 && optopt < 256) name = std::string("-") + static_cast<char>(optopt);
+      else if (optopt >= 256) name = std::string("--").append(specs[static_cast<std::size_t>(optopt - 256)].long_name);
+      else name = given.substr(0, given.find('='));
+      parsed.error = c == '?' ? (optopt >= 256 ? "option '" + name + "' takes no value" : "unknown option '" + name + "'")
+                              : "option '" + name + "' needs a value";
+      return parsed;
+    }
+    std::size_t spec = 0;
+    if (c >= 256) {
+      spec = static_cast<std::size_t>(c - 256);
+    } else {
+      while (spec < specs.size() && specs[spec].letter != c) ++spec;
+    }
+    parsed.options.push_back({spec, optarg ? std::string(optarg) : std::string()});
+  }
+  // getopt_long has moved the operands behind the options.
+  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+  return parsed;
+}
+
+std::unique_ptr<InputFile> ProcessStreams::Input(int* err) {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (err) *err = errno;
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  if (err) *err = 0;
+  return std::make_unique<InputFile>(fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+}
+
+std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, int* err) {
+  if (StandardOutputClosed()) {
+    if (err) *err = EBADF;
+    return nullptr;
+  }
+  int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  struct stat st {};
+  int e = fd < 0 || ::fstat(fd, &st) != 0 ? errno : 0;
+  // Writing a regular file that is also being read would feed the output
+  // back into the input.
+  if (e == 0 && not_this && S_ISREG(st.st_mode) &&
+      not_this->id() == FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
+    e = EBUSY;
+  if (err) *err = e;
+  if (e != 0) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<OutputFile>(fd, std::string(kStandardOutputName));
+}
+
+std::string StandardStreams::Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
+}
+
+void ProcessStreams::WriteError(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  WriteAll(STDERR_FILENO, text);
+}
+
+}  // namespace kestryn

@@ -1,0 +1,107 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/in_out.h"
+
+namespace kestryn {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kestryn-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files_ = std::make_unique<FileSystem>(dir_.string());
+  }
+  void TearDown() override {
+    files_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<FileSystem> files_;
+};
+
+// A FIFO would block the open (no writer, or no reader) where no key can end
+// it: it is refused at once as not found, with or without the other end.
+TEST_F(FilesTest, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  int err = 0;
+  EXPECT_EQ(files_->OpenInput("fifo", &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(files_->CreateOutput("fifo", nullptr, &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  // With a reader waiting at the other end.
+  int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(files_->CreateOutput("fifo", nullptr, &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  // And with a writer.
+  int writer = ::open(Path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(files_->OpenInput("fifo", &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  ::close(writer);
+  ::close(reader);
+}
+
+TEST_F(FilesTest, RegularFilesAndCharacterDevicesAreTaken) {
+  std::ofstream(Path("plain.txt")) << "abc";
+  auto in = files_->OpenInput("plain.txt");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->Get(), 'a');
+  EXPECT_NE(files_->OpenInput("/dev/null"), nullptr);
+  auto out = files_->CreateOutput("/dev/null");
+  ASSERT_NE(out, nullptr);
+  out->Write("gone");
+  EXPECT_EQ(out->Close(), 0);
+  int err = 0;
+  EXPECT_EQ(files_->OpenInput(".", &err), nullptr);
+  EXPECT_EQ(err, EISDIR);
+}
+
+// The line ends ReadChar gives for a file's bytes: CR LF, a lone CR and a
+// lone LF each give one 30.
+TEST_F(FilesTest, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
+  const struct {
+    std::string bytes;
+    std::string chars;  // what ReadChar gives, up to and with the 26
+  } cases[] = {
+      {"a\r\nb", "a\x1e" "b\x1a"},
+      {"a\rb", "a\x1e" "b\x1a"},
+      {"a\nb", "a\x1e" "b\x1a"},
+      {"a\n\rb", "a\x1e\x1e" "b\x1a"},
+      {"a\r\n\nb", "a\x1e\x1e" "b\x1a"},
+      {"a\r\r\n", "a\x1e\x1e\x1a"},
+      {"\n", "\x1e\x1a"},
+      {"", "\x1a"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Path("t.txt"), std::ios::binary) << c.bytes;
+    ScriptedBytes no_keys("");
+    Keyboard keys(no_keys, false);
+    StringSink sink;
+    StreamConsole screen(sink);
+    InOut io(keys, screen, *files_);
+    io.UseInputFile(files_->OpenInput("t.txt"), "t.txt");
+    std::string got;
+    for (int ch = 0; ch != kEndMark;) got.push_back(static_cast<char>(ch = io.ReadChar()));
+    EXPECT_EQ(got, c.chars) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kestryn

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# --help, --version and unknown options for every program, with no terminal
+# (a new session, so none to take over) and standard input closed; and a
+# standard output that cannot be written (/dev/full, closed) fails each one.
+# Arguments: the program paths.
+set -u
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail=0
+check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
+esc=$(printf '\033')
+
+# Keys that take each program to a normal end, and a file for them to use.
+printf 'Hello\n' > a.txt
+declare -A keys=(
+  [scrivo2]='x'
+  [scrivo3]=$'\033'
+  [tobasic]=$'a.txt\r'
+  [paydex]='q'
+  [fileflag]=$'a.txt\rxn'
+  [filewright]=$'a.txt\r\033n'
+  [rundeck]=$'/bin/true\r\rq'
+  [credits]=''
+)
+
+for bin in "$@"; do
+  name=$(basename "$bin")
+  # --help: the usage, on standard output only, no escape byte, exit 0.
+  setsid "$bin" --help <&- > help.out 2> help.err
+  check "$?" 0 "$name --help exit code"
+  grep -q "^Usage: $name" help.out || { echo "FAIL: $name --help has no usage line"; fail=1; }
+  grep -q "Exit status" help.out || { echo "FAIL: $name --help names no exit status"; fail=1; }
+  grep -q "$esc" help.out && { echo "FAIL: $name --help writes an escape byte"; fail=1; }
+  awk 'length > 79 { exit 1 }' help.out || { echo "FAIL: $name --help has a line over 79 columns"; fail=1; }
+  check "$(wc -c < help.err)" 0 "$name --help writes to standard error"
+  # --version: the name and the suite's version.
+  setsid "$bin" --version <&- > version.out 2>&1
+  check "$?" 0 "$name --version exit code"
+  grep -Eq "^$name( [0-9.]+)? \(KESTRYN suite [0-9]+\.[0-9]+\.[0-9]+\)$" version.out ||
+    { echo "FAIL: $name --version: $(cat version.out)"; fail=1; }
+  grep -q "$esc" version.out && { echo "FAIL: $name --version writes an escape byte"; fail=1; }
+  # An unknown option: one line naming it, exit 2, nothing on standard output.
+  setsid "$bin" --no-such-option <&- > bad.out 2> bad.err
+  check "$?" 2 "$name unknown option exit code"
+  check "$(cat bad.err)" "$name: unknown option '--no-such-option'; see '$name --help'" "$name unknown option message"
+  check "$(wc -c < bad.out)" 0 "$name unknown option writes to standard output"
+  # --help to a full device fails.
+  setsid "$bin" --help <&- > /dev/full 2> full.err
+  check "$?" 1 "$name --help > /dev/full exit code"
+  check "$(cat full.err)" "$name: standard output: No space left on device" "$name --help > /dev/full message"
+
+  # The dialogue with standard output on /dev/full, then closed.
+  printf '%s' "${keys[$name]}" | timeout 20 "$bin" > /dev/full 2> full.err
+  code=$?
+  [ "$code" -ne 0 ] || { echo "FAIL: $name > /dev/full exits 0"; fail=1; }
+  [ "$code" -ne 124 ] || { echo "FAIL: $name > /dev/full hangs"; fail=1; }
+  check "$(wc -l < full.err)" 1 "$name > /dev/full: lines on standard error"
+  grep -q "^$name: standard output: No space left on device$" full.err ||
+    { echo "FAIL: $name > /dev/full says: $(cat full.err)"; fail=1; }
+  printf '%s' "${keys[$name]}" | timeout 20 "$bin" >&- 2> closed.err
+  code=$?
+  [ "$code" -ne 0 ] || { echo "FAIL: $name with standard output closed exits 0"; fail=1; }
+  grep -q "^$name: standard output: Bad file descriptor$" closed.err ||
+    { echo "FAIL: $name with standard output closed says: $(cat closed.err)"; fail=1; }
+done
+exit $fail
