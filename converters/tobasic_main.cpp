@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "converters/tobasic.h"
+#include "platform/locale_charset.h"
 #include "platform/terminal.h"
 
 int main() {
@@ -10,7 +11,7 @@ int main() {
 #endif
   kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
   kestryn::FdByteSource source(0);
-  kestryn::LineInput input(source, terminal.active());
+  kestryn::LineInput input(source, terminal.active(), kestryn::LocaleIsUtf8());
   kestryn::FdSink screen(1);
   input.SetBeforeWait([&screen] { screen.Flush(); });
   kestryn::FileSystem files;

@@ -1,4 +1,5 @@
 #include "launcher/rundeck.h"
+#include "platform/locale_charset.h"
 #include "platform/terminal.h"
 
 int main() {
@@ -7,7 +8,7 @@ int main() {
     // Ctrl-C at a terminal: the terminal restored, then the default action.
     kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
     kestryn::FdByteSource source(0);  // from a pipe: byte by byte, the rest left to children
-    kestryn::LineInput input(source, terminal.active());
+    kestryn::LineInput input(source, terminal.active(), kestryn::LocaleIsUtf8());
     kestryn::FdSink out(1);
     kestryn::PosixProcessRunner runner(&terminal);
     code = kestryn::RunRundeck(input, out, runner);
