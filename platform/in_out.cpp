@@ -58,16 +58,16 @@ void InOut::WriteString(std::string_view s) {
   for (char c : s) Put(static_cast<unsigned char>(c));
 }
 
-// The echo of the key just read: a character typed at a UTF-8 terminal goes
-// back to a stream console as it was typed. The screen programs show its code
-// page 437 code, and files get the code.
+// The echo of the key just read: a character typed at a UTF-8 terminal is
+// echoed as it was typed (on the screen programs' cells as its glyph), not as
+// its code. Written later, or to a file, a key is its code.
 void InOut::WriteChar(unsigned char c) {
   const ConsoleKey key = last_key_;
-  last_key_ = ConsoleKey{};
-  if (key.text != 0 && key.code == c && !out_ && !screen_cp437_) {
+  if (key.text != 0 && key.code == c && !out_) {
     std::string typed;
     AppendUtf8(key.text, typed);
-    for (char b : typed) screen_->PutChar(static_cast<unsigned char>(b));
+    EchoString(typed);
+    last_key_ = ConsoleKey{};
     return;
   }
   Put(c);

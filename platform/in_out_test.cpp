@@ -103,7 +103,7 @@ TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
 }
 
 // A character typed at a UTF-8 terminal is one key at a one-key read: its
-// code page 437 code, or '?' where it has none; echoed at once it shows as
+// code page 437 code, or '#' where it has none; echoed at once it shows as
 // typed on a stream console, and as its glyph on the screen programs' cells.
 TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
   struct Case {
@@ -114,9 +114,9 @@ TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
   };
   const Case cases[] = {
       {"\xc3\xa9x", false, {0x82, 'x'}, "\xc3\xa9x"},
-      {"\xe2\x82\xacx", false, {'?', 'x'}, "\xe2\x82\xacx"},
+      {"\xe2\x82\xacx", false, {'#', 'x'}, "\xe2\x82\xacx"},
       {"\xc3\xa9x", true, {0x82, 'x'}, "\x82x"},
-      {"\xe2\x82\xacx", true, {'?', 'x'}, "?x"},
+      {"\xe2\x82\xacx", true, {'#', 'x'}, "?x"},
   };
   for (const Case& c : cases) {
     Console con(c.keys, /*terminal=*/true);

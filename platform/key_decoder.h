@@ -17,9 +17,10 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// The code of a typed character that code page 437 cannot show: '?', the
-// glyph the screen shows for it, and a key no prompt gives a meaning.
-inline constexpr std::uint8_t kNoCp437Key = '?';
+// The code of a typed character that code page 437 cannot show: a key that
+// no prompt gives a meaning (no letter, digit, blank or control key, and below
+// the digits, so it counts no allowances either).
+inline constexpr std::uint8_t kNoCp437Key = '#';
 
 // The key code of a character beyond ASCII: its code page 437 byte (128 to
 // 255; never a control code), or kNoCp437Key.
