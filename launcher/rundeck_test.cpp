@@ -66,6 +66,21 @@ TEST(RundeckTest, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
   EXPECT_EQ(out.text(), want);
 }
 
+// At a terminal the menu key is one keypress, however many bytes it sends:
+// it quits, and nothing of it is left for the shell after the program.
+TEST(RundeckTest, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
+  for (std::string key : {"\xc3\xa9", "\xe2\x82\xac", "\x1b[A", "\x1b[21~"}) {
+    const std::string script = "tool.exe\none\n" + key;
+    ScriptedBytes source(script);
+    LineInput input(source, /*terminal=*/true);
+    StringSink out;
+    RecordingRunner runner;
+    EXPECT_EQ(RunRundeck(input, out, runner), 0);
+    EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
+    EXPECT_EQ(source.consumed(), script.size()) << testing::PrintToString(key);
+  }
+}
+
 TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
   Outcome o = Dialogue("tool.exe one\nq");
   EXPECT_EQ(o.code, 0);
