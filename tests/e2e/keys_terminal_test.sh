@@ -8,7 +8,8 @@ fileflag=$2
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 export LC_ALL=C.UTF-8
 tmp=$(mktemp -d)
-sock="kestryn-keys-$$"
+runs=0
+sock="kestryn-keys-$$-0"
 tm() { tmux -u -L "$sock" "$@"; }
 cleanup() { tm kill-server 2>/dev/null; chmod -R u+w "$tmp"; rm -rf "$tmp"; }
 trap cleanup EXIT
@@ -25,6 +26,8 @@ wait_for() {  # a fixed string on the pane
 # Starts a shell in a fresh pane and runs one program from it.
 run() {
   tm kill-server 2>/dev/null
+  runs=$((runs + 1))
+  sock="kestryn-keys-$$-$runs"  # a fresh server: the last one may still be going away
   tm new-session -d -s t -x 80 -y 25 "cd '$tmp' && env LC_ALL=C.UTF-8 PS1='sh>' bash --norc --noprofile"
   wait_for 'sh>' || return 1
   tm send-keys -t t "clear; '$1'; echo rc=\$?" Enter
