@@ -68,6 +68,21 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
   EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
 }
 
+// In a terminal of another locale a key is one byte, whatever its value: a
+// byte that would continue a UTF-8 character is a character of its own.
+TEST(InOut, InAnotherLocaleEveryByteIsACharacter) {
+  ScriptedBytes source("n\xa9\x7f" "e\xe9\xa9\r");
+  Keyboard kb(source, /*terminal_mode=*/true, /*utf8=*/false);
+  StringSink sink;
+  StreamConsole screen{sink};
+  FileSystem files;
+  InOut io{kb, screen, files};
+  std::string text;
+  EXPECT_EQ(io.ReadLine(text, 3), 30);
+  EXPECT_EQ(text, "ne\xe9");
+  EXPECT_EQ(sink.text(), "n\xa9\b \be\xe9");
+}
+
 // The limit of an entry counts the characters a terminal user types, and a
 // character that does not fit is dropped whole, never cut to a stray byte.
 TEST(InOut, TheLimitCountsWholeUtf8CharactersInATerminal) {
