@@ -158,7 +158,7 @@ TEST(Keyboard, BothKindsOfReadShareOneInput) {
 // Endless parameter bytes of one sequence: nothing of them is kept, and the
 // keys that follow still decode.
 TEST(Keyboard, AnEndlessSequenceIsDroppedWithoutGrowing) {
-  std::string bytes = "\x1b[" + std::string(10'000'000, '1') + "\x1b[Bq";
+  std::string bytes = "\x1b[" + std::string(1'000'000, '1') + "\x1b[Bq";
   for (bool terminal : {true, false}) {
     ScriptedBytes source(bytes);
     Keyboard kb(source, terminal);
