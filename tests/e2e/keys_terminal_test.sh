@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Keys at a real terminal (tmux, 80x25, a UTF-8 locale): a character of
 # several bytes and an arrow are one key each at the one-key prompts of
-# scrivo2 and fileflag, echo as typed, and leave nothing for the shell.
+# scrivo2 and fileflag, echo as typed, and leave nothing for the shell; so is
+# a character at tobasic's last key and at rundeck's menu.
 set -u
 scrivo2=$1
 fileflag=$2
+tobasic=$3
+rundeck=$4
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 export LC_ALL=C.UTF-8
 tmp=$(mktemp -d)
@@ -77,6 +80,28 @@ if run "$fileflag"; then
   pane | grep -qxF 'Enter your selection -->r' || { echo "FAIL: fileflag: the second selection"; pane; fail=1; }
   [ "$(stat -c %a "$tmp/memo.txt")" = 444 ] || { echo "FAIL: fileflag: r not applied in the second pass"; fail=1; }
   shell_clean "fileflag"
+fi
+
+# tobasic's "Hit any key" and rundeck's menu key, each one UTF-8 character.
+if run "$tobasic"; then
+  wait_for 'ENTER FILE TO BE CHANGED TO BASIC' && tm send-keys -t t 'NOPE.TXT' Enter
+  # Keys typed while the report is being shown are dropped: type until one
+  # is taken, with time between to end the program.
+  wait_for 'Hit any key to return to system'
+  for _ in 1 2 3; do
+    sleep 1
+    tm send-keys -t t 'é'
+    for _ in $(seq 1 100); do pane | grep -q '^rc=' && break 2; sleep 0.1; done
+  done
+  wait_for 'rc='
+  shell_clean "tobasic"
+fi
+if run "$rundeck"; then
+  wait_for 'Enter the program name -->' && tm send-keys -t t 'none.exe' Enter Enter
+  wait_for ' -->' && wait_for '(Q)uit' && tm send-keys -t t 'é'
+  wait_for 'rc='
+  pane | grep -qxF 'rc=0' || { echo "FAIL: rundeck: exit code"; pane; fail=1; }
+  shell_clean "rundeck"
 fi
 
 [ $fail -eq 0 ] && echo "keys terminal: all passed"
