@@ -70,6 +70,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, Scrivo2Invalid,
                                            InvalidKey{"Enter", "\r", "\r\n"}, InvalidKey{"Digit", "1", "1"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// At a UTF-8 terminal a key is one keypress, whatever it sends: the choice
+// is invalid, the echo shows the character typed, and no byte of the key is
+// left over.
+TEST_F(Scrivo2Test, AKeyOfSeveralBytesIsOneInvalidChoiceAtATerminal) {
+  const InvalidKey cases[] = {
+      {"e acute", "\xc3\xa9", "\xc3\xa9"},
+      {"euro sign", "\xe2\x82\xac", "\xe2\x82\xac"},
+      {"Up", "\x1b[A", std::string(1, '\0')},
+      {"F10", "\x1b[21~", std::string(1, '\0')},
+  };
+  for (const InvalidKey& c : cases) {
+    EXPECT_EQ(Run(c.keys, RunScrivo2, /*terminal=*/true), 0) << c.name;
+    EXPECT_EQ(screen(), Head() + c.echo + "\r\n\r\nInvalid choice\r\n") << c.name;
+  }
+}
+
 TEST_F(Scrivo2Test, LfLineEndsScriptTheSameRunAsCrLf) {
   WriteFile("letter.txt", "Hi\r\n");
   Run("cletter.txt\r\nletter.c\r\n", RunScrivo2);

@@ -2,6 +2,7 @@
 
 #include "converters/converter_info.h"
 #include "converters/tobasic.h"
+#include "platform/locale_charset.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
 #endif
   kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
   kestryn::FdByteSource source(0);
-  kestryn::LineInput input(source, terminal.active());
+  kestryn::LineInput input(source, terminal.active(), kestryn::LocaleIsUtf8());
   kestryn::FdSink screen(1);
   input.SetBeforeWait([&screen] { screen.Flush(); });
   kestryn::FileSystem files;

@@ -56,6 +56,32 @@ TEST(Fileflag, ReadOnlyThenNormalOnOneFile) {
   EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "memo.txt"), 0x00);
 }
 
+// At a UTF-8 terminal every key is one keypress: a character of several
+// bytes answers one question (echoed as typed), and neither its last bytes
+// nor the second half of a function key reach the next name or selection.
+TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string transcript;  // after the start
+    std::uint16_t attributes;
+  };
+  const Case cases[] = {
+      {"a UTF-8 key at the selection", "a\r\xc3\xa9n", Pass({"a"}, "\xc3\xa9"), 0x20},
+      {"a UTF-8 key at the question", "a\rr\xc3\xa9" "a\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
+      {"F10 at the question", "a\rr\x1b[21~a\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
+      {"Up at the question", "a\rr\x1b[Aa\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("a", "1");
+    auto run = RunLineProgram(RunFileflag, c.keys, dir.path(), /*terminal=*/true);
+    EXPECT_EQ(run.code, 0) << c.name;
+    EXPECT_EQ(run.output, Start() + c.transcript) << c.name;
+    EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), c.attributes) << c.name;
+  }
+}
+
 TEST(Fileflag, ReadOnlyStays) {
   TempDir dir;
   dir.Write("a", "1");

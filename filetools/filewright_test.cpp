@@ -171,6 +171,40 @@ TEST(Filewright, EscInTheMenuLeavesAnEmptyActionBox) {
   EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "f"), 0x20);
 }
 
+// Every key is one keypress, at every kind of read, from a pipe as at a
+// terminal: a byte read after an Esc answers the very next read, a UTF-8
+// character is one key, and the second half of an arrow never answers a
+// later question.
+TEST(Filewright, EachKeyAnswersOneRead) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool terminal;
+    int code;
+    std::uint16_t attributes;  // of the file "f", first hidden and read-only
+    std::size_t consumed;      // bytes of the keys taken
+  };
+  const std::string e_acute = "\xc3\xa9";
+  const Case cases[] = {
+      {"pipe: the key after Esc answers the question", "f\r\x1bnyf\r", false, 0, 0x03, 4},
+      {"terminal: a UTF-8 key at the question", "f\rh" + e_acute + "f\rrn", true, 0, 0x01, 9},
+      {"terminal: Up at the question", "f\rh\x1b[Af\rrn", true, 0, 0x01, 10},
+      {"terminal: F10 at the question", "f\rh\x1b[21~f\rrn", true, 0, 0x01, 12},
+      {"terminal: a UTF-8 key in the menu", "f\r" + e_acute + "rn", true, 0, 0x01, 6},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("f", "x");
+    FileSystem files(dir.path().string());
+    ASSERT_TRUE(SetAttributeWord(files, "f", 0x03));
+    ScreenFixture f(c.keys, dir.path().string(), c.terminal);
+    RecordingRunner runner;
+    EXPECT_EQ(RunIn(f, runner).code, c.code) << c.name;
+    EXPECT_EQ(GetDosAttributes(files, "f"), c.attributes) << c.name;
+    EXPECT_EQ(f.keys_consumed(), c.consumed) << c.name;
+  }
+}
+
 TEST(Filewright, EscInALaterPassBringsBackTheLastMenuLeftOpen) {
   TempDir dir;
   dir.Write("f", "x");

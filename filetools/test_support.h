@@ -46,11 +46,12 @@ struct LineRun {
   int code;
 };
 
-// Runs a line program on scripted keys (a pipe: every byte a key) in dir.
+// Runs a line program on scripted keys in dir: from a pipe (every byte a
+// key), or typed at a UTF-8 terminal.
 inline LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys,
-                              const std::filesystem::path& dir) {
+                              const std::filesystem::path& dir, bool terminal = false) {
   ScriptedBytes source(std::move(keys));
-  Keyboard keyboard(source, false);
+  Keyboard keyboard(source, terminal);
   StringSink sink;
   StreamConsole console(sink);
   FileSystem files(dir.string());

@@ -103,7 +103,6 @@ class Rundeck {
   // One key, echoed: by the terminal, or here for a stream. The end of the
   // input reads as Ctrl-Z, which no menu letter matches.
   int MenuKey() {
-    if (answers_.ended()) return kCtrlZ;
     int key = input_.ReadKey(true);
     if (key == ByteSource::kEnd) return kCtrlZ;
     if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
@@ -187,21 +186,16 @@ void WordAnswers::Ask(std::string& value) {
     TakeWord(kept, value);
     return;
   }
-  std::string text;
-  if (!ended_) {
-    LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
-    read_terminal_line_ = input_.terminal() && !line.ended_by_input;
-    text = std::move(line.text);
-    if (std::size_t z = text.find(static_cast<char>(kCtrlZ)); z != std::string::npos) {
-      text.resize(z);
-      ended_ = true;
-    }
-    if (!input_.terminal() && text.find(static_cast<char>(kCtrlC)) != std::string::npos) {
-      interrupted_ = true;
-      return;
-    }
-    std::erase(text, '\r');
+  LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
+  read_terminal_line_ = input_.terminal() && !line.ended_by_input;
+  std::string text = std::move(line.text);
+  if (!input_.terminal() && text.find(static_cast<char>(kCtrlC)) != std::string::npos) {
+    interrupted_ = true;
+    return;
   }
+  // Ctrl-Z ends the line: what was typed after it on that line is dropped.
+  if (std::size_t z = text.find(static_cast<char>(kCtrlZ)); z != std::string::npos) text.resize(z);
+  std::erase(text, '\r');
   if (text.empty()) return;  // Enter alone: the value stays
   TakeWord(text, value);
 }

@@ -26,8 +26,6 @@ class WordAnswers {
   void Ask(std::string& value);
   // A Ctrl-C (byte 3) came in a line from a stream.
   bool interrupted() const { return interrupted_; }
-  // A Ctrl-Z ended a line: the input counts as ended from there on.
-  bool ended() const { return ended_; }
   const std::string& pending() const { return pending_; }
   // The last Ask read a line typed at a terminal, whose echo has already
   // taken the cursor to the next line.
@@ -38,7 +36,6 @@ class WordAnswers {
 
   LineInput& input_;
   std::string pending_;
-  bool ended_ = false;  // a Ctrl-Z ended the input
   bool interrupted_ = false;
   bool read_terminal_line_ = false;
 };

@@ -1,5 +1,6 @@
 #include "launcher/rundeck.h"
 #include "launcher/rundeck_info.h"
+#include "platform/locale_charset.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
     // Ctrl-C at a terminal: the terminal restored, then the default action.
     kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
     kestryn::FdByteSource source(0);  // from a pipe: byte by byte, the rest left to children
-    kestryn::LineInput input(source, terminal.active());
+    kestryn::LineInput input(source, terminal.active(), kestryn::LocaleIsUtf8());
     kestryn::FdSink out(1);
     kestryn::PosixProcessRunner runner(&terminal);
     code = kestryn::RunRundeck(input, out, runner);

@@ -66,6 +66,21 @@ TEST(RundeckTest, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
   EXPECT_EQ(out.text(), want);
 }
 
+// At a terminal the menu key is one keypress, however many bytes it sends:
+// it quits, and nothing of it is left for the shell after the program.
+TEST(RundeckTest, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
+  for (std::string key : {"\xc3\xa9", "\xe2\x82\xac", "\x1b[A", "\x1b[21~"}) {
+    const std::string script = "tool.exe\none\n" + key;
+    ScriptedBytes source(script);
+    LineInput input(source, /*terminal=*/true);
+    StringSink out;
+    RecordingRunner runner;
+    EXPECT_EQ(RunRundeck(input, out, runner), 0);
+    EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
+    EXPECT_EQ(source.consumed(), script.size()) << testing::PrintToString(key);
+  }
+}
+
 TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
   Outcome o = Dialogue("tool.exe one\nq");
   EXPECT_EQ(o.code, 0);
@@ -118,7 +133,11 @@ TEST(RundeckTest, DialoguesRunWhatWasTyped) {
       {"a digit quits", "tool.exe\none\n1a", {{"tool.exe", "one"}}},
       {"empty name: the run fails quietly", "\n\naq", {}},
       {"long word and long line whole", long_word + " " + long_arg + "\nq", {{long_word, long_arg}}},
-      {"Ctrl-Z ends the line and the input", "tool.exe\x1a one\nstwo\n", {{"tool.exe", ""}}},
+      {"Ctrl-Z ends its line, later lines are read", "tool.exe\x1a one\nstwo\naq",
+       {{"tool.exe", "stwo"}, {"tool.exe", "stwo"}}},
+      {"Ctrl-Z inside a word", "args.sh\x1ayy\nzz\naq", {{"args.sh", "zz"}, {"args.sh", "zz"}}},
+      {"Ctrl-Z in a later answer", "tool.exe\none\nstwo\x1a" "three\naq",
+       {{"tool.exe", "one"}, {"tool.exe", "two"}, {"tool.exe", "two"}}},
       {"Ctrl-Z at the menu quits", "tool.exe\none\n\x1a" "a", {{"tool.exe", "one"}}},
       {"input ends at the first prompt", "", {}},
       {"input ends after a prompt", "tool.exe", {{"tool.exe", ""}}},

@@ -31,9 +31,9 @@ struct Session {
   std::vector<RecordingRunner::Call> calls;
 };
 
-Session RunWith(std::vector<std::string> keys) {
+Session RunWith(std::vector<std::string> keys, bool terminal = false) {
   ScriptedBytes bytes(std::move(keys));
-  Keyboard kb(bytes, false);
+  Keyboard kb(bytes, terminal);
   StringSink out;
   StreamConsole console(out);
   FileSystem fs;
@@ -101,6 +101,28 @@ TEST(Paydex, CalculationFromTheMenuThenTheBoxAgain) {
   EXPECT_EQ(s.code, 0);
   EXPECT_NE(s.out.find(kBox + "\r\nHourly wage"), std::string::npos);
   EXPECT_TRUE(s.out.ends_with("Daily Tax Table used\r\n" + kBox)) << s.out;
+}
+
+// At a UTF-8 terminal a character of several bytes is one key at both menus:
+// one redraw of the main menu, one answer (echoed as typed) at the run menu.
+TEST(Paydex, AKeyOfSeveralBytesIsOneKeyAtTheMenus) {
+  struct Case {
+    std::string keys;
+    std::string dialogue;
+    std::vector<RecordingRunner::Call> calls;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9q", kBox + kBox, {}},
+      {"\xe2\x82\xacq", kBox + kBox, {}},
+      {"dd" "d\xc3\xa9q", kBox + kRunMenu + "d\r\n" + kBox + kRunMenu + "\xc3\xa9\r\n" + kBox,
+       {{"dbase.exe", ""}, {"dbase.exe", ""}}},
+  };
+  for (const Case& c : cases) {
+    Session s = RunWith({c.keys}, /*terminal=*/true);
+    EXPECT_EQ(s.code, 0) << c.keys;
+    EXPECT_EQ(s.out.substr(s.out.find(kBox)), c.dialogue) << c.keys;
+    EXPECT_EQ(s.calls, c.calls) << c.keys;
+  }
 }
 
 TEST(Paydex, InterruptedOrOutOfInput) {

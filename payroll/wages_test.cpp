@@ -71,6 +71,40 @@ TEST_F(LostTime, WholeDialogueAndReport) {
             "Weekly Tax Table used\r\n");
 }
 
+// At a UTF-8 terminal a character of several bytes answers one question
+// only, and is echoed as typed; a character without a code page 437 code
+// counts no allowances.
+TEST_F(LostTime, AKeyOfSeveralBytesAnswersOneQuestionAtATerminal) {
+  struct Case {
+    std::string keys;
+    std::string answers;  // the echo from the status question on
+    std::uint8_t status;
+    std::uint16_t allowances;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9" "2n", "\xc3\xa9\r\nNumber of witholding allowances  --->2\r\nResident of Indiana (y/n) ---------->n", 0x82, 2},
+      {"s\xe2\x82\xacn", "s\r\nNumber of witholding allowances  --->\xe2\x82\xac\r\nResident of Indiana (y/n) ---------->n", 's',
+       0},
+  };
+  for (const Case& c : cases) {
+    const std::string keys = "10\r40\r" + c.keys;
+    ScriptedBytes bytes(keys);
+    Keyboard kb(bytes, /*terminal_mode=*/true);
+    StringSink out;
+    StreamConsole console(out);
+    FileSystem fs;
+    InOut io(kb, console, fs);
+    CalculateLostTime(io, figures_);
+    EXPECT_EQ(bytes.consumed(), keys.size()) << c.keys;
+    const std::string& all = out.text();
+    const std::string status = "Single or Married (s/m) ------------>";
+    ASSERT_NE(all.find(status), std::string::npos);
+    EXPECT_EQ(all.substr(all.find(status) + status.size(), c.answers.size()), c.answers) << c.keys;
+    EXPECT_EQ(figures_.status_key, c.status) << c.keys;
+    EXPECT_EQ(figures_.allowances, c.allowances) << c.keys;
+  }
+}
+
 TEST_F(LostTime, WorkedExamples) {
   const struct {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/locale_charset.h"
 #include "platform/program_exit.h"
 #include "platform/terminal.h"
 
@@ -41,7 +42,7 @@ int RunOnConsole(const std::function<int(InOut&)>& program) {
 int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   TerminalGuard terminal;
   FdByteSource input(STDIN_FILENO);
-  Keyboard keys(input, terminal.active());
+  Keyboard keys(input, terminal.active(), LocaleIsUtf8());
   FdSink output(STDOUT_FILENO);
   StreamConsole console(output, ::isatty(STDOUT_FILENO) == 1);
   keys.SetBeforeWait([&output] { output.Flush(); });

@@ -40,6 +40,7 @@ InOut::~InOut() {
 // --- Writing
 
 void InOut::Put(unsigned char c) {
+  last_key_ = ConsoleKey{};
   if (out_) {
     if (c == kLineEnd) out_->Write("\r\n");
     else out_->Put(static_cast<char>(c));
@@ -57,7 +58,20 @@ void InOut::WriteString(std::string_view s) {
   for (char c : s) Put(static_cast<unsigned char>(c));
 }
 
-void InOut::WriteChar(unsigned char c) { Put(c); }
+// The echo of the key just read: a character typed at a UTF-8 terminal is
+// echoed as it was typed (on the screen programs' cells as its glyph), not as
+// its code. Written later, or to a file, a key is its code.
+void InOut::WriteChar(unsigned char c) {
+  const ConsoleKey key = last_key_;
+  if (key.text != 0 && key.code == c && !out_) {
+    std::string typed;
+    AppendUtf8(key.text, typed);
+    EchoString(typed);
+    last_key_ = ConsoleKey{};
+    return;
+  }
+  Put(c);
+}
 
 void InOut::WriteLn() { Put(kLineEnd); }
 
@@ -82,42 +96,32 @@ void InOut::EchoString(std::string_view s) {
 // --- Keys
 
 int InOut::ReadKey() {
-  if (pending_scan_ >= 0) {
-    int s = pending_scan_;
-    pending_scan_ = -1;
-    return s;
-  }
+  last_key_ = ConsoleKey{};
+  if (int s = keys_.TakeHeldScan(); s >= 0) return s;
   ConsoleKey k = keys_.ReadConsoleKey();
   if (k.extended) {
-    pending_scan_ = k.scan;
+    keys_.HoldScan(k.scan);
     return 0;
   }
+  last_key_ = k;
   return k.code;
 }
 
-// In a terminal the user types UTF-8: a character there may be several bytes,
-// and Backspace must take all of them. From a stream every byte is a character.
+// In a UTF-8 terminal a character may be several bytes, and Backspace must
+// take all of them. From a stream every byte is a character.
 void InOut::EraseLast(std::string& text) {
-  if (keys_.terminal_mode()) {
+  if (keys_.utf8()) {
     while (text.size() > 1 && IsContinuationByte(static_cast<unsigned char>(text.back()))) text.pop_back();
   }
   text.pop_back();
 }
 
 std::size_t InOut::CharCount(const std::string& text) const {
-  if (!keys_.terminal_mode()) return text.size();
+  if (!keys_.utf8()) return text.size();
   std::size_t n = 0;
   for (char c : text)
     if (!IsContinuationByte(static_cast<unsigned char>(c))) ++n;
   return n;
-}
-
-// From a terminal the limit counts characters, and the trailing bytes of a
-// UTF-8 character follow its first byte in or out, so no character is cut.
-bool InOut::Fits(const std::string& text, std::size_t n, unsigned char c) {
-  if (!keys_.terminal_mode()) return text.size() < n;
-  if (!IsContinuationByte(c)) dropping_char_ = CharCount(text) >= n;
-  return !dropping_char_;
 }
 
 void InOut::RubOut(std::string& text, std::size_t chars) {
@@ -127,9 +131,10 @@ void InOut::RubOut(std::string& text, std::size_t chars) {
 
 // The editing keys every entry shares: Esc erases the entry and ends it
 // (true), Backspace takes one character, Delete all of them, and any other
-// key is stored and echoed while there is room.
-bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
-  switch (code) {
+// key is stored and echoed while there is room (the limit counts characters,
+// and a character that does not fit is dropped whole).
+bool InOut::ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k) {
+  switch (k.code) {
     case 27:
       RubOut(text, CharCount(text));
       return true;
@@ -143,9 +148,12 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, int code) {
       RubOut(text, CharCount(text));
       return false;
     default:
-      if (Fits(text, n, static_cast<unsigned char>(code))) {
-        text.push_back(static_cast<char>(code));
-        Echo(static_cast<unsigned char>(code));
+      if (CharCount(text) < n) {
+        std::string typed;
+        if (k.text != 0) AppendUtf8(k.text, typed);
+        else typed.push_back(static_cast<char>(k.code));
+        text += typed;
+        EchoString(typed);
       }
       return false;
   }
@@ -172,18 +180,18 @@ void InOut::ScreenPutUtf8(unsigned char c) {
 
 int InOut::ReadLine(std::string& text, std::size_t n) {
   text.clear();
-  dropping_char_ = false;
+  last_key_ = ConsoleKey{};
   for (;;) {
     ConsoleKey k = keys_.ReadConsoleKey();
     if (k.extended) continue;  // arrows and function keys mean nothing here
     if (k.code == kLineEnd) return kLineEnd;
-    if (ApplyEntryKey(text, n, k.code)) return 27;
+    if (ApplyEntryKey(text, n, k)) return 27;
   }
 }
 
 int InOut::ReadWord(std::string& text, std::size_t n) {
   text.clear();
-  dropping_char_ = false;
+  last_key_ = ConsoleKey{};
   ConsoleKey k;
   // Blanks and control keys before the word are passed over; Esc is not.
   for (;;) {
@@ -196,7 +204,7 @@ int InOut::ReadWord(std::string& text, std::size_t n) {
     if (k.extended) return 0;
     // A blank or a control key other than the editing keys ends the word.
     if (k.code <= 32 && k.code != 8 && k.code != 27) return k.code;
-    if (ApplyEntryKey(text, n, k.code)) return 27;
+    if (ApplyEntryKey(text, n, k)) return 27;
   }
 }
 

@@ -42,10 +42,14 @@ class InOut {
 
   // --- Reading keys.
   // One key without echo; Enter is 30, the end of input 26. A key without a
-  // character arrives as 0 and then its scan code, as DOS gives it.
+  // character arrives as 0 and then its scan code, as DOS gives it; the scan
+  // code goes to the next read, and any read but ReadKey drops it. A
+  // character typed at a UTF-8 terminal is one key, its code page 437 code;
+  // writing that code back with WriteChar at once echoes the character typed.
   int ReadKey();
   // A typed entry of at most n characters, with echo; gives the key that
-  // ended it (30 Enter, 27 Esc, which also erases the entry).
+  // ended it (30 Enter, 27 Esc, which also erases the entry). A character
+  // typed at a UTF-8 terminal is stored and echoed as its bytes.
   int ReadLine(std::string& text, std::size_t n);
   // ReadLine for one word: leading blanks and control keys are skipped, and
   // a blank or control key (not Backspace or Delete) ends it. Esc empties it.
@@ -116,8 +120,7 @@ class InOut {
   void ScreenPutUtf8(unsigned char c);
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
-  bool ApplyEntryKey(std::string& text, std::size_t n, int code);
-  bool Fits(const std::string& text, std::size_t n, unsigned char c);
+  bool ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k);
   std::size_t CharCount(const std::string& text) const;
   void EraseLast(std::string& text);
   std::optional<std::string> AskFileName(std::string_view prompt, std::string_view ext);
@@ -133,10 +136,9 @@ class InOut {
   std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
   bool after_cr_ = false;  // the last byte read was a CR: an LF now belongs to it
-  int pending_scan_ = -1;
   bool screen_cp437_ = false;
+  ConsoleKey last_key_;  // the key ReadKey gave last, until the next write
   bool typed_with_period_ = false;  // the last name asked for took the default extension
-  bool dropping_char_ = false;  // the entry's last character did not fit
   std::string utf8_char_;  // the bytes of a UTF-8 character on its way to the screen
 };
 

@@ -68,6 +68,21 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
   EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
 }
 
+// In a terminal of another locale a key is one byte, whatever its value: a
+// byte that would continue a UTF-8 character is a character of its own.
+TEST(InOut, InAnotherLocaleEveryByteIsACharacter) {
+  ScriptedBytes source("n\xa9\x7f" "e\xe9\xa9\r");
+  Keyboard kb(source, /*terminal_mode=*/true, /*utf8=*/false);
+  StringSink sink;
+  StreamConsole screen{sink};
+  FileSystem files;
+  InOut io{kb, screen, files};
+  std::string text;
+  EXPECT_EQ(io.ReadLine(text, 3), 30);
+  EXPECT_EQ(text, "ne\xe9");
+  EXPECT_EQ(sink.text(), "n\xa9\b \be\xe9");
+}
+
 // The limit of an entry counts the characters a terminal user types, and a
 // character that does not fit is dropped whole, never cut to a stray byte.
 TEST(InOut, TheLimitCountsWholeUtf8CharactersInATerminal) {
@@ -100,6 +115,73 @@ TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
   con.sink.clear();
   con.io.WriteString(text + " \x82\xc3(");  // a lone code page 437 byte, a cut sequence
   EXPECT_EQ(con.sink.text(), "n\x82" "a \x82\xc3(");
+}
+
+// A character typed at a UTF-8 terminal is one key at a one-key read: its
+// code page 437 code, or '#' where it has none; echoed at once it shows as
+// typed on a stream console, and as its glyph on the screen programs' cells.
+TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
+  struct Case {
+    std::string keys;
+    bool screen_cp437;
+    std::vector<int> codes;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9x", false, {0x82, 'x'}, "\xc3\xa9x"},
+      {"\xe2\x82\xacx", false, {'#', 'x'}, "\xe2\x82\xacx"},
+      {"\xc3\xa9x", true, {0x82, 'x'}, "\x82x"},
+      {"\xe2\x82\xacx", true, {'#', 'x'}, "?x"},
+  };
+  for (const Case& c : cases) {
+    Console con(c.keys, /*terminal=*/true);
+    con.io.SetScreenCp437(c.screen_cp437);
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+      codes.push_back(con.io.ReadKey());
+      con.io.WriteChar(static_cast<unsigned char>(codes.back()));
+    }
+    EXPECT_EQ(codes, c.codes) << c.keys;
+    EXPECT_EQ(con.sink.text(), c.echo) << c.keys;
+    EXPECT_EQ(con.io.ReadKey(), 26) << c.keys;
+  }
+  // The code written later, or to a file, is the code.
+  Console con("\xc3\xa9", /*terminal=*/true);
+  int key = con.io.ReadKey();
+  con.io.WriteChar('-');
+  con.io.WriteChar(static_cast<unsigned char>(key));
+  EXPECT_EQ(con.sink.text(), "-\x82");
+}
+
+// The scan code after the 0 of an extended key goes to the very next read:
+// a ReadKey takes it, any other read drops it, so it never answers a prompt
+// that comes later.
+TEST(InOut, TheSecondHalfOfAnExtendedKeyGoesOnlyToTheNextRead) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string reads;  // k ReadKey, l ReadLine, w ReadWord, b a BIOS key
+    std::string got;
+  };
+  const Case cases[] = {
+      {"ReadKey takes it", "\x1b[21~x", "kkk", "0 68 120"},
+      {"ReadLine drops it", "\x1b[Aab\rx", "klk", "0 ab 120"},
+      {"ReadWord drops it", "\x1b[21~name\rx", "kwk", "0 name 120"},
+      {"a BIOS read drops it", "\x1b[21~qx", "kbk", "0 113 120"},
+  };
+  for (const Case& c : cases) {
+    Console con(c.keys, /*terminal=*/true);
+    std::string got;
+    for (char r : c.reads) {
+      if (!got.empty()) got += ' ';
+      std::string text;
+      if (r == 'k') got += std::to_string(con.io.ReadKey());
+      if (r == 'l') con.io.ReadLine(text, 66), got += text;
+      if (r == 'w') con.io.ReadWord(text, 25), got += text;
+      if (r == 'b') got += std::to_string(con.kb.ReadBiosKey().ch);
+    }
+    EXPECT_EQ(got, c.got) << c.name;
+  }
 }
 
 TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/screen_model.h"
+
 namespace kestryn {
 namespace {
 
@@ -52,6 +54,26 @@ std::uint8_t LetterScan(std::uint8_t f) {
   return 0;
 }
 
+// The range the byte at position i (1 to 3) of a UTF-8 character may take,
+// by its first byte: only the shortest form of a character, no surrogates,
+// nothing past U+10FFFF.
+bool Utf8FollowerFits(std::uint8_t lead, std::size_t i, std::uint8_t b) {
+  if (i == 1) {
+    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
+    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
+    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
+    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
+  }
+  return b >= 0x80 && b <= 0xBF;
+}
+
+std::size_t Utf8Followers(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;  // not the first byte of a character
+}
+
 }  // namespace
 
 void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -70,16 +92,83 @@ void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
   }
 }
 
+std::uint8_t Cp437KeyFor(char32_t u) {
+  for (int c = 128; c < 256; ++c)
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<std::uint8_t>(c);
+  return kNoCp437Key;
+}
+
+void AppendUtf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else if (u < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+}
+
 void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
+  while (!Step(b, out)) {
+  }
+}
+
+// A parameter byte; past the longest real key the sequence is marked to be
+// dropped and nothing more is kept.
+void KeyDecoder::Param(std::uint8_t b) {
+  if (params_.size() < kMaxParams) params_.push_back(static_cast<char>(b));
+  else odd_ = true;
+}
+
+// The bytes of a character cut short are keys on their own, as they stand.
+void KeyDecoder::Utf8Broken(std::vector<KeyEvent>& out) {
+  for (std::size_t i = 0; i < utf8_have_; ++i) out.push_back({static_cast<std::uint8_t>(utf8_bytes_[i]), 0});
+  utf8_have_ = 0;
+  state_ = State::kGround;
+}
+
+bool KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
+  const auto lead = static_cast<std::uint8_t>(utf8_bytes_[0]);
+  if (!Utf8FollowerFits(lead, utf8_have_, b)) {
+    Utf8Broken(out);
+    return false;
+  }
+  utf8_bytes_[utf8_have_++] = static_cast<char>(b);
+  if (utf8_have_ <= utf8_need_) return true;
+  char32_t u = lead & (0x3F >> utf8_need_);
+  for (std::size_t i = 1; i < utf8_have_; ++i) u = (u << 6) | (static_cast<std::uint8_t>(utf8_bytes_[i]) & 0x3F);
+  utf8_have_ = 0;
+  state_ = State::kGround;
+  out.push_back({Cp437KeyFor(u), 0, u});
+  return true;
+}
+
+bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
   switch (state_) {
     case State::kGround:
       if (b == 27) {
         state_ = State::kEsc;
         after_cr_ = false;
+      } else if (utf8_ && Utf8Followers(b) > 0) {
+        state_ = State::kUtf8;
+        after_cr_ = false;
+        utf8_bytes_[0] = static_cast<char>(b);
+        utf8_have_ = 1;
+        utf8_need_ = Utf8Followers(b);
       } else {
         Plain(b, out);
       }
-      return;
+      return true;
+    case State::kUtf8:
+      return Utf8Byte(b, out);
     case State::kEsc:
       if (b == '[') {
         state_ = State::kCsi;
@@ -95,9 +184,9 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
         // Esc followed at once by another key: the Esc, then that key.
         state_ = State::kGround;
         out.push_back({27, 1});
-        Feed(b, out);
+        return false;
       }
-      return;
+      return true;
     case State::kCsi:
       if (params_.empty() && !odd_ && b == '[') {
         state_ = State::kCsiBracket;  // Linux console F1-F5: ESC [ [ A..E
@@ -105,7 +194,7 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
         state_ = State::kMouse;  // X10 mouse report: three raw bytes follow
         mouse_left_ = 3;
       } else if (b >= 0x30 && b <= 0x3f) {
-        if ((b >= '0' && b <= '9') || b == ';') params_.push_back(static_cast<char>(b));
+        if ((b >= '0' && b <= '9') || b == ';') Param(b);
         else odd_ = true;  // '<', '=', '>', '?' private markers
       } else if (b >= 0x20 && b <= 0x2f) {
         odd_ = true;
@@ -115,27 +204,28 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
       } else {
         // A control byte breaks the sequence off; it counts on its own.
         state_ = State::kGround;
-        Feed(b, out);
+        return false;
       }
-      return;
+      return true;
     case State::kCsiBracket:
       state_ = State::kGround;
       if (b >= 'A' && b <= 'E') out.push_back({0, static_cast<std::uint8_t>(scan::kF1 + (b - 'A'))});
-      return;
+      return true;
     case State::kSs3:
       if ((b >= '0' && b <= '9') || b == ';') {
-        params_.push_back(static_cast<char>(b));  // a modifier: the key is not ours
-        return;
+        Param(b);  // a modifier: the key is not ours
+        return true;
       }
       state_ = State::kGround;
-      if (!params_.empty()) return;
+      if (!params_.empty()) return true;
       if (std::uint8_t s = LetterScan(b)) out.push_back({0, s});
       else if (b == 'M') out.push_back({13, 28});  // keypad Enter
-      return;
+      return true;
     case State::kMouse:
       if (--mouse_left_ == 0) state_ = State::kGround;
-      return;
+      return true;
   }
+  return true;
 }
 
 void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<KeyEvent>& out) {
@@ -160,6 +250,7 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<KeyEvent>& out) {
 
 void KeyDecoder::Timeout(std::vector<KeyEvent>& out) {
   if (state_ == State::kEsc) out.push_back({27, 1});
+  if (state_ == State::kUtf8) Utf8Broken(out);
   state_ = State::kGround;  // a sequence cut short is dropped
 }
 

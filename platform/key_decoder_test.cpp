@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestryn {
 namespace {
 
@@ -122,6 +124,33 @@ TEST(KeyDecoder, EscIsSettledOnlyByTheTimeout) {
   d.Timeout(out);
   d.Feed('A', out);
   EXPECT_EQ(Show(out), Show({Ch('A')}));
+}
+
+// Sequences that never end, or run past any real key, in both CSI and SS3
+// forms: the decoder keeps no more than a real key needs, drops the
+// sequence, and the key after it decodes.
+TEST(KeyDecoder, OverlongSequencesAreDroppedInBoundedMemory) {
+  const std::string endless(10'000'000, '1');
+  const Case cases[] = {
+      {"CSI digits, then a key", "\x1b[" + endless + "\x1b[A", {Ext(72)}},
+      {"CSI digits with a final", "\x1b[" + endless + "~x", {Ch('x')}},
+      {"CSI separators", "\x1b[" + std::string(1'000'000, ';') + "Ax", {Ch('x')}},
+      {"SS3 digits", "\x1bO" + endless + "Px", {Ch('x')}},
+      {"a real key one byte past the limit", "\x1b[" + std::string(KeyDecoder::kMaxParams, '0') + "1~x",
+       {Ch('x')}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d(/*alt_prefix=*/true, /*utf8=*/true);
+    std::vector<KeyEvent> out;
+    std::size_t most = 0;
+    for (char ch : c.bytes) {
+      d.Feed(static_cast<std::uint8_t>(ch), out);
+      most = std::max(most, d.held_bytes());
+    }
+    d.Timeout(out);
+    EXPECT_LE(most, 4 * KeyDecoder::kMaxParams) << c.what;
+    EXPECT_EQ(Show(out), Show(c.keys)) << c.what;
+  }
 }
 
 }  // namespace

@@ -15,9 +15,23 @@ void Keyboard::DeliverEnd() {
   end_now_ = true;
 }
 
+// The next byte: one given back first, then the source. An LF right after a
+// CR is dropped here, whichever kind of read took the CR.
 int Keyboard::NextByte(int timeout_ms) {
-  if (timeout_ms < 0 && before_wait_) before_wait_();
-  return source_.Read(timeout_ms);
+  if (!unread_.empty()) {
+    int b = unread_.front();
+    unread_.pop_front();
+    return b;
+  }
+  for (;;) {
+    if (timeout_ms < 0 && before_wait_) before_wait_();
+    int b = source_.Read(timeout_ms);
+    if (b == ByteSource::kTimeout) return b;
+    const bool after_cr = after_cr_;
+    after_cr_ = (b == 13);
+    if (b == 10 && after_cr) continue;
+    return b;
+  }
 }
 
 KeyEvent Keyboard::NextDecoded() {
@@ -41,14 +55,17 @@ KeyEvent Keyboard::NextDecoded() {
       decoder_.Timeout(pending_);  // an Esc typed last is still a key
     } else if (b == ByteSource::kTimeout) {
       decoder_.Timeout(pending_);
-    } else {
-      decoder_.Feed(static_cast<std::uint8_t>(b), pending_);
+    } else if (!decoder_.Step(static_cast<std::uint8_t>(b), pending_)) {
+      unread_.push_front(static_cast<std::uint8_t>(b));
     }
   }
 }
 
 ConsoleKey Keyboard::ReadConsoleKey() {
+  held_scan_ = -1;
   if (!terminal_) {
+    // The decoder of a stream gives back every byte it does not use, so no
+    // decoded key is ever waiting here: the bytes are the keys.
     for (;;) {
       if (input_ended_) {
         DeliverEnd();
@@ -59,14 +76,8 @@ ConsoleKey Keyboard::ReadConsoleKey() {
         input_ended_ = true;
         continue;
       }
-      const bool after_cr = after_cr_;
-      after_cr_ = (b == 13);
       if (b == 3) Interrupt();
-      if (b == 13) return ConsoleKey{30};
-      if (b == 10) {
-        if (after_cr) continue;
-        return ConsoleKey{30};
-      }
+      if (b == 13 || b == 10) return ConsoleKey{30};
       return ConsoleKey{b};
     }
   }
@@ -76,10 +87,11 @@ ConsoleKey Keyboard::ReadConsoleKey() {
   if (k.ch == 13) return ConsoleKey{30};
   if (k.ch == 0 && k.scan == scan::kDelete) return ConsoleKey{127};
   if (k.ch == 0) return ConsoleKey{0, true, k.scan};
-  return ConsoleKey{k.ch};
+  return ConsoleKey{k.ch, false, 0, false, k.text};
 }
 
 KeyEvent Keyboard::ReadBiosKey() {
+  held_scan_ = -1;
   KeyEvent k = NextDecoded();
   if (!end_now_ && k.ch == 3) Interrupt();
   return k;

@@ -56,6 +56,11 @@ class ScopedMode {
 }  // namespace
 
 int LineInput::Next() {
+  if (unread_ >= 0) {
+    int b = unread_;
+    unread_ = -1;
+    return b;
+  }
   if (ended_) return ByteSource::kEnd;
   if (before_wait_) before_wait_();
   int b = source_.Read(-1);
@@ -95,24 +100,31 @@ int LineInput::ReadKey(bool echo) {
   int b = Next();
   if (b == '\n' && skip_lf_) b = Next();  // the LF of the last line's CR LF
   skip_lf_ = false;
-  if (b == 27 && terminal_) SwallowEscapeSequence();
+  if (terminal_ && (b == 27 || (utf8_ && b >= 0x80))) return TakeWholeKey(b);
   return b;
 }
 
-// An arrow or function key sends Esc and more bytes at once: the whole key
-// is taken, so that none of it is left for the next program to read.
-void LineInput::SwallowEscapeSequence() {
-  KeyDecoder decoder(/*alt_prefix=*/true);
+// An arrow or function key sends Esc and more bytes at once, a character
+// beyond ASCII several bytes: the whole key is taken. A byte that turns out
+// not to belong to it is kept for the next read.
+int LineInput::TakeWholeKey(int first) {
+  KeyDecoder decoder(/*alt_prefix=*/true, utf8_);
   std::vector<KeyEvent> keys;
-  decoder.Feed(27, keys);
+  decoder.Feed(static_cast<std::uint8_t>(first), keys);
   while (decoder.Pending()) {
     int b = source_.Read(Keyboard::kEscTimeoutMs);
     if (b < 0) {
       if (b == ByteSource::kEnd) ended_ = true;
-      return;
+      decoder.Timeout(keys);
+      break;
     }
-    decoder.Feed(static_cast<std::uint8_t>(b), keys);
+    if (!decoder.Step(static_cast<std::uint8_t>(b), keys)) {
+      unread_ = b;
+      break;
+    }
   }
+  if (first == 27 || keys.empty()) return first;
+  return keys.front().ch;
 }
 
 void LineInput::DiscardTypeAhead() {

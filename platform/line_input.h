@@ -26,7 +26,9 @@ class LineInput {
     bool ended_by_input = false;  // no line end came: the input ran out
   };
 
-  LineInput(ByteSource& source, bool terminal) : source_(source), terminal_(terminal) {}
+  // utf8: the terminal's characters are UTF-8 (the locale's character set).
+  LineInput(ByteSource& source, bool terminal, bool utf8 = true)
+      : source_(source), terminal_(terminal), utf8_(utf8) {}
 
   // Called before a read that may block: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
@@ -35,18 +37,23 @@ class LineInput {
   // One line, of any length, without its line end. Once the input has ended
   // every call gives an empty line with ended_by_input set.
   Line ReadLine(Ends ends);
-  // One byte, or ByteSource::kEnd once the input has ended. In a terminal a
-  // key that sends an escape sequence is taken whole and reads as Esc (27).
+  // One key, or ByteSource::kEnd once the input has ended. From a stream a
+  // key is a byte. In a terminal a key is taken whole, so that nothing of it
+  // is left for the next read or program: one that sends an escape sequence
+  // reads as Esc (27), a UTF-8 character (in a UTF-8 locale) as its code
+  // page 437 code (see KeyEvent).
   int ReadKey(bool echo);
   // In a terminal: waits a moment, then drops what was typed ahead.
   void DiscardTypeAhead();
 
  private:
   int Next();
-  void SwallowEscapeSequence();
+  int TakeWholeKey(int first);
 
   ByteSource& source_;
   bool terminal_;
+  bool utf8_;
+  int unread_ = -1;  // a byte read after a key that was not part of it
   bool ended_ = false;
   bool skip_lf_ = false;  // the last line ended with a CR
   std::function<void()> before_wait_;

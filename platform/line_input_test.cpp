@@ -75,6 +75,36 @@ TEST(LineInputTest, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
   EXPECT_EQ(in.ReadKey(true), 'x');
 }
 
+// A key is one keypress: at a UTF-8 terminal a character is taken whole (its
+// code page 437 code), and a byte read to finish a key that turns out not to
+// belong to it is the next key. From a stream, or in another locale, a key is
+// a byte.
+TEST(LineInputTest, AKeyIsTakenWholeAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> bytes;
+    bool terminal;
+    bool utf8;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"UTF-8 character", {"\xc3\xa9x"}, true, true, {0x82, 'x'}},
+      {"no code page 437 code", {"\xe2\x82\xac\xf0\x9f\x99\x82"}, true, true, {'#', '#'}},
+      {"a character cut short", {"\xe2\x82" "a"}, true, true, {0xe2, 'a'}},
+      {"Enter at once after Esc", {"\x1b\rx"}, true, true, {27, '\r', 'x'}},
+      {"a control byte cuts a sequence", {"\x1b[1\tx"}, true, true, {27, '\t', 'x'}},
+      {"another locale", {"\xc3\xa9"}, true, false, {0xc3, 0xa9}},
+      {"a stream", {"\xc3\xa9\x1b[A"}, false, true, {0xc3, 0xa9, 27, '[', 'A'}},
+  };
+  for (const Case& c : cases) {
+    ScriptedBytes source(c.bytes);
+    LineInput in(source, c.terminal, c.utf8);
+    std::vector<int> keys;
+    for (int k; (k = in.ReadKey(false)) != ByteSource::kEnd;) keys.push_back(k);
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+}
+
 TEST(LineInputTest, LongLinesComeWhole) {
   std::string big(100000, 'w');
   ScriptedBytes source(big + "\nnext\n");

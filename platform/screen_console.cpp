@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/console_main.h"
+#include "platform/locale_charset.h"
 #include "platform/program_exit.h"
 
 namespace kestryn {
@@ -75,7 +76,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   TerminalGuard guard(TerminalGuard::Mode::kRaw, kExitInterrupted);
   TerminalGuard::SetRestoreSequence("\x1b[m\x1b[?25h");
   FdByteSource input(STDIN_FILENO);
-  Keyboard keys(input, guard.active());
+  Keyboard keys(input, guard.active(), LocaleIsUtf8());
   FdSink output(STDOUT_FILENO);
   ScreenModel model;
   VideoServices video(model);

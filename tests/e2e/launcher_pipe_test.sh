@@ -32,6 +32,10 @@ dialogue 'tool.exe one two\nsq' '[one] [two] ' 'the third word answers s'
 dialogue 'nothing.exe\none\ndtool.exe\nthree\nq' '[three] ' 'a missing program, then a different one'
 dialogue 'tool.exe\r\none\r\nAa' '[one] ' 'upper-case A quits'
 dialogue '\n\nq' '' 'Enter alone at the first prompt'
+# Ctrl-Z ends the line it is typed in, nothing more: later lines and the
+# menu keys are still read.
+dialogue 'tool.exe\032yy\nzz\naq' '[zz] [zz] ' 'Ctrl-Z inside the program name'
+dialogue 'tool.exe\none\nstwo\032three\naq' '[one] [two] [two] ' 'Ctrl-Z inside a later answer'
 
 # Every line end rundeck writes is CR LF; a missing program shows nothing.
 printf 'nothing.exe\nx\nq' | timeout 10 "$bin" > out.txt

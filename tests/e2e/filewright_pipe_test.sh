@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# filewright with standard input from a pipe, on real files: a script gets
+# what a person typing the same keys gets.
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+fail=0
+check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
+command -v setfattr >/dev/null || { echo "setfattr (package attr) missing"; exit 1; }
+cd "$tmp"
+
+# Esc leaves the menu; the key after it answers "Is there another file ?",
+# not the next menu: a read-only hidden file stays as it is.
+printf 'x\n' > victim
+chmod 444 victim
+setfattr -n user.DOSATTRIB -v '"0x3"' victim
+printf 'victim\r\033nyvictim\r' | timeout 60 "$bin" > out.txt 2>&1
+check "$?" 0 "exit code after Esc and n"
+check "$(stat -c %a victim)" 444 "mode of the file left alone"
+check "$(getfattr --only-values -n user.DOSATTRIB victim 2>/dev/null)" 0x3 "DOSATTRIB of the file left alone"
+
+[ $fail -eq 0 ] && echo "filewright pipe: all passed"
+exit $fail

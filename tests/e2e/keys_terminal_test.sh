@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Keys at a real terminal (tmux, 80x25, a UTF-8 locale): a character of
+# several bytes and an arrow are one key each at the one-key prompts of
+# scrivo2 and fileflag, echo as typed, and leave nothing for the shell; so is
+# a character at tobasic's last key and at rundeck's menu.
+set -u
+scrivo2=$1
+fileflag=$2
+tobasic=$3
+rundeck=$4
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+export LC_ALL=C.UTF-8
+tmp=$(mktemp -d)
+runs=0
+sock="kestryn-keys-$$-0"
+tm() { tmux -u -L "$sock" "$@"; }
+cleanup() { tm kill-server 2>/dev/null; chmod -R u+w "$tmp"; rm -rf "$tmp"; }
+trap cleanup EXIT
+fail=0
+
+pane() { tm capture-pane -p -t t 2>/dev/null; }
+wait_for() {  # a fixed string on the pane
+  for _ in $(seq 1 300); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
+}
+# Starts a shell in a fresh pane and runs one program from it.
+run() {
+  tm kill-server 2>/dev/null
+  runs=$((runs + 1))
+  sock="kestryn-keys-$$-$runs"  # a fresh server: the last one may still be going away
+  tm new-session -d -s t -x 80 -y 25 "cd '$tmp' && env LC_ALL=C.UTF-8 PS1='sh>' bash --norc --noprofile"
+  wait_for 'sh>' || return 1
+  tm send-keys -t t "clear; '$1'; echo rc=\$?" Enter
+}
+# After the program: what the shell reads next is only what is typed now.
+shell_clean() {  # what
+  tm send-keys -t t 'echo shell-got-[$(cat)]' Enter
+  tm send-keys -t t 'typed' Enter C-d
+  wait_for 'shell-got-[' || return
+  pane | grep -qxF 'shell-got-[typed]' || { echo "FAIL: $1: bytes left for the shell"; pane; fail=1; }
+  pane | grep -q 'command not found' && { echo "FAIL: $1: the shell ran a leftover"; fail=1; }
+}
+
+# scrivo2: é, then Up, at the language prompt. Each is one invalid choice.
+for key in é Up; do
+  run "$scrivo2" || continue
+  wait_for 'Choice of source code language -->' || continue
+  tm send-keys -t t "$key"
+  wait_for 'rc=' || continue
+  wait_for 'Invalid choice'
+  pane | grep -qxF 'rc=0' || { echo "FAIL: scrivo2 $key: exit code"; pane; fail=1; }
+  if [ "$key" = é ]; then
+    pane | grep -qxF '  Choice of source code language -->é' || { echo "FAIL: scrivo2 é: echo"; pane; fail=1; }
+  fi
+  [ "$(pane | grep -c 'Invalid choice')" = 1 ] || { echo "FAIL: scrivo2 $key: one choice"; fail=1; }
+  shell_clean "scrivo2 $key"
+done
+
+# fileflag: é at the selection (nothing done), Up at "Is there another
+# file ?" (another pass, whose name and selection are typed afresh).
+printf 'x\n' > "$tmp/memo.txt"
+chmod 644 "$tmp/memo.txt"
+if run "$fileflag"; then
+  wait_for 'Enter name of file --->' && tm send-keys -t t 'memo.txt' Enter
+  wait_for 'Enter your selection -->' && tm send-keys -t t 'é'
+  wait_for 'Is there another file ?' && tm send-keys -t t Up
+  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Enter name of file --->')" -ge 2 ] && break; sleep 0.1; done
+  pane | grep -qxF 'Enter name of file --->' || { echo "FAIL: fileflag: the second name is not empty"; pane; fail=1; }
+  tm send-keys -t t 'memo.txt' Enter
+  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Enter your selection -->')" -ge 2 ] && break; sleep 0.1; done
+  tm send-keys -t t r
+  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Is there another file ?')" -ge 2 ] && break; sleep 0.1; done
+  tm send-keys -t t n
+  wait_for 'rc='
+  pane | grep -q 'rc=0$' || { echo "FAIL: fileflag: exit code"; pane; fail=1; }
+  pane | grep -qxF 'Enter your selection -->é' || { echo "FAIL: fileflag: echo of é"; pane; fail=1; }
+  pane | grep -qxF 'Enter your selection -->r' || { echo "FAIL: fileflag: the second selection"; pane; fail=1; }
+  [ "$(stat -c %a "$tmp/memo.txt")" = 444 ] || { echo "FAIL: fileflag: r not applied in the second pass"; fail=1; }
+  shell_clean "fileflag"
+fi
+
+# tobasic's "Hit any key" and rundeck's menu key, each one UTF-8 character.
+if run "$tobasic"; then
+  wait_for 'ENTER FILE TO BE CHANGED TO BASIC' && tm send-keys -t t 'NOPE.TXT' Enter
+  # Keys typed while the report is being shown are dropped: type until one
+  # is taken, with time between to end the program.
+  wait_for 'Hit any key to return to system'
+  for _ in 1 2 3; do
+    sleep 1
+    tm send-keys -t t 'é'
+    for _ in $(seq 1 100); do pane | grep -q '^rc=' && break 2; sleep 0.1; done
+  done
+  wait_for 'rc='
+  shell_clean "tobasic"
+fi
+if run "$rundeck"; then
+  wait_for 'Enter the program name -->' && tm send-keys -t t 'none.exe' Enter Enter
+  wait_for ' -->' && wait_for '(Q)uit' && tm send-keys -t t 'é'
+  wait_for 'rc='
+  pane | grep -qxF 'rc=0' || { echo "FAIL: rundeck: exit code"; pane; fail=1; }
+  shell_clean "rundeck"
+fi
+
+[ $fail -eq 0 ] && echo "keys terminal: all passed"
+exit $fail
