@@ -1,5 +1,7 @@
 #include "platform/in_out.h"
 
+#include "platform/key_decoder.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -105,6 +107,16 @@ int InOut::ReadKey() {
   }
   last_key_ = k;
   return k.code;
+}
+
+int InOut::ReadTypedChar() {
+  if (typed_pos_ < typed_.size()) return static_cast<unsigned char>(typed_[typed_pos_++]);
+  const int key = ReadKey();
+  if (last_key_.text == 0) return key;
+  typed_.clear();
+  AppendUtf8(last_key_.text, typed_);
+  typed_pos_ = 1;
+  return static_cast<unsigned char>(typed_[0]);
 }
 
 // In a UTF-8 terminal a character may be several bytes, and Backspace must

@@ -64,7 +64,8 @@ class InOut {
   bool AskOutputFile(std::string_view ext);
   // The next character of the input file: a line end (CR LF, a lone CR or a
   // lone LF) is 30, the end gives 26 and sets end_of_input(). With no input
-  // file, ReadKey().
+  // file, the keys as ReadKey gives them, but a character typed beyond ASCII
+  // comes as the bytes typed, so typed text keeps its UTF-8.
   int ReadChar() {
     if (in_) {
       int b = in_->Get();
@@ -74,7 +75,7 @@ class InOut {
       if (b < 0) return EndOfFile();
       return b;
     }
-    return ReadKey();
+    return ReadTypedChar();
   }
   // Bulk reading for converters: the input file's bytes already buffered
   // (refilled when empty; empty only at the end), and skipping past them.
@@ -118,6 +119,7 @@ class InOut {
     else screen_->PutChar(c);
   }
   void ScreenPutUtf8(unsigned char c);
+  int ReadTypedChar();
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
   bool ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k);
@@ -136,6 +138,8 @@ class InOut {
   std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
   bool after_cr_ = false;  // the last byte read was a CR: an LF now belongs to it
+  std::string typed_;  // the rest of a typed character's bytes for ReadChar
+  std::size_t typed_pos_ = 0;
   bool screen_cp437_ = false;
   ConsoleKey last_key_;  // the key ReadKey gave last, until the next write
   bool typed_with_period_ = false;  // the last name asked for took the default extension

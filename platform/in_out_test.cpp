@@ -153,6 +153,16 @@ TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
   EXPECT_EQ(con.sink.text(), "-\x82");
 }
 
+// Text typed in place of an input file (Esc at "in> ") keeps its bytes: a
+// UTF-8 character reaches the converted text as typed, not as the code page
+// 437 code that a one-key answer gets.
+TEST(InOut, TypedTextKeepsItsUtf8Bytes) {
+  Console con("a\xc3\xa9\xe2\x82\xac\r", /*terminal=*/true);
+  std::string text;
+  for (int ch = con.io.ReadChar(); ch != 26; ch = con.io.ReadChar()) text.push_back(static_cast<char>(ch));
+  EXPECT_EQ(text, "a\xc3\xa9\xe2\x82\xac\x1e");
+}
+
 // The scan code after the 0 of an extended key goes to the very next read:
 // a ReadKey takes it, any other read drops it, so it never answers a prompt
 // that comes later.
