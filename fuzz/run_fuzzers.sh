@@ -15,6 +15,7 @@ seconds=${FUZZ_SECONDS:-10}
 parallel=${FUZZ_JOBS:-2}
 bin=build/fuzz/bin
 
+echo "=== fuzz build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target kestryn_fuzzers -j "$(nproc)"
 
@@ -42,6 +43,7 @@ run_one() {
   fi
 }
 
+echo "=== fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
 for t in "${targets[@]}"; do
   [ -x "$bin/$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
   while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
