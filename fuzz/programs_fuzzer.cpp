@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/terminal_emulator.h"
+#include "platform/testing/terminal_emulator.h"
 
 // --- The code under test.
 #include "banners/credits.h"
@@ -75,7 +75,7 @@ Outcome OnScreen(const std::vector<std::string>& keys, bool terminal, const std:
                  const std::function<int(ScreenIo&)>& program) {
   kestryn::ScreenFixture screen(keys, dir, terminal);
   const int code = screen.Run(program);
-  kestryn::fuzz::TerminalEmulator emulator;
+  kestryn::testing::TerminalEmulator emulator;
   std::string e = emulator.Feed(screen.terminal());
   if (e.empty()) e = emulator.Differences(screen.model());
   return {code, e};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/terminal_emulator.h"
+#include "platform/testing/terminal_emulator.h"
 
 // --- The code under test.
 #include "platform/byte_sink.h"
@@ -77,7 +77,7 @@ struct Screen {
   kestryn::FileSystem files;
   kestryn::InOut io;
   kestryn::TextWindows windows;
-  kestryn::fuzz::TerminalEmulator terminal;
+  kestryn::testing::TerminalEmulator terminal;
 };
 
 // --- The run.

@@ -1,6 +1,6 @@
 #pragma once
 
-// A small terminal that understands what the screen renderer sends (cursor
+// For tests and fuzz targets: a small terminal that understands what the screen renderer sends (cursor
 // positioning, SGR, clear, cursor visibility, bell, UTF-8 text) and refuses
 // anything else, so that what it shows can be compared with the screen model.
 
@@ -11,7 +11,7 @@
 #include "platform/screen_model.h"
 #include "platform/screen_renderer.h"
 
-namespace kestryn::fuzz {
+namespace kestryn::testing {
 
 class TerminalEmulator {
  public:
@@ -91,6 +91,10 @@ class TerminalEmulator {
     return {};
   }
 
+  const Glyph& glyph(int row, int col) const { return grid_[static_cast<std::size_t>(row * ScreenModel::kCols + col)]; }
+  int row() const { return row_; }
+  int col() const { return col_; }
+  const std::string& sgr() const { return sgr_; }
   int bells() const { return bells_; }
 
  private:
@@ -144,4 +148,4 @@ class TerminalEmulator {
   int bells_ = 0;
 };
 
-}  // namespace kestryn::fuzz
+}  // namespace kestryn::testing
