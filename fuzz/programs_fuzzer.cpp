@@ -42,8 +42,18 @@ using kestryn::ScreenIo;
 
 struct Outcome {
   int code;
-  std::string screen_error;  // a screen program's terminal that differs from its model
+  std::string screen_error;  // what the terminal was sent that it should not have been
 };
+
+// On a terminal the console sends no escape sequence but its clear: typed
+// keys and file text never reach it as controls.
+std::string StrayEscape(std::string text) {
+  static constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+  for (std::size_t at; (at = text.find(kClear)) != std::string::npos;) text.erase(at, kClear.size());
+  const std::size_t esc = text.find('\x1b');
+  if (esc == std::string::npos) return {};
+  return "an escape character reached the terminal: \"" + kestryn::fuzz::Escaped(text.substr(esc, 16)) + "\"";
+}
 
 // A line program over the console chain: keys, console, files in dir.
 Outcome OnConsole(const std::vector<std::string>& keys, bool terminal, const std::string& dir,
@@ -53,12 +63,14 @@ Outcome OnConsole(const std::vector<std::string>& keys, bool terminal, const std
   kestryn::StringSink sink;
   kestryn::StreamConsole console(sink, /*control_glyphs=*/terminal);
   kestryn::FileSystem files(dir);
+  int code;
   try {
     InOut io(keyboard, console, files);
-    return {program(io), {}};
+    code = program(io);
   } catch (const kestryn::ProgramExit& e) {
-    return {e.code, {}};
+    code = e.code;
   }
+  return {code, terminal ? StrayEscape(sink.text()) : std::string()};
 }
 
 // A program that leaves line editing to the terminal, from a pipe.
@@ -78,7 +90,7 @@ Outcome OnScreen(const std::vector<std::string>& keys, bool terminal, const std:
   kestryn::testing::TerminalEmulator emulator;
   std::string e = emulator.Feed(screen.terminal());
   if (e.empty()) e = emulator.Differences(screen.model());
-  return {code, e};
+  return {code, e.empty() ? e : "the terminal differs from the screen model: " + e};
 }
 
 struct Program {
@@ -160,7 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             " on \"" + kestryn::fuzz::Escaped(keys) + "\"";
   kestryn::fuzz::Check(program.codes.count(outcome.code) == 1,
                        "ended with an exit code it does not give: " + std::to_string(outcome.code), where);
-  kestryn::fuzz::Check(outcome.screen_error.empty(), "the terminal differs from the screen model: " + outcome.screen_error,
-                       where);
+  kestryn::fuzz::Check(outcome.screen_error.empty(), outcome.screen_error, where);
   return 0;
 }

@@ -33,8 +33,10 @@ trap 'rm -rf "$scratch"' EXIT
 # committed seeds and regression inputs, which are read but never written.
 run_one() {
   local t=$1
-  mkdir -p "$scratch/$t/corpus"
-  if "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  mkdir -p "$scratch/$t/corpus" "$scratch/$t/tmp"
+  # The targets' own scratch folders go under TMPDIR: removed with ours even
+  # after a crash.
+  if TMPDIR="$scratch/$t/tmp" "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$scratch/$t/" -print_final_stats=1 \
       "$scratch/$t/corpus" "fuzz/corpus/$t" >"$scratch/$t/log" 2>&1; then
     echo ok >"$scratch/$t/status"
