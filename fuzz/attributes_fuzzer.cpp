@@ -108,9 +108,12 @@ void BlobForm(Bytes& in) {
   if (breakage == 2) {
     v.resize(v.size() - static_cast<std::size_t>(in.Int(1, 4)));
     valid = false;
+  } else {
+    v += in.Take(in.Int(0, 16));  // whatever a later version adds
   }
-  else v += in.Take(in.Int(0, 16));
-  std::optional<std::uint16_t> want = text_word ? text_word : valid ? std::optional<std::uint16_t>(word) : std::nullopt;
+  // The text, when it is one, is trusted first.
+  const std::optional<std::uint16_t> want =
+      text_word ? text_word : valid ? std::optional<std::uint16_t>(word) : std::nullopt;
   Expect(v, want, "binary form");
 }
 

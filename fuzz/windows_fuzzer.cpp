@@ -83,8 +83,10 @@ struct Screen {
 // --- The run.
 
 // An open window as the run knows it: the screen before it opened, and
-// whether everything since stayed inside windows of its own (then closing
-// it must bring that screen back).
+// whether closing it must bring that screen back. It must when, since the
+// last time no window was open, everything stayed inside windows: closing
+// rebuilds the screen from what the windows below saved, which a raise, a
+// clear or a write past the windows leaves out of date.
 struct Opened {
   std::unique_ptr<ScreenModel> beneath;
   bool clean = true;
@@ -99,7 +101,9 @@ std::string MenuText(Bytes& in) {
 void Run(Bytes& in, Screen& s) {
   std::vector<Opened> opened;
   std::vector<WindowHandle> handles;
-  auto dirty = [&opened] {
+  bool disturbed = false;
+  auto dirty = [&] {
+    disturbed = true;
     for (Opened& o : opened) o.clean = false;
   };
   auto sync = [&] {
@@ -122,7 +126,7 @@ void Run(Bytes& in, Screen& s) {
         if (trace) std::fprintf(stderr, "  window %d,%d to %d,%d%s\n", top, left, bottom, right, framed ? " framed" : "");
         auto before = std::make_unique<ScreenModel>(s.model);
         handles.push_back(s.windows.OpenTextWindow(top, left, bottom, right, framed, title));
-        opened.push_back({std::move(before), true});
+        opened.push_back({std::move(before), !disturbed});
         break;
       }
       case 1: {
@@ -180,6 +184,7 @@ void Run(Bytes& in, Screen& s) {
       default: s.model.Bell(); break;
     }
     s.Draw("after a step");
+    if (s.windows.open_count() == 0) disturbed = false;
     if (s.windows.open_count() == 0) {
       Check(&s.io.screen_writer() == &s.teletype, "with every window closed the console does not write to the screen");
     } else {
