@@ -92,6 +92,17 @@ struct Opened {
   bool clean = true;
 };
 
+std::string FirstDifference(const ScreenModel& got, const ScreenModel& want) {
+  for (int r = 0; r < ScreenModel::kRows; ++r)
+    for (int c = 0; c < ScreenModel::kCols; ++c)
+      if (!(got.at(r, c) == want.at(r, c))) {
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + " has " + std::to_string(got.at(r, c).ch) + "/" +
+               std::to_string(got.at(r, c).attr) + ", it had " + std::to_string(want.at(r, c).ch) + "/" +
+               std::to_string(want.at(r, c).attr);
+      }
+  return "the cells are the same";
+}
+
 std::string MenuText(Bytes& in) {
   std::string menu = in.Take(in.Int(0, 12));  // the title
   for (int items = in.Int(0, 21); items > 0; --items) menu += "|" + in.Take(in.Int(0, 14));
@@ -115,6 +126,14 @@ void Run(Bytes& in, Screen& s) {
   for (int step = 0; step < 200 && !in.empty(); ++step) {
     const int op = in.Int(0, 13);
     if (trace) std::fprintf(stderr, "step %d: operation %d, %d windows open\n", step, op, s.windows.open_count());
+    // The window writer and PutCell write at the hardware cursor: with the
+    // cursor outside the output area (parked, or put back by a close) the
+    // first character lands outside the window.
+    if ((op == 4 || op == 6) && s.windows.open_count() > 0) {
+      const kestryn::Rect a = s.windows.output_area();
+      const int row = s.video.CursorRow(), col = s.video.CursorCol();
+      if (row < a.top || row > a.bottom || col < a.left || col > a.right) dirty();
+    }
     switch (op) {
       case 0: {
         // A framed window has room inside its frame (no program opens one
@@ -136,7 +155,7 @@ void Run(Bytes& in, Screen& s) {
           Opened o = std::move(opened.back());
           opened.pop_back();
           if (o.clean && o.beneath && !s.model.SameCells(*o.beneath)) {
-            Fail("closing a window did not give back the screen beneath it");
+            Fail("closing a window did not give back the screen beneath it", FirstDifference(s.model, *o.beneath));
           }
         }
         break;
@@ -151,7 +170,12 @@ void Run(Bytes& in, Screen& s) {
       case 3: s.windows.SetWindowCursor(in.Int(-2, 26), in.Int(-2, 81)); break;
       case 4: s.windows.PutCell(in.Byte(), in.Byte()); break;
       case 5: s.windows.ParkCursor(); break;
-      case 6: s.io.WriteString(in.Take(in.Int(0, 100))); break;
+      case 6: {
+        const std::string text = in.Take(in.Int(0, 100));
+        if (trace) std::fprintf(stderr, "  text \"%s\"\n", kestryn::fuzz::Escaped(text).c_str());
+        s.io.WriteString(text);
+        break;
+      }
       case 7:
         s.io.ClearScreen();  // the whole screen, window or not
         dirty();
