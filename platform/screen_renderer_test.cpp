@@ -4,108 +4,12 @@
 
 #include <random>
 
+#include "platform/testing/terminal_emulator.h"
+
 namespace kestryn {
 namespace {
 
-// A small terminal that understands what the renderer sends: cursor
-// positioning, SGR, clear, cursor visibility, UTF-8 text. Anything else is a
-// test failure.
-struct MiniTerminal {
-  struct Glyph {
-    char32_t u = U' ';
-    std::string sgr = "";  // the SGR state the glyph was written in, normalised
-    bool operator==(const Glyph&) const = default;
-  };
-  Glyph grid[25][80];
-  int row = 0, col = 0;
-  std::string sgr;
-  bool cursor_visible = true;
-  int bells = 0;
-
-  void Feed(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-      const unsigned char b = static_cast<unsigned char>(s[i]);
-      if (b == 0x1b) {
-        ASSERT_LT(i + 1, s.size());
-        ASSERT_EQ(s[i + 1], '[');
-        std::size_t j = i + 2;
-        std::string params;
-        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';' || s[j] == '?')) params += s[j++];
-        ASSERT_LT(j, s.size());
-        Csi(params, s[j]);
-        i = j + 1;
-      } else if (b == 7) {
-        ++bells;
-        ++i;
-      } else {
-        char32_t u;
-        int n;
-        if (b < 0x80) u = b, n = 1;
-        else if (b < 0xE0) u = b & 0x1F, n = 2;
-        else u = b & 0x0F, n = 3;
-        for (int k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        i += static_cast<std::size_t>(n);
-        ASSERT_TRUE(row >= 0 && row < 25 && col >= 0 && col < 80) << row << "," << col;
-        grid[row][col] = Glyph{u, sgr};
-        ++col;  // the renderer never writes on from column 80
-      }
-    }
-  }
-  void Csi(const std::string& p, char f) {
-    auto nums = [&] {
-      std::vector<int> v;
-      std::size_t k = 0;
-      while (k <= p.size()) {
-        std::size_t e = p.find(';', k);
-        if (e == std::string::npos) e = p.size();
-        v.push_back(e > k ? std::stoi(p.substr(k, e - k)) : 0);
-        k = e + 1;
-      }
-      return v;
-    };
-    switch (f) {
-      case 'H': {
-        auto v = nums();
-        row = (v.size() > 0 && v[0] ? v[0] : 1) - 1;
-        col = (v.size() > 1 && v[1] ? v[1] : 1) - 1;
-        return;
-      }
-      case 'G': col = (p.empty() ? 1 : std::stoi(p)) - 1; return;
-      case 'C': col += p.empty() ? 1 : std::stoi(p); return;
-      case 'J':
-        ASSERT_EQ(p, "2");
-        for (auto& r : grid)
-          for (auto& g : r) g = Glyph{U' ', sgr};
-        return;
-      case 'm':
-        if (p.empty() || p == "0") sgr.clear();
-        else if (p.rfind("0;", 0) == 0) sgr = p.substr(2);
-        else sgr = sgr.empty() ? p : sgr + ";" + p;
-        return;
-      case 'h':
-      case 'l':
-        ASSERT_EQ(p, "?25");
-        cursor_visible = f == 'h';
-        return;
-      default: FAIL() << "unexpected CSI " << p << f;
-    }
-  }
-  void ExpectShows(const ScreenModel& m) {
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) {
-        const Cell cell = m.at(r, c);
-        const std::string p = AttrSgr(cell.attr);
-        const std::string want = p == "\x1b[m" ? "" : p.substr(4, p.size() - 5);
-        ASSERT_EQ(grid[r][c], (Glyph{Cp437ToUnicode(cell.ch), want})) << r << "," << c;
-      }
-    ASSERT_EQ(cursor_visible, m.cursor_visible());
-    if (m.cursor_visible()) {
-      ASSERT_EQ(row, m.cursor_row());
-      ASSERT_EQ(col, m.cursor_col());
-    }
-  }
-};
+using testing::TerminalEmulator;
 
 TEST(AttrSgr, Attributes) {
   struct Case {
@@ -176,7 +80,7 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   StringSink sink;
   TerminalRenderer r(sink);
-  MiniTerminal t;
+  TerminalEmulator t;
   ScreenModel m;
   const std::uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x4E, 0x87, 0x00};
   for (int round = 0; round < 300; ++round) {
@@ -190,8 +94,8 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
         m.at(pick(0, 24), pick(0, 79)) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attrs[pick(0, 5)]};
     }
     m.SetCursor(pick(0, 25), pick(0, 79));
-    t.Feed(r.Update(m));
-    ASSERT_NO_FATAL_FAILURE(t.ExpectShows(m)) << "round " << round;
+    ASSERT_EQ(t.Feed(r.Update(m)), "");
+    ASSERT_EQ(t.Differences(m), "") << "round " << round;
   }
 }
 
@@ -200,33 +104,33 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
 TEST(TerminalRenderer, AChildsOutputStaysUntilTheProgramWritesOverIt) {
   StringSink sink;
   TerminalRenderer r(sink);
-  MiniTerminal t;
+  TerminalEmulator t;
   ScreenModel m;
   for (int c = 0; c < 10; ++c) m.at(5, c) = Cell{'=', 0x07};
   m.at(6, 0) = Cell{'x', 0x70};
-  t.Feed(r.Update(m));
+  ASSERT_EQ(t.Feed(r.Update(m)), "");
 
   // The child writes "CHILD" over row 5 and row 6 of the terminal.
-  t.Feed("\x1b[6;1HCHILD\x1b[7;1Hshell");
+  ASSERT_EQ(t.Feed("\x1b[6;1HCHILD\x1b[7;1Hshell"), "");
   r.ForgetShown(m);
 
   // The program redraws row 5 with the same cells and changes nothing else.
   for (int c = 0; c < 10; ++c) m.at(5, c) = Cell{'=', 0x07};
-  t.Feed(r.Update(m));
-  for (int c = 0; c < 10; ++c) EXPECT_EQ(t.grid[5][c].u, U'=') << c;
-  EXPECT_EQ(t.grid[6][0].u, U's');  // still the child's
-  EXPECT_EQ(t.grid[6][4].u, U'l');
+  ASSERT_EQ(t.Feed(r.Update(m)), "");
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(t.glyph(5, c).u, U'=') << c;
+  EXPECT_EQ(t.glyph(6, 0).u, U's');  // still the child's
+  EXPECT_EQ(t.glyph(6, 4).u, U'l');
 
   // A later write there is sent, whatever the renderer last sent there.
   m.at(6, 0) = Cell{'x', 0x70};
-  t.Feed(r.Update(m));
-  EXPECT_EQ(t.grid[6][0], (MiniTerminal::Glyph{U'x', "7"}));
-  EXPECT_EQ(t.grid[6][1].u, U'h');
+  ASSERT_EQ(t.Feed(r.Update(m)), "");
+  EXPECT_EQ(t.glyph(6, 0), (TerminalEmulator::Glyph{U'x', "7"}));
+  EXPECT_EQ(t.glyph(6, 1).u, U'h');
 
   // A cleared model covers the rest.
   m.Clear();
-  t.Feed(r.Update(m));
-  ASSERT_NO_FATAL_FAILURE(t.ExpectShows(m));
+  ASSERT_EQ(t.Feed(r.Update(m)), "");
+  ASSERT_EQ(t.Differences(m), "");
 }
 
 TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
@@ -236,11 +140,11 @@ TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
   m.at(0, 0) = Cell{'x', 0x70};
   m.SetCursor(25, 0);
   r.Leave(m);
-  MiniTerminal t;
-  t.Feed(sink.text());
-  EXPECT_EQ(t.row, 24);
-  EXPECT_EQ(t.col, 0);
-  EXPECT_EQ(t.sgr, "");
+  TerminalEmulator t;
+  ASSERT_EQ(t.Feed(sink.text()), "");
+  EXPECT_EQ(t.row(), 24);
+  EXPECT_EQ(t.col(), 0);
+  EXPECT_EQ(t.sgr(), "");
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs every fuzz target for a short, fixed time
+# over its committed corpus (so every crash input kept there is tried again).
+# Fails on any crash, leak, sanitizer report or time-out, printing the input
+# that does it. What the fuzzer learns goes to a scratch folder, not into the
+# repository.
+#
+#   fuzz/run_fuzzers.sh [target ...]
+#   FUZZ_SECONDS=60 FUZZ_JOBS=4 fuzz/run_fuzzers.sh windows_fuzzer
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+seconds=${FUZZ_SECONDS:-10}
+parallel=${FUZZ_JOBS:-2}
+bin=build/fuzz/bin
+
+echo "=== fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target kestryn_fuzzers -j "$(nproc)"
+
+if (($#)); then
+  targets=("$@")
+else
+  targets=()
+  for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestryn-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# One target: a fresh corpus folder first (new inputs go there), then the
+# committed seeds and regression inputs, which are read but never written.
+run_one() {
+  local t=$1
+  mkdir -p "$scratch/$t/corpus" "$scratch/$t/tmp"
+  # The targets' own scratch folders go under TMPDIR: removed with ours even
+  # after a crash.
+  if TMPDIR="$scratch/$t/tmp" "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$scratch/$t/" -print_final_stats=1 \
+      "$scratch/$t/corpus" "fuzz/corpus/$t" >"$scratch/$t/log" 2>&1; then
+    echo ok >"$scratch/$t/status"
+  else
+    echo failed >"$scratch/$t/status"
+  fi
+}
+
+echo "=== fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
+for t in "${targets[@]}"; do
+  [ -x "$bin/$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
+  while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
+  run_one "$t" &
+done
+wait
+
+failed=0
+for t in "${targets[@]}"; do
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$t/log" | grep -o '[0-9]*$' || true)
+  if [ "$(cat "$scratch/$t/status")" = ok ]; then
+    echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s"
+    continue
+  fi
+  failed=1
+  echo "fuzz $t: FAILED" >&2
+  grep -v '^#[0-9]' "$scratch/$t/log" | tail -n 60 >&2
+  for f in "$scratch/$t"/crash-* "$scratch/$t"/leak-* "$scratch/$t"/timeout-* "$scratch/$t"/oom-*; do
+    [ -e "$f" ] || continue
+    mkdir -p build/fuzz/artifacts
+    cp "$f" build/fuzz/artifacts/
+    echo "reproducer: build/fuzz/artifacts/$(basename "$f") (bytes: $(od -An -c "$f" | head -c 400 | tr -s ' '))" >&2
+    echo "run it again: $bin/$t build/fuzz/artifacts/$(basename "$f")" >&2
+  done
+done
+exit "$failed"
