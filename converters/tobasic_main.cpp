@@ -1,20 +1,12 @@
 #include <csignal>
 
 #include "converters/tobasic.h"
-#include "platform/terminal.h"
+#include "platform/console_main.h"
 
 int main() {
 #ifdef SIGXFSZ
   // A file-size limit then shows as a full disk, reported, not as a kill.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
-  kestryn::FdByteSource source(0);
-  kestryn::LineInput input(source, terminal.active());
-  kestryn::FdSink screen(1);
-  input.SetBeforeWait([&screen] { screen.Flush(); });
-  kestryn::FileSystem files;
-  int code = kestryn::RunTobasic(input, screen, files);
-  screen.Flush();
-  return code;
+  return kestryn::RunOnLineConsole([](kestryn::LineConsole& c) { return kestryn::RunTobasic(c.input, c.screen, c.files); });
 }

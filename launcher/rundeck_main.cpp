@@ -1,17 +1,9 @@
 #include "launcher/rundeck.h"
-#include "platform/terminal.h"
+#include "platform/console_main.h"
 
 int main() {
-  int code = 0;
-  {
-    // Ctrl-C at a terminal: the terminal restored, then the default action.
-    kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
-    kestryn::FdByteSource source(0);  // from a pipe: byte by byte, the rest left to children
-    kestryn::LineInput input(source, terminal.active());
-    kestryn::FdSink out(1);
-    kestryn::PosixProcessRunner runner(&terminal);
-    code = kestryn::RunRundeck(input, out, runner);
-  }
+  const int code = kestryn::RunOnLineConsole(
+      [](kestryn::LineConsole& c) { return kestryn::RunRundeck(c.input, c.screen, c.runner); });
   if (code == kestryn::kRundeckInterrupted) kestryn::EndAsInterrupted();
   return code;
 }

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/screen_model.h"
+#include "platform/glyphs.h"
 
 namespace kestryn {
 
@@ -29,7 +29,7 @@ void StreamConsole::PutChar(unsigned char c) {
     sink_.Write("\r\n");
   } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
     std::string glyph;
-    AppendCp437AsUtf8(c, glyph);
+    AppendGlyph(c, utf8_, glyph);
     sink_.Write(glyph);
   } else {
     char ch = static_cast<char>(c);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/glyphs.h"
+
 namespace kestryn {
 namespace {
 
@@ -19,7 +21,8 @@ std::string AttrParams(std::uint8_t attr) {
   return p;
 }
 
-std::size_t Utf8Length(std::uint8_t ch) {
+std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
+  if (!utf8) return 1;
   const char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
@@ -59,8 +62,33 @@ void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
   term_col_ = col;
 }
 
+std::string TerminalRenderer::TooSmallLine(int rows, int cols) {
+  std::string line = "Make the window at least " + std::to_string(ScreenModel::kCols) + "x" +
+                     std::to_string(ScreenModel::kRows) + " (it is " + std::to_string(cols) + "x" +
+                     std::to_string(rows) + ")";
+  if (cols > 1 && line.size() > static_cast<std::size_t>(cols - 1)) line.resize(static_cast<std::size_t>(cols - 1));
+  return line;
+}
+
+void TerminalRenderer::SetTerminalSize(int rows, int cols) {
+  term_rows_ = rows;
+  term_cols_ = cols;
+  const bool small = rows < ScreenModel::kRows || cols < ScreenModel::kCols;
+  if (small != too_small_ || small) too_small_shown_ = false;
+  too_small_ = small;
+  Invalidate();
+}
+
 std::string TerminalRenderer::Update(const ScreenModel& model) {
   std::string s;
+  if (too_small_) {
+    // Drawing the screen would wrap and scroll: one line instead, until the
+    // window is large enough again.
+    if (too_small_shown_) return s;
+    too_small_shown_ = true;
+    s += "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(term_rows_, term_cols_);
+    return s;
+  }
   const bool hide = !model.cursor_visible();
   if (hide && cursor_shown_ != 0) {
     s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
@@ -106,19 +134,19 @@ std::string TerminalRenderer::Update(const ScreenModel& model) {
         std::size_t gap_bytes = 0;
         bool same_attr = true;
         for (int g = term_col_; g < c; ++g) {
-          gap_bytes += Utf8Length(shown_.at(r, g).ch);
+          gap_bytes += GlyphLength(shown_.at(r, g).ch, utf8_);
           same_attr = same_attr && shown_.at(r, g).attr == attr_ &&
                       !unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + g)];
         }
         const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
         if (same_attr && gap_bytes < move_bytes) {
-          for (int g = term_col_; g < c; ++g) AppendCp437AsUtf8(shown_.at(r, g).ch, s);
+          for (int g = term_col_; g < c; ++g) AppendGlyph(shown_.at(r, g).ch, utf8_, s);
           term_col_ = c;
         }
       }
       MoveTo(r, c, s);
       SetAttr(cell.attr, s);
-      AppendCp437AsUtf8(cell.ch, s);
+      AppendGlyph(cell.ch, utf8_, s);
       shown_.at(r, c) = cell;
       // Past the last column the terminal's cursor waits to wrap: not known.
       if (++term_col_ == ScreenModel::kCols) term_row_ = term_col_ = -1;
