@@ -13,3 +13,10 @@ if(_kestryn_all_there)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/terminal_events_test.sh $<TARGET_FILE_DIR:scrivo3>)
   set_tests_properties(e2e.terminal_events PROPERTIES TIMEOUT 600)
 endif()
+
+# The unit tests in a terminal of their own, traced: none changes its mode.
+if(KESTRYN_TESTS AND TARGET platform_tests)
+  add_test(NAME e2e.unit_tests_leave_the_terminal
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/unit_tests_terminal_test.sh $<TARGET_FILE_DIR:platform_tests>)
+  set_tests_properties(e2e.unit_tests_leave_the_terminal PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+endif()
