@@ -7,6 +7,9 @@
 namespace kestryn {
 namespace {
 
+// The shortest run of blanks erased instead of written: "\x1b[6X" is 4 bytes.
+constexpr int kEraseRunMin = 6;
+
 // PC colour numbers (blue is 1, red 4) to the terminal's (red 1, blue 4).
 constexpr std::array<int, 8> kPcToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -44,18 +47,28 @@ void TerminalRenderer::SetAttr(std::uint8_t attr, std::string& s) {
   attr_ = attr;
 }
 
+namespace {
+
+std::string Csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+
+}  // namespace
+
 void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
   if (term_row_ == row && term_col_ == col) return;
   std::string best = row == 0 && col == 0 ? std::string("\x1b[H")
                                           : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-  if (term_row_ == row && term_col_ >= 0) {
-    std::string cha = "\x1b[" + std::to_string(col + 1) + "G";
-    if (cha.size() < best.size()) best = cha;
-    if (col > term_col_) {
-      const int n = col - term_col_;
-      std::string cuf = n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
-      if (cuf.size() < best.size()) best = cuf;
+  if (term_row_ >= 0 && term_col_ >= 0) {
+    // Relative moves: up or down, then along the row.
+    std::string vertical;
+    if (row < term_row_) vertical = Csi(term_row_ - row, 'A');
+    if (row > term_row_) vertical = Csi(row - term_row_, 'B');
+    std::string along;
+    if (col != term_col_) {
+      along = "\x1b[" + std::to_string(col + 1) + "G";
+      std::string rel = col > term_col_ ? Csi(col - term_col_, 'C') : Csi(term_col_ - col, 'D');
+      if (rel.size() < along.size()) along = rel;
     }
+    if (vertical.size() + along.size() < best.size()) best = vertical + along;
   }
   s += best;
   term_row_ = row;
@@ -145,6 +158,28 @@ std::string TerminalRenderer::Update(const ScreenModel& model) {
         }
       }
       MoveTo(r, c, s);
+      // A run of blanks in the terminal's own colours is cheaper erased
+      // (ECH, the cursor stays) than written, when it is long enough.
+      if (cell == Cell{}) {
+        // The run ends at the last of its cells that needs sending.
+        int end = c;
+        for (int e = c; e < ScreenModel::kCols && model.at(r, e) == Cell{}; ++e) {
+          const bool unknown = unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)];
+          if (unknown && !model.written(r, e)) break;  // the child's output stays
+          if (unknown || !(shown_.at(r, e) == Cell{})) end = e + 1;
+        }
+        const int n = end - c;
+        if (n >= kEraseRunMin) {
+          SetAttr(kNormalAttr, s);
+          s += Csi(n, 'X');
+          for (int e = c; e < end; ++e) {
+            shown_.at(r, e) = Cell{};
+            unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)] = false;
+          }
+          c = end - 1;
+          continue;
+        }
+      }
       SetAttr(cell.attr, s);
       AppendGlyph(cell.ch, utf8_, s);
       shown_.at(r, c) = cell;

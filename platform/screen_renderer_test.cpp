@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace kestryn {
@@ -73,6 +74,13 @@ struct MiniTerminal {
       }
       case 'G': col = (p.empty() ? 1 : std::stoi(p)) - 1; return;
       case 'C': col += p.empty() ? 1 : std::stoi(p); return;
+      case 'D': col -= p.empty() ? 1 : std::stoi(p); return;
+      case 'A': row -= p.empty() ? 1 : std::stoi(p); return;
+      case 'B': row += p.empty() ? 1 : std::stoi(p); return;
+      case 'X':
+        ASSERT_EQ(sgr, "") << "blanks are erased in the terminal's own colours only";
+        for (int k = 0, n = p.empty() ? 1 : std::stoi(p); k < n && col + k < 80; ++k) grid[row][col + k] = Glyph{U' ', sgr};
+        return;
       case 'J':
         ASSERT_EQ(p, "2");
         for (auto& r : grid)
@@ -140,7 +148,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
       {"attribute only", [](ScreenModel& s) { s.at(0, 2).attr = 0x70; }, "  \x1b[7m \x1b[H"},
       {"back to normal", [](ScreenModel& s) { s.at(0, 2).attr = 0x07; }, "\x1b[3G\x1b[m \x1b[H"},
       {"a short gap is sent again", [](ScreenModel& s) { s.at(2, 0).ch = 'a'; s.at(2, 2).ch = 'b'; },
-       "\x1b[3;1Ha b\x1b[H"},
+       "\x1b[2Ba b\x1b[H"},
       {"a long gap is skipped", [](ScreenModel& s) { s.at(2, 10).ch = 'c'; }, "\x1b[3;11Hc\x1b[H"},
       {"cursor only", [](ScreenModel& s) { s.SetCursor(12, 40); }, "\x1b[13;41H"},
       {"parked cursor hides it", [](ScreenModel& s) { s.SetCursor(25, 0); }, "\x1b[?25l"},
@@ -185,6 +193,10 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
       m.Clear();
     } else if (op == 1) {
       r.Invalidate();
+    } else if (op == 2) {
+      // A run of blanks, as a closed window or an item drawn plain leaves.
+      const int row = pick(0, 24), col = pick(0, 79);
+      for (int c = col, end = std::min(80, col + pick(1, 30)); c < end; ++c) m.at(row, c) = Cell{};
     } else {
       for (int n = pick(1, 60); n > 0; --n)
         m.at(pick(0, 24), pick(0, 79)) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attrs[pick(0, 5)]};
