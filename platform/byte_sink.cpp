@@ -37,6 +37,6 @@ void StreamConsole::PutChar(unsigned char c) {
   }
 }
 
-void StreamConsole::ClearScreen() { sink_.Write("\x1b[H\x1b[2J"); }
+void StreamConsole::ClearScreen() { sink_.WriteControl("\x1b[H\x1b[2J"); }
 
 }  // namespace kestryn

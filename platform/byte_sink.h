@@ -10,6 +10,9 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // A control sequence of the program's own (a clear): a sink that shows
+  // text safely passes it on as it is.
+  virtual void WriteControl(std::string_view bytes) { Write(bytes); }
   virtual void Flush() {}
 };
 

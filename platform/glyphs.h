@@ -28,12 +28,13 @@ std::string ShowControls(std::string_view text, bool utf8);
 
 // Sends text that may come from a file to a terminal: as ShowControls, but
 // bell, backspace, tab, line feed and carriage return go out as they are, as
-// on the PC's console. Nothing that goes through it can start a control
-// sequence.
+// on the PC's console. Nothing written through it can start a control
+// sequence; the program's own sequences go through WriteControl.
 class GlyphSink final : public ByteSink {
  public:
   GlyphSink(ByteSink& out, bool utf8) : out_(out), utf8_(utf8) {}
   void Write(std::string_view bytes) override;
+  void WriteControl(std::string_view bytes) override { out_.WriteControl(bytes); }
   void Flush() override { out_.Flush(); }
 
  private:

@@ -38,6 +38,16 @@ TEST(Glyphs, TextFromOutsideNeverReachesTheTerminalAsAControl) {
   }
 }
 
+// The program's own clear still reaches the terminal; the same bytes in the
+// text do not.
+TEST(Glyphs, TheProgramsOwnClearPassesAGlyphSink) {
+  StringSink out;
+  GlyphSink sink(out, true);
+  StreamConsole(sink).ClearScreen();
+  sink.Write("\x1b[H\x1b[2J");
+  EXPECT_EQ(out.text(), "\x1b[H\x1b[2J\u2190[H\u2190[2J");
+}
+
 // Whatever byte comes, nothing that can start a control sequence goes out:
 // no C0 control but the layout ones the console keeps, no DEL, no C1, and
 // in ASCII nothing above 127.

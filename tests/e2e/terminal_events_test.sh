@@ -198,7 +198,7 @@ start_noted "'$bindir/tobasic'"
 wait_for "${first_text[tobasic]}"
 tmux -L $sock send-keys -t t 'evil.txt' Enter
 wait_for file "$tmp/rc"
-check "tobasic: the screen was not cleared" bash -c "pane() { tmux -L $sock capture-pane -p -t t; }; pane | grep -q '1988'"
+check "tobasic: its own clear, then the notice on the first row" bash -c "tmux -L $sock capture-pane -p -t t | head -n 1 | grep -q '^(C) 1988'"
 check "tobasic: the sequences shown as glyphs" bash -c "tmux -L $sock capture-pane -p -t t | grep -qF 'PRINT\"←[2J←[31mred←]2;HACKED'"
 check "tobasic: no colour taken from the file" bash -c "! tmux -L $sock capture-pane -p -e -t t | grep -qF $'\e[31m'"
 check "tobasic: the title is not the file's" [ "$(tmux -L $sock display-message -p -t t '#{pane_title}')" != HACKED ]
