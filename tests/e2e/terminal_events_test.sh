@@ -136,6 +136,52 @@ for program in filewright scrivo3 scrivo2 rundeck; do
   esac
 done
 
+# A stop of the whole job while a child runs stops the parent with it, and
+# both go on after fg; a child that stops itself stops nothing else.
+cat > "$tmp/reader.exe" <<'SCRIPT'
+#!/bin/sh
+echo "child reading"
+read line
+echo "$line" > got.txt
+SCRIPT
+cat > "$tmp/selfstop.exe" <<'SCRIPT'
+#!/bin/sh
+kill -STOP $$
+echo resumed > resumed.txt
+SCRIPT
+chmod +x "$tmp/reader.exe" "$tmp/selfstop.exe"
+rm -f "$tmp/got.txt" "$tmp/resumed.txt"
+start 80 25 "PS1='$ ' exec bash --norc --noprofile -i"
+tmux -L $sock send-keys -t t "'$bindir/rundeck'" Enter
+wait_for "${first_text[rundeck]}"
+pid=$(program_pid rundeck)
+tmux -L $sock send-keys -t t 'reader.exe' Enter 'x' Enter
+wait_for "child reading"
+tmux -L $sock send-keys -t t C-z
+wait_for "Stopped"
+check "a stop of the job while a child runs stops rundeck too" [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ]
+tmux -L $sock send-keys -t t "fg" Enter
+sleep 0.5
+tmux -L $sock send-keys -t t 'hello' Enter
+wait_for file "$tmp/got.txt"
+check "the child goes on after fg" [ "$(cat "$tmp/got.txt" 2> /dev/null)" = hello ]
+wait_for "(Q)uit"
+count() { pane -S - | grep -c -F -- "$1"; }
+wait_count() { for _ in $(seq 300); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.1; done; echo "FAIL: no '$1' $2 times"; fail=1; }
+tmux -L $sock send-keys -t t d
+wait_count "Enter the program name -->" 2
+tmux -L $sock send-keys -t t 'selfstop.exe' Enter
+wait_count "Enter the argument list -->" 2
+tmux -L $sock send-keys -t t 'x' Enter
+sleep 1
+child=$(pgrep -P "$pid" -f selfstop.exe | head -n 1)
+check "the child stopped itself" [ "$(ps -o stat= -p "$child" | cut -c1)" = T ]
+check "a child's own stop leaves rundeck running" [ "$(ps -o stat= -p "$pid" | cut -c1)" != T ]
+kill -CONT "$child"
+wait_for file "$tmp/resumed.txt"
+wait_count "(Q)uit" 2
+check "rundeck's menu after the child went on" [ "$(count "(Q)uit")" -ge 2 ]
+
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
 # what is needed meanwhile, then the screen is whole, as if no resize had
 # happened.
