@@ -288,13 +288,16 @@ void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>&
                            const std::function<void()>& after) {
   TerminalEvents e = terminal.TakeEvents();
   if (!e.any()) return;
-  if (e.stop) {
+  bool stopped = false;
+  while (e.stop) {
     if (before_stop) before_stop();
     terminal.StopHere();
-    e.continued = true;
-  } else if (e.continued) {
-    terminal.SetMode(terminal.mode());  // the shell may have changed it meanwhile
+    stopped = true;
+    // The SIGCONT of this continue, and a resize meanwhile, are this same
+    // repaint.
+    e = terminal.TakeEvents();
   }
+  if (!stopped && e.continued) terminal.SetMode(terminal.mode());  // the shell may have changed it meanwhile
   if (after) after();
 }
 
