@@ -3,8 +3,9 @@
 
 Runs a program in a pseudo-terminal of 80x25, waits until its first screen
 is drawn, sends one Down arrow (SS3 form) and counts the bytes that come
-back until the output is quiet again. Run for scrivo3's language menu and
-for dialog --menu with the same seven items, in one go.
+back until the output is quiet again; then a SIGWINCH (the window resized)
+and the bytes of the whole repaint that follows. Run for scrivo3's language
+menu and for dialog --menu with the same seven items, in one go.
 
 usage: menu_bytes.py PATH-TO-scrivo3
 """
@@ -12,6 +13,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import struct
 import sys
 import termios
@@ -52,6 +54,8 @@ def measure(argv, cwd):
     first = read_until_quiet(fd, limit=5.0)
     os.write(fd, b"\x1bOB")
     move = read_until_quiet(fd)
+    os.kill(pid, signal.SIGWINCH)
+    repaint = read_until_quiet(fd)
     os.write(fd, b"\x1b")
     leave = read_until_quiet(fd, quiet=1.5)  # curses waits for its escape delay
     try:
@@ -60,7 +64,7 @@ def measure(argv, cwd):
         pass
     os.waitpid(pid, 0)
     os.close(fd)
-    return first, move, leave
+    return first, move, leave, repaint
 
 
 def main():
@@ -75,11 +79,12 @@ def main():
     print("first screen        %9d %12d" % (len(ours[0]), len(theirs[0])))
     print("one highlight move  %9d %12d" % (len(ours[1]), len(theirs[1])))
     print("Esc (menu closed)   %9d %12d" % (len(ours[2]), len(theirs[2])))
+    print("repaint (SIGWINCH)  %9d %12d" % (len(ours[3]), len(theirs[3])))
     if "-v" in os.environ.get("MENU_BYTES_FLAGS", ""):
         print("scrivo3 move:", repr(ours[1]))
         print("dialog move: ", repr(theirs[1]))
-    ok = len(ours[1]) <= len(theirs[1])
-    print("highlight move: %s" % ("no more than dialog" if ok else "MORE than dialog"))
+    ok = 2 * len(ours[1]) <= len(theirs[1])
+    print("highlight move: %s" % ("at most half of dialog's" if ok else "MORE than half of dialog's"))
     return 0 if ok else 1
 
 

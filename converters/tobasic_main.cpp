@@ -2,8 +2,7 @@
 
 #include "converters/converter_info.h"
 #include "converters/tobasic.h"
-#include "platform/locale_charset.h"
-#include "platform/terminal.h"
+#include "platform/console_main.h"
 
 int main(int argc, char** argv) {
   if (auto code = kestryn::HandleStandardOptions(argc, argv, kestryn::kTobasicInfo)) return *code;
@@ -12,13 +11,7 @@ int main(int argc, char** argv) {
   // A file-size limit then shows as a full disk, reported, not as a kill.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  kestryn::TerminalGuard terminal(kestryn::TerminalGuard::Mode::kCbreakEcho, -1);
-  kestryn::FdByteSource source(0);
-  kestryn::LineInput input(source, terminal.active(), kestryn::LocaleIsUtf8());
-  kestryn::FdSink screen(1);
-  input.SetBeforeWait([&screen] { screen.Flush(); });
-  kestryn::FileSystem files;
-  int code = kestryn::RunTobasic(input, screen, files);
-  screen.Flush();
+  const int code = kestryn::RunOnLineConsole(
+      [](kestryn::LineConsole& c) { return kestryn::RunTobasic(c.input, c.screen, c.files); });
   return kestryn::ExitStatus(code, kestryn::kTobasicInfo);
 }

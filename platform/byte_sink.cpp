@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/screen_model.h"
+#include "platform/glyphs.h"
 
 namespace kestryn {
 
@@ -59,7 +59,7 @@ void StreamConsole::PutChar(unsigned char c) {
     sink_.Write("\r\n");
   } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
     std::string glyph;
-    AppendCp437AsUtf8(c, glyph);
+    AppendGlyph(c, utf8_, glyph);
     sink_.Write(glyph);
   } else {
     char ch = static_cast<char>(c);
@@ -67,6 +67,6 @@ void StreamConsole::PutChar(unsigned char c) {
   }
 }
 
-void StreamConsole::ClearScreen() { sink_.Write("\x1b[H\x1b[2J"); }
+void StreamConsole::ClearScreen() { sink_.WriteControl("\x1b[H\x1b[2J"); }
 
 }  // namespace kestryn

@@ -10,6 +10,9 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // A control sequence of the program's own (a clear): a sink that shows
+  // text safely passes it on as it is.
+  virtual void WriteControl(std::string_view bytes) { Write(bytes); }
   virtual void Flush() {}
 };
 
@@ -64,17 +67,19 @@ class CharWriter {
 // On a terminal (control_glyphs) a control character other than bell,
 // backspace, tab, line feed and carriage return shows as its code page 437
 // glyph, as on the PC screen, instead of reaching the terminal as a control
-// (an echoed Esc would start an escape sequence there).
+// (an echoed Esc would start an escape sequence there). Without UTF-8 (utf8
+// false) the glyphs are their close ASCII characters.
 class StreamConsole final : public CharWriter {
  public:
-  explicit StreamConsole(ByteSink& sink, bool control_glyphs = false)
-      : sink_(sink), control_glyphs_(control_glyphs) {}
+  explicit StreamConsole(ByteSink& sink, bool control_glyphs = false, bool utf8 = true)
+      : sink_(sink), control_glyphs_(control_glyphs), utf8_(utf8) {}
   void PutChar(unsigned char c) override;
   void ClearScreen() override;
 
  private:
   ByteSink& sink_;
   bool control_glyphs_;
+  bool utf8_;
 };
 
 }  // namespace kestryn

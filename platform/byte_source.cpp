@@ -25,7 +25,16 @@ int ScriptedBytes::Read(int timeout_ms) {
 int FdByteSource::Read(int timeout_ms) {
   if (ended_) return kEnd;
   for (;;) {
-    if (timeout_ms >= 0) {
+    if (wake_fd_ >= 0) {
+      pollfd p[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      int r = ::poll(p, 2, timeout_ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return kTimeout;
+      if (r > 0 && (p[1].revents & POLLIN)) {
+        if (on_wake_) on_wake_();
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      }
+    } else if (timeout_ms >= 0) {
       pollfd p{fd_, POLLIN, 0};
       int r = ::poll(&p, 1, timeout_ms);
       if (r < 0 && errno == EINTR) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,24 @@ class ScriptedBytes final : public ByteSource {
 // It reads one byte at a time, from a terminal as from a pipe, so that no key
 // typed or scripted ahead for a child program (a shell, a "pause") is taken
 // before the child starts.
+//
+// A wake-up descriptor (the terminal's signal pipe) may be watched as well:
+// when it becomes readable while a read waits, on_wake runs (it may stop the
+// process, repaint the screen) and the wait goes on.
 class FdByteSource final : public ByteSource {
  public:
   explicit FdByteSource(int fd) : fd_(fd) {}
   int Read(int timeout_ms) override;
+  void SetWakeUp(int wake_fd, std::function<void()> on_wake) {
+    wake_fd_ = wake_fd;
+    on_wake_ = std::move(on_wake);
+  }
 
  private:
   int fd_;
   bool ended_ = false;
+  int wake_fd_ = -1;
+  std::function<void()> on_wake_;
 };
 
 }  // namespace kestryn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/glyphs.h"
+
 namespace kestryn {
 namespace {
 
@@ -18,6 +20,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Columns a shown name takes: one per character.
+std::size_t Columns(std::string_view shown) {
+  return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
 
 std::string_view SkipBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -98,7 +107,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries,
-                             std::string_view pattern, bool wide) {
+                             std::string_view pattern, bool wide, bool utf8) {
   std::erase_if(entries, [&](const DirEntry& e) {
     return e.name.empty() || e.name.front() == '.' || !MatchesPattern(pattern, e.name);
   });
@@ -106,7 +115,7 @@ std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> e
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 
   std::string out = " Directory of ";
-  out.append(directory);
+  out.append(ShowControls(directory, utf8));
   out += "\r\n\r\n";
   if (entries.empty()) return out + "File not found\r\n";
 
@@ -114,18 +123,24 @@ std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> e
   std::size_t files = 0;
   if (wide) {
     std::string row;
+    std::size_t row_columns = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const DirEntry& e = entries[i];
-      std::string cell = e.directory ? "[" + e.name + "]" : e.name;
+      const std::string name = ShowControls(e.name, utf8);
+      std::string cell = e.directory ? "[" + name + "]" : name;
       if (i % kWideColumns != 0) {
         // Cells start every 16 columns; a long name pushes the next cell on.
-        do row.push_back(' ');
-        while (row.size() % kWideCell != 0);
+        do {
+          row.push_back(' ');
+          ++row_columns;
+        } while (row_columns % kWideCell != 0);
       }
       row += cell;
+      row_columns += Columns(cell);
       if (i % kWideColumns == kWideColumns - 1 || i + 1 == entries.size()) {
         out += row + "\r\n";
         row.clear();
+        row_columns = 0;
       }
     }
   } else {
@@ -133,8 +148,8 @@ std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> e
       char line[64];
       if (e.directory) std::snprintf(line, sizeof line, " %14s", "<DIR>");
       else std::snprintf(line, sizeof line, " %14llu", e.size);
-      std::string name = e.name;
-      if (name.size() < 24) name.append(24 - name.size(), ' ');
+      std::string name = ShowControls(e.name, utf8);
+      if (const std::size_t cols = Columns(name); cols < 24) name.append(24 - cols, ' ');
       out += name + line + "\r\n";
     }
   }

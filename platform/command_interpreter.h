@@ -45,9 +45,11 @@ struct DirEntry {
 
 // The text of "dir" over the given entries (those matching the pattern are
 // shown, sorted by name; names starting with a period are hidden), with CR LF
-// line ends. "File not found" when nothing matches.
+// line ends. "File not found" when nothing matches. The directory and the
+// names are shown with their control characters as glyphs (UTF-8, or ASCII
+// when utf8 is false), so no name can drive the terminal or forge a line.
 std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries,
-                             std::string_view pattern, bool wide);
+                             std::string_view pattern, bool wide, bool utf8 = true);
 
 inline constexpr std::string_view kPausePrompt = "Press any key to continue . . .";
 

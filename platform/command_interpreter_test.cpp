@@ -104,5 +104,36 @@ TEST_F(DirListing, NothingMatching) {
   EXPECT_EQ(FormatDirListing("/d", {}, "*.*", false), " Directory of /d\r\n\r\nFile not found\r\n");
 }
 
+// A name may hold any byte but the slash: its control characters show as
+// glyphs, so a name can neither drive the terminal nor forge a line, and the
+// columns still line up.
+TEST(DirListingNames, ControlCharactersShowAsGlyphs) {
+  const std::vector<DirEntry> entries = {
+      {"a\x1b[2Jb.exe", false, 1}, {"bel\x07.exe", false, 2}, {"two\nlines.exe", false, 3}, {"z.exe", false, 4}};
+  const struct {
+    bool wide, utf8;
+    std::string want;
+  } cases[] = {
+      {false, true,
+       " Directory of /d\u25D9x\r\n\r\n"
+       "a\u2190[2Jb.exe                            1\r\n"
+       "bel\u2022.exe                              2\r\n"
+       "two\u25D9lines.exe                         3\r\n"
+       "z.exe                                 4\r\n"
+       "         4 file(s)             10 bytes\r\n"},
+      {true, true,
+       " Directory of /d\u25D9x\r\n\r\n"
+       "a\u2190[2Jb.exe      bel\u2022.exe        two\u25D9lines.exe   z.exe\r\n"
+       "         4 file(s)             10 bytes\r\n"},
+      {true, false,
+       " Directory of /d?x\r\n\r\n"
+       "a<[2Jb.exe      bel*.exe        two?lines.exe   z.exe\r\n"
+       "         4 file(s)             10 bytes\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatDirListing("/d\nx", entries, "*.exe", c.wide, c.utf8), c.want)
+        << (c.wide ? "wide" : "long") << (c.utf8 ? " utf8" : " ascii");
+}
+
 }  // namespace
 }  // namespace kestryn

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include "platform/glyphs.h"
 #include "platform/locale_charset.h"
 #include "platform/program_exit.h"
-#include "platform/terminal.h"
 
 namespace kestryn {
 
@@ -21,16 +21,17 @@ namespace {
 // The terminal guard, with the console's output flushed before a child runs.
 class ConsoleHandOff final : public TerminalHandOff {
  public:
-  ConsoleHandOff(TerminalGuard& guard, FdSink& output) : guard_(guard), output_(output) {}
+  ConsoleHandOff(TerminalGuard& guard, ByteSink& output) : guard_(guard), output_(output) {}
   void Release() override {
     output_.Flush();
     guard_.Release();
   }
   void Reclaim() override { guard_.Reclaim(); }
+  TerminalControl* control() override { return guard_.control(); }
 
  private:
   TerminalGuard& guard_;
-  FdSink& output_;
+  ByteSink& output_;
 };
 
 }  // namespace
@@ -40,21 +41,45 @@ int RunOnConsole(const std::function<int(InOut&)>& program) {
 }
 
 int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
-  TerminalGuard terminal;
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, kExitInterrupted);
+  TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
   FdByteSource input(STDIN_FILENO);
-  Keyboard keys(input, terminal.active(), LocaleIsUtf8());
+  Keyboard keys(input, guard.active(), LocaleIsUtf8());
   FdSink output(STDOUT_FILENO);
-  StreamConsole console(output, ::isatty(STDOUT_FILENO) == 1);
+  StreamConsole console(output, terminal.output_is_terminal(), LocaleIsUtf8());
   keys.SetBeforeWait([&output] { output.Flush(); });
+  input.SetWakeUp(terminal.wake_fd(), [&] { ServiceTerminalEvents(terminal, [&output] { output.Flush(); }, nullptr); });
   // The PC answered Ctrl-C with "^C" and a new line; the shell's prompt then
   // starts on a line of its own.
-  if (terminal.active()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
+  if (guard.active()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
   FileSystem files;
-  ConsoleHandOff hand_off(terminal, output);
+  ConsoleHandOff hand_off(guard, output);
   int code = CatchExit([&] {
     InOut io(keys, console, files);
     return program(io, hand_off);
   });
+  output.Flush();
+  return code;
+}
+
+int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, /*sigint_exit_code=*/-1);
+  // Echo only while a line or an echoed key is read: keys typed meanwhile
+  // stay unseen until a read takes them (or a discard drops them).
+  TerminalGuard guard(terminal, TerminalControl::Mode::kKeys);
+  FdByteSource source(STDIN_FILENO);  // byte by byte: the rest is left to children
+  const bool utf8 = LocaleIsUtf8();
+  LineInput input(source, terminal, utf8);
+  FdSink output(STDOUT_FILENO);
+  GlyphSink glyphs(output, utf8);
+  ByteSink& screen = terminal.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : output;
+  input.SetBeforeWait([&output] { output.Flush(); });
+  source.SetWakeUp(terminal.wake_fd(), [&] { ServiceTerminalEvents(terminal, [&output] { output.Flush(); }, nullptr); });
+  ConsoleHandOff hand_off(guard, output);
+  PosixProcessRunner runner(&hand_off, utf8);
+  FileSystem files;
+  LineConsole console{input, screen, runner, files};
+  const int code = CatchExit([&] { return program(console); });
   output.Flush();
   return code;
 }

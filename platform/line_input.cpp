@@ -1,7 +1,6 @@
 #include "platform/line_input.h"
 
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,46 +13,51 @@
 namespace kestryn {
 namespace {
 
-// Sets a terminal mode on standard input for one read and puts the previous
-// one back afterwards.
+// A terminal that changes nothing: the bytes of a test, read as a terminal
+// would send them.
+class InertTerminal final : public TerminalControl {
+ public:
+  bool present() const override { return true; }
+  void SetMode(Mode m) override { mode_ = m; }
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override {}
+  std::optional<TerminalSize> Size() const override { return std::nullopt; }
+
+ private:
+  Mode mode_ = Mode::kKeys;
+};
+InertTerminal g_inert;
+
+// Sets a terminal mode for one read and puts the previous one back
+// afterwards.
 class ScopedMode {
  public:
   enum class Kind { kLine, kKey, kKeyEcho };
-  ScopedMode(bool terminal, Kind kind) {
-    if (!terminal || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios t = saved_;
-    t.c_lflag |= ISIG;
-    // Ctrl-Z is input here (a key, or the end of a line's text), not a
-    // suspend: only Ctrl-C keeps its signal.
-    t.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-    t.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-    if (kind == Kind::kLine) {
-      t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
-      t.c_iflag |= ICRNL;
-      t.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
-      t.c_oflag |= OPOST | ONLCR;  // the echoed Enter goes out as CR LF
-    } else {
-      t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-      if (kind == Kind::kKeyEcho) t.c_lflag |= ECHO;
-      t.c_cc[VMIN] = 1;
-      t.c_cc[VTIME] = 0;
-    }
-    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &t) == 0) active_ = true;
+  ScopedMode(TerminalControl* terminal, Kind kind) : terminal_(terminal) {
+    if (!terminal_) return;
+    saved_ = terminal_->mode();
+    terminal_->SetMode(kind == Kind::kLine  ? TerminalControl::Mode::kLine
+                       : kind == Kind::kKey ? TerminalControl::Mode::kKeys
+                                            : TerminalControl::Mode::kKeysEcho);
   }
   ~ScopedMode() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+    if (terminal_) terminal_->SetMode(saved_);
   }
   ScopedMode(const ScopedMode&) = delete;
   ScopedMode& operator=(const ScopedMode&) = delete;
 
  private:
-  termios saved_{};
-  bool active_ = false;
+  TerminalControl* terminal_;
+  TerminalControl::Mode saved_ = TerminalControl::Mode::kKeys;
 };
 
 }  // namespace
+
+LineInput::LineInput(ByteSource& source, TerminalControl& terminal, bool utf8)
+    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(utf8) {}
+
+LineInput::LineInput(ByteSource& source, bool terminal, bool utf8)
+    : source_(source), terminal_(terminal ? &g_inert : nullptr), utf8_(utf8) {}
 
 int LineInput::Next() {
   if (unread_ >= 0) {
@@ -128,10 +132,10 @@ int LineInput::TakeWholeKey(int first) {
 }
 
 void LineInput::DiscardTypeAhead() {
-  if (!terminal_) return;
+  if (!terminal_ || terminal_ == &g_inert) return;
   if (before_wait_) before_wait_();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  terminal_->DiscardInput();
 }
 
 void EndAsInterrupted() {

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "platform/byte_source.h"
+#include "platform/terminal.h"
 
 namespace kestryn {
 
 // Standard input for the programs that leave line editing to the terminal.
 //
-// In a terminal (terminal = true, the source reading standard input) a line
-// is read in the terminal's canonical mode: its own editing keys and echo,
-// Ctrl-C a signal. A key is read on its own, with or without the terminal's
-// echo. The mode the terminal had is put back after every read.
+// In a terminal (the source reading the terminal that terminal controls) a
+// line is read in the terminal's canonical mode: its own editing keys and
+// echo, Ctrl-C a signal. A key is read on its own, with or without the
+// terminal's echo. The mode the terminal had is put back after every read.
 // From a pipe or a test the bytes come as they stand and nothing is echoed.
 class LineInput {
  public:
@@ -26,13 +27,17 @@ class LineInput {
     bool ended_by_input = false;  // no line end came: the input ran out
   };
 
-  // utf8: the terminal's characters are UTF-8 (the locale's character set).
-  LineInput(ByteSource& source, bool terminal, bool utf8 = true)
-      : source_(source), terminal_(terminal), utf8_(utf8) {}
+  // Bytes from a terminal (the mode set through terminal), or from a stream
+  // when there is none. utf8: the terminal's characters are UTF-8 (the
+  // locale's character set).
+  LineInput(ByteSource& source, TerminalControl& terminal, bool utf8 = true);
+  // For tests: terminal = true reads the bytes as a terminal sends them,
+  // changing no terminal's mode.
+  LineInput(ByteSource& source, bool terminal, bool utf8 = true);
 
   // Called before a read that may block: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
-  bool terminal() const { return terminal_; }
+  bool terminal() const { return terminal_ != nullptr; }
 
   // One line, of any length, without its line end. Once the input has ended
   // every call gives an empty line with ended_by_input set.
@@ -51,7 +56,7 @@ class LineInput {
   int TakeWholeKey(int first);
 
   ByteSource& source_;
-  bool terminal_;
+  TerminalControl* terminal_;  // none: a stream
   bool utf8_;
   int unread_ = -1;  // a byte read after a key that was not part of it
   bool ended_ = false;

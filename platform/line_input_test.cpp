@@ -122,5 +122,43 @@ TEST(LineInputTest, FlushesBeforeEveryWait) {
   EXPECT_GT(waits, 0);
 }
 
+// Each read sets the mode it needs through the terminal it was given and
+// puts the one it found back: echo only while a line or an echoed key is
+// read.
+TEST(LineInputTest, EachReadSetsItsModeAndPutsThePreviousOneBack) {
+  using Mode = TerminalControl::Mode;
+  const struct {
+    const char* what;
+    void (*read)(LineInput&);
+    std::vector<Mode> modes;
+  } cases[] = {
+      {"a line", [](LineInput& in) { in.ReadLine(Ends::kLineFeed); }, {Mode::kKeys, Mode::kLine, Mode::kKeys}},
+      {"a key with echo", [](LineInput& in) { in.ReadKey(true); }, {Mode::kKeys, Mode::kKeysEcho, Mode::kKeys}},
+      {"a key without echo", [](LineInput& in) { in.ReadKey(false); }, {Mode::kKeys, Mode::kKeys, Mode::kKeys}},
+  };
+  for (const auto& c : cases) {
+    ScriptedBytes source("name\n");
+    RecordingTerminal terminal;
+    terminal.SetMode(Mode::kKeys);
+    LineInput in(source, terminal);
+    EXPECT_TRUE(in.terminal());
+    c.read(in);
+    EXPECT_EQ(terminal.modes, c.modes) << c.what;
+    EXPECT_EQ(terminal.discards, 0) << c.what;
+  }
+}
+
+TEST(LineInputTest, TypeAheadIsDroppedThroughTheTerminal) {
+  ScriptedBytes source("k");
+  RecordingTerminal terminal;
+  LineInput in(source, terminal);
+  in.DiscardTypeAhead();
+  EXPECT_EQ(terminal.discards, 1);
+  ScriptedBytes piped("k");
+  LineInput stream(piped, false);
+  stream.DiscardTypeAhead();  // nothing to drop, and no terminal touched
+  EXPECT_EQ(stream.ReadKey(false), 'k');
+}
+
 }  // namespace
 }  // namespace kestryn

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +22,10 @@ namespace {
 
 RunStatus Failed(int err) { return RunStatus{RunStatus::Kind::kFailedToStart, err}; }
 
-// For the time a child runs: SIGINT and SIGQUIT ignored here, the terminal
-// handed back. Both are undone in the reverse order.
+// For the time a child runs: SIGINT and SIGQUIT ignored here, SIGTSTP with
+// its default action (the child has the terminal: a stop of the job stops
+// us as it is, with nothing of ours to put back), the terminal handed back.
+// All is undone in the reverse order.
 class ChildScope {
  public:
   explicit ChildScope(TerminalHandOff* terminal) : terminal_(terminal) {
@@ -33,10 +34,16 @@ class ChildScope {
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &old_int_);
     ::sigaction(SIGQUIT, &ignore, &old_quit_);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, nullptr, &old_tstp_);
+    if (old_tstp_.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &dfl, nullptr);
     if (terminal_) terminal_->Release();
   }
   ~ChildScope() {
     if (terminal_) terminal_->Reclaim();
+    ::sigaction(SIGTSTP, &old_tstp_, nullptr);
     ::sigaction(SIGQUIT, &old_quit_, nullptr);
     ::sigaction(SIGINT, &old_int_, nullptr);
   }
@@ -47,6 +54,7 @@ class ChildScope {
   TerminalHandOff* terminal_;
   struct sigaction old_int_ {};
   struct sigaction old_quit_ {};
+  struct sigaction old_tstp_ {};
 };
 
 RunStatus Wait(pid_t pid) {
@@ -94,6 +102,8 @@ RunStatus ForkAndWait(const std::function<int()>& body, TerminalHandOff* termina
   if (pid == 0) {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGCONT, SIG_DFL);
+    ::signal(SIGWINCH, SIG_DFL);
     ::_exit(body());
   }
   return Wait(pid);
@@ -108,7 +118,7 @@ void WriteOut(std::string_view s) {
   }
 }
 
-int ListDirectory(const InterpreterJob& job) {
+int ListDirectory(const InterpreterJob& job, bool utf8) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path dir = fs::current_path(ec);
@@ -124,7 +134,7 @@ int ListDirectory(const InterpreterJob& job) {
     }
     entries.push_back(std::move(e));
   }
-  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide);
+  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8);
   WriteOut(text);
   return text.ends_with("File not found\r\n") ? 1 : 0;
 }
@@ -149,31 +159,27 @@ void ReadOneTerminalKey() {
   }
 }
 
-// The prompt, then one key: at a terminal without waiting for Enter.
-int Pause() {
+// The prompt, then one key: at a terminal without waiting for Enter (the
+// terminal's mode set through terminal, when there is one to set).
+int Pause(TerminalControl* terminal) {
   WriteOut(kPausePrompt);
-  termios saved{};
-  const bool tty = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  const bool tty = ::isatty(STDIN_FILENO) == 1;
   if (tty) {
-    termios one = saved;
-    one.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    one.c_cc[VMIN] = 1;
-    one.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &one);
-  }
-  if (tty) {
+    const bool set = terminal != nullptr && terminal->present();
+    const TerminalControl::Mode saved = set ? terminal->mode() : TerminalControl::Mode::kUser;
+    if (set) terminal->SetMode(TerminalControl::Mode::kKeys);
     ReadOneTerminalKey();
+    if (set) terminal->SetMode(saved);
   } else {
     char c = 0;
     while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
     }
   }
-  if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   WriteOut("\r\n");
   return 0;
 }
 
-RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal) {
+RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal, bool utf8) {
   InterpreterJob job = ParseInterpreterTail(tail);
   switch (job.kind) {
     case InterpreterJob::Kind::kShell: {
@@ -182,9 +188,11 @@ RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal) {
       return SpawnAndWait(file, {file}, terminal);
     }
     case InterpreterJob::Kind::kDir:
-      return ForkAndWait([&job] { return ListDirectory(job); }, terminal);
-    case InterpreterJob::Kind::kPause:
-      return ForkAndWait(Pause, terminal);
+      return ForkAndWait([&job, utf8] { return ListDirectory(job, utf8); }, terminal);
+    case InterpreterJob::Kind::kPause: {
+      TerminalControl* control = terminal ? terminal->control() : nullptr;
+      return ForkAndWait([control] { return Pause(control); }, terminal);
+    }
     case InterpreterJob::Kind::kCommand:
       return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
   }
@@ -195,7 +203,7 @@ RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal) {
 
 RunStatus PosixProcessRunner::Run(std::string_view path, std::string_view tail) {
   if (path.empty()) return Failed(ENOENT);
-  if (IsCommandInterpreter(path)) return RunInterpreter(tail, terminal_);
+  if (IsCommandInterpreter(path)) return RunInterpreter(tail, terminal_, utf8_);
 
   // A bare name is a file of the current directory, never one found on PATH.
   std::string file(path);

@@ -49,15 +49,20 @@ class RecordingRunner final : public ProcessRunner {
 // While it runs, the terminal is handed back (terminal->Release(): the mode
 // the user had before our program started) and the caller ignores SIGINT and
 // SIGQUIT, so a Ctrl-C reaches the child alone; afterwards our mode and our
-// signal handling come back. No shell ever sees a path or a tail, except the
-// "/c" command given to the command interpreter.
+// signal handling come back. A stop of the job while the child runs stops
+// us with it (SIGTSTP has its default action meanwhile); a stop of the child
+// alone does not stop us. No shell ever sees a path or a tail, except the
+// "/c" command given to the command interpreter. utf8: the terminal's
+// character set, for the names the directory listing shows.
 class PosixProcessRunner final : public ProcessRunner {
  public:
-  explicit PosixProcessRunner(TerminalHandOff* terminal = nullptr) : terminal_(terminal) {}
+  explicit PosixProcessRunner(TerminalHandOff* terminal = nullptr, bool utf8 = true)
+      : terminal_(terminal), utf8_(utf8) {}
   RunStatus Run(std::string_view path, std::string_view tail) override;
 
  private:
   TerminalHandOff* terminal_;
+  bool utf8_;
 };
 
 // One run of a child program, as the programs ask for it. An empty path fails

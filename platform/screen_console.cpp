@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/console_main.h"
 #include "platform/locale_charset.h"
 #include "platform/program_exit.h"
@@ -24,6 +27,7 @@ class ScreenHandOff final : public TerminalHandOff {
     guard_.Reclaim();
     renderer_.ForgetShown(model_);
   }
+  TerminalControl* control() override { return guard_.control(); }
 
  private:
   TerminalGuard& guard_;
@@ -61,26 +65,73 @@ void ScreenTeletype::ClearScreen() {
   video_.SetCursor(0, 0);
 }
 
-std::string TerminalTooSmallMessage(int rows, int cols) {
-  return "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
-         std::to_string(cols) + " columns and " + std::to_string(rows) + " rows.\n";
+namespace {
+
+std::string Count(int n, std::string_view one, std::string_view many) {
+  return n == 1 ? "one " + std::string(one) : std::to_string(n) + " " + std::string(many);
 }
 
+}  // namespace
+
+std::string TerminalTooSmallMessage(int rows, int cols) {
+  std::string m = "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
+                  std::to_string(cols) + " columns and " + std::to_string(rows) + " rows.\n";
+  const int taller = kScreenRowsNeeded - rows;
+  const int wider = kScreenColsNeeded - cols;
+  std::string change;
+  if (taller > 0) change = Count(taller, "row taller", "rows taller");
+  if (wider > 0) change += (change.empty() ? "" : " and ") + Count(wider, "column wider", "columns wider");
+  if (!change.empty()) m += "Make the window " + change + ".\n";
+  return m;
+}
+
+std::string TerminalTypeMessage(std::string_view term) {
+  return "This program needs a terminal that can place the cursor; TERM is " +
+         (term.empty() ? std::string("not set") : "\"" + std::string(term) + "\"") +
+         ". Set TERM to your terminal's type (for instance xterm-256color).\n";
+}
+
+bool TerminalTypeUsable(const char* term) { return term != nullptr && *term != '\0' && std::string_view(term) != "dumb"; }
+
 int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
-  if (auto size = TerminalGuard::WindowSize()) {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, kExitInterrupted);
+  if (terminal.output_is_terminal()) {
+    const char* term = std::getenv("TERM");
+    if (!TerminalTypeUsable(term)) {
+      WriteToStderr(TerminalTypeMessage(term ? term : ""));
+      return kExitFailure;
+    }
+  }
+  if (auto size = terminal.Size()) {
     if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded) {
       WriteToStderr(TerminalTooSmallMessage(size->rows, size->cols));
       return kExitFailure;
     }
   }
-  TerminalGuard guard(TerminalGuard::Mode::kRaw, kExitInterrupted);
-  TerminalGuard::SetRestoreSequence("\x1b[m\x1b[?25h");
+  TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
+  terminal.SetRestoreSequence("\x1b[m\x1b[?25h");
   FdByteSource input(STDIN_FILENO);
   Keyboard keys(input, guard.active(), LocaleIsUtf8());
   FdSink output(STDOUT_FILENO);
   ScreenModel model;
   VideoServices video(model);
-  TerminalRenderer renderer(output);
+  TerminalRenderer renderer(output, LocaleIsUtf8());
+  // A stop leaves the cursor on the last row (the restore sequence shows it
+  // and resets the attributes); a continue or a resize repaints every cell.
+  input.SetWakeUp(terminal.wake_fd(), [&] {
+    ServiceTerminalEvents(
+        terminal,
+        [&] {
+          renderer.Render(model);
+          output.Write("\x1b[" + std::to_string(ScreenModel::kRows) + ";1H");
+          output.Flush();
+        },
+        [&] {
+          if (auto size = terminal.Size()) renderer.SetTerminalSize(size->rows, size->cols);
+          else renderer.Invalidate();
+          renderer.Render(model);
+        });
+  });
   ScreenTeletype teletype(video);
   FileSystem files;
   ScreenHandOff handoff(guard, renderer, model);

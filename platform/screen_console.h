@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_sink.h"
@@ -44,14 +45,21 @@ struct ScreenIo {
 // The smallest terminal a screen program runs in.
 inline constexpr int kScreenRowsNeeded = 25;
 inline constexpr int kScreenColsNeeded = 80;
-// What a screen program says, on standard error, in a smaller terminal.
+// What a screen program says, on standard error, in a smaller terminal: the
+// size seen, the size needed, and how much larger to make the window.
 std::string TerminalTooSmallMessage(int rows, int cols);
+// Whether TERM names a terminal that can place the cursor (set, not "dumb"),
+// and what a screen program says when it does not.
+bool TerminalTypeUsable(const char* term);
+std::string TerminalTypeMessage(std::string_view term);
 
 // Runs a screen program on the real terminal: raw mode, the model rendered
 // before every wait for a key and once more at the end, the terminal handed
 // back (cursor shown, attributes reset, content left as it is) on every way
-// out. In a terminal smaller than 80x25 it says so and gives 1, drawing
-// nothing. Gives back the program's exit code.
+// out, a stop included; after a continue or a resize every cell is sent
+// again. In a terminal smaller than 80x25, or one whose TERM is unset or
+// "dumb", it says so and gives 1, drawing nothing. Without a UTF-8 locale
+// only ASCII is sent. Gives back the program's exit code.
 int RunOnScreen(const std::function<int(ScreenIo&)>& program);
 
 // A hand-off that only counts, for tests.
@@ -84,6 +92,7 @@ class ScreenFixture {
   InOut& io() { return *io_; }
   Keyboard& keys() { return keys_; }
   RecordingHandOff& handoff() { return handoff_; }
+  TerminalRenderer& renderer() { return renderer_; }
   // The bytes sent to the terminal so far.
   const std::string& terminal() const { return sink_.text(); }
   // Bytes of the key script taken so far.

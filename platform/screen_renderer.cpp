@@ -2,8 +2,13 @@
 
 #include <array>
 
+#include "platform/glyphs.h"
+
 namespace kestryn {
 namespace {
+
+// The shortest run of blanks erased instead of written: "\x1b[6X" is 4 bytes.
+constexpr int kEraseRunMin = 6;
 
 // PC colour numbers (blue is 1, red 4) to the terminal's (red 1, blue 4).
 constexpr std::array<int, 8> kPcToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
@@ -19,7 +24,8 @@ std::string AttrParams(std::uint8_t attr) {
   return p;
 }
 
-std::size_t Utf8Length(std::uint8_t ch) {
+std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
+  if (!utf8) return 1;
   const char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
@@ -41,26 +47,61 @@ void TerminalRenderer::SetAttr(std::uint8_t attr, std::string& s) {
   attr_ = attr;
 }
 
+namespace {
+
+std::string Csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+
+}  // namespace
+
 void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
   if (term_row_ == row && term_col_ == col) return;
   std::string best = row == 0 && col == 0 ? std::string("\x1b[H")
                                           : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-  if (term_row_ == row && term_col_ >= 0) {
-    std::string cha = "\x1b[" + std::to_string(col + 1) + "G";
-    if (cha.size() < best.size()) best = cha;
-    if (col > term_col_) {
-      const int n = col - term_col_;
-      std::string cuf = n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
-      if (cuf.size() < best.size()) best = cuf;
+  if (term_row_ >= 0 && term_col_ >= 0) {
+    // Relative moves: up or down, then along the row.
+    std::string vertical;
+    if (row < term_row_) vertical = Csi(term_row_ - row, 'A');
+    if (row > term_row_) vertical = Csi(row - term_row_, 'B');
+    std::string along;
+    if (col != term_col_) {
+      along = "\x1b[" + std::to_string(col + 1) + "G";
+      std::string rel = col > term_col_ ? Csi(col - term_col_, 'C') : Csi(term_col_ - col, 'D');
+      if (rel.size() < along.size()) along = rel;
     }
+    if (vertical.size() + along.size() < best.size()) best = vertical + along;
   }
   s += best;
   term_row_ = row;
   term_col_ = col;
 }
 
+std::string TerminalRenderer::TooSmallLine(int rows, int cols) {
+  std::string line = "Make the window at least " + std::to_string(ScreenModel::kCols) + "x" +
+                     std::to_string(ScreenModel::kRows) + " (it is " + std::to_string(cols) + "x" +
+                     std::to_string(rows) + ")";
+  if (cols > 1 && line.size() > static_cast<std::size_t>(cols - 1)) line.resize(static_cast<std::size_t>(cols - 1));
+  return line;
+}
+
+void TerminalRenderer::SetTerminalSize(int rows, int cols) {
+  term_rows_ = rows;
+  term_cols_ = cols;
+  const bool small = rows < ScreenModel::kRows || cols < ScreenModel::kCols;
+  if (small != too_small_ || small) too_small_shown_ = false;
+  too_small_ = small;
+  Invalidate();
+}
+
 std::string TerminalRenderer::Update(const ScreenModel& model) {
   std::string s;
+  if (too_small_) {
+    // Drawing the screen would wrap and scroll: one line instead, until the
+    // window is large enough again.
+    if (too_small_shown_) return s;
+    too_small_shown_ = true;
+    s += "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(term_rows_, term_cols_);
+    return s;
+  }
   const bool hide = !model.cursor_visible();
   if (hide && cursor_shown_ != 0) {
     s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
@@ -106,19 +147,41 @@ std::string TerminalRenderer::Update(const ScreenModel& model) {
         std::size_t gap_bytes = 0;
         bool same_attr = true;
         for (int g = term_col_; g < c; ++g) {
-          gap_bytes += Utf8Length(shown_.at(r, g).ch);
+          gap_bytes += GlyphLength(shown_.at(r, g).ch, utf8_);
           same_attr = same_attr && shown_.at(r, g).attr == attr_ &&
                       !unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + g)];
         }
         const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
         if (same_attr && gap_bytes < move_bytes) {
-          for (int g = term_col_; g < c; ++g) AppendCp437AsUtf8(shown_.at(r, g).ch, s);
+          for (int g = term_col_; g < c; ++g) AppendGlyph(shown_.at(r, g).ch, utf8_, s);
           term_col_ = c;
         }
       }
       MoveTo(r, c, s);
+      // A run of blanks in the terminal's own colours is cheaper erased
+      // (ECH, the cursor stays) than written, when it is long enough.
+      if (cell == Cell{}) {
+        // The run ends at the last of its cells that needs sending.
+        int end = c;
+        for (int e = c; e < ScreenModel::kCols && model.at(r, e) == Cell{}; ++e) {
+          const bool unknown = unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)];
+          if (unknown && !model.written(r, e)) break;  // the child's output stays
+          if (unknown || !(shown_.at(r, e) == Cell{})) end = e + 1;
+        }
+        const int n = end - c;
+        if (n >= kEraseRunMin) {
+          SetAttr(kNormalAttr, s);
+          s += Csi(n, 'X');
+          for (int e = c; e < end; ++e) {
+            shown_.at(r, e) = Cell{};
+            unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)] = false;
+          }
+          c = end - 1;
+          continue;
+        }
+      }
       SetAttr(cell.attr, s);
-      AppendCp437AsUtf8(cell.ch, s);
+      AppendGlyph(cell.ch, utf8_, s);
       shown_.at(r, c) = cell;
       // Past the last column the terminal's cursor waits to wrap: not known.
       if (++term_col_ == ScreenModel::kCols) term_row_ = term_col_ = -1;

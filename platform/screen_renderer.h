@@ -9,14 +9,26 @@
 
 namespace kestryn {
 
-// Keeps a UTF-8 terminal equal to the screen model. It remembers what the
+// Keeps a terminal equal to the screen model. It remembers what the
 // terminal shows and sends only the cells that changed, with absolute cursor
 // positioning, each update as one write. Characters go out as the Unicode
-// glyphs of code page 437, attributes as SGR: 0x07 is the terminal's own
-// colours, 0x70 reverse video, any other attribute its colours.
+// glyphs of code page 437 in UTF-8, or as close ASCII characters when the
+// terminal's character set is not UTF-8 (utf8 false); attributes as SGR:
+// 0x07 is the terminal's own colours, 0x70 reverse video, any other
+// attribute its colours.
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(ByteSink& out) : out_(out) {}
+  explicit TerminalRenderer(ByteSink& out, bool utf8 = true) : out_(out), utf8_(utf8) {}
+  void SetUtf8(bool utf8) {
+    utf8_ = utf8;
+    Invalidate();
+  }
+  // The terminal's window changed size. Smaller than the model, it shows
+  // one line saying so instead of the screen; large enough again, the next
+  // update repaints every cell.
+  void SetTerminalSize(int rows, int cols);
+  // The line shown in a window too small for the screen.
+  static std::string TooSmallLine(int rows, int cols);
 
   // Brings the terminal up to the model; one write and a flush, or nothing
   // when nothing changed.
@@ -53,6 +65,11 @@ class TerminalRenderer {
   void SetAttr(std::uint8_t attr, std::string& s);
 
   ByteSink& out_;
+  bool utf8_;
+  bool too_small_ = false;
+  bool too_small_shown_ = false;
+  int term_rows_ = ScreenModel::kRows;
+  int term_cols_ = ScreenModel::kCols;
   ScreenModel shown_;
   bool known_ = false;
   std::array<bool, ScreenModel::kRows * ScreenModel::kCols> unknown_{};  // the child's output may be there

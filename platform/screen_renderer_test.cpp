@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/testing/terminal_emulator.h"
@@ -44,7 +45,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
       {"attribute only", [](ScreenModel& s) { s.at(0, 2).attr = 0x70; }, "  \x1b[7m \x1b[H"},
       {"back to normal", [](ScreenModel& s) { s.at(0, 2).attr = 0x07; }, "\x1b[3G\x1b[m \x1b[H"},
       {"a short gap is sent again", [](ScreenModel& s) { s.at(2, 0).ch = 'a'; s.at(2, 2).ch = 'b'; },
-       "\x1b[3;1Ha b\x1b[H"},
+       "\x1b[2Ba b\x1b[H"},
       {"a long gap is skipped", [](ScreenModel& s) { s.at(2, 10).ch = 'c'; }, "\x1b[3;11Hc\x1b[H"},
       {"cursor only", [](ScreenModel& s) { s.SetCursor(12, 40); }, "\x1b[13;41H"},
       {"parked cursor hides it", [](ScreenModel& s) { s.SetCursor(25, 0); }, "\x1b[?25l"},
@@ -89,6 +90,10 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
       m.Clear();
     } else if (op == 1) {
       r.Invalidate();
+    } else if (op == 2) {
+      // A run of blanks, as a closed window or an item drawn plain leaves.
+      const int row = pick(0, 24), col = pick(0, 79);
+      for (int c = col, end = std::min(80, col + pick(1, 30)); c < end; ++c) m.at(row, c) = Cell{};
     } else {
       for (int n = pick(1, 60); n > 0; --n)
         m.at(pick(0, 24), pick(0, 79)) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attrs[pick(0, 5)]};
@@ -145,6 +150,111 @@ TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
   EXPECT_EQ(t.row(), 24);
   EXPECT_EQ(t.col(), 0);
   EXPECT_EQ(t.sgr(), "");
+}
+
+// A menu-like screen: a frame, a highlight bar, some text.
+ScreenModel BusyScreen() {
+  ScreenModel m;
+  for (int c = 26; c <= 46; ++c) {
+    m.at(8, c).ch = 205;
+    m.at(17, c).ch = 205;
+  }
+  for (int r = 9; r <= 16; ++r) {
+    m.at(r, 26).ch = 186;
+    m.at(r, 46).ch = 186;
+  }
+  m.at(8, 26).ch = 201;
+  m.at(8, 46).ch = 187;
+  m.at(17, 26).ch = 200;
+  m.at(17, 46).ch = 188;
+  for (int c = 27; c <= 45; ++c) m.at(9, c).attr = kHighlightAttr;
+  const std::string text = "Archive";
+  for (std::size_t i = 0; i < text.size(); ++i) m.at(9, 28 + static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
+  m.at(24, 79).ch = 'z';
+  m.SetCursor(25, 0);
+  return m;
+}
+
+struct CountingSink : ByteSink {
+  void Write(std::string_view b) override {
+    ++writes;
+    bytes += b;
+  }
+  int writes = 0;
+  std::string bytes;
+};
+
+// After a continue or a resize the terminal's content is not known: it may
+// have been scrolled, cleared or cropped. The next update sends every cell
+// of the model again, in one write, and the terminal then shows the model.
+// Under 80x25 one line says what is needed instead, and nothing else.
+TEST(TerminalRenderer, AfterAContinueOrAResizeTheWholeScreenComesBackInOneWrite) {
+  struct Case {
+    const char* what;
+    void (*event)(TerminalRenderer&, CountingSink&, TerminalEmulator&, const ScreenModel&);
+  };
+  const Case cases[] = {
+      {"continued", [](TerminalRenderer& r, CountingSink&, TerminalEmulator&, const ScreenModel&) { r.Invalidate(); }},
+      {"resized, large enough",
+       [](TerminalRenderer& r, CountingSink&, TerminalEmulator&, const ScreenModel&) { r.SetTerminalSize(40, 120); }},
+      {"shrunk, changed, grown back",
+       [](TerminalRenderer& r, CountingSink& sink, TerminalEmulator& t, const ScreenModel& m) {
+         r.SetTerminalSize(20, 70);
+         ScreenModel changed = m;
+         changed.at(9, 28).ch = 'X';
+         sink.bytes.clear();
+         r.Render(changed);
+         EXPECT_EQ(sink.bytes, "\x1b[m\x1b[H\x1b[2J" + TerminalRenderer::TooSmallLine(20, 70));
+         EXPECT_LE(TerminalRenderer::TooSmallLine(20, 70).size(), 69u);
+         EXPECT_EQ(t.Feed(sink.bytes), "");
+         sink.bytes.clear();
+         r.Render(changed);
+         EXPECT_EQ(sink.bytes, "") << "the line is shown once";
+         r.SetTerminalSize(25, 80);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingSink sink;
+    TerminalRenderer r(sink);
+    TerminalEmulator t;
+    const ScreenModel m = BusyScreen();
+    r.Render(m);
+    ASSERT_EQ(t.Feed(sink.bytes), "");
+    // Whatever the terminal shows now is not the model.
+    ASSERT_EQ(t.Feed("\x1b[H\x1b[2Jshell output\x1b[10;30H\x1b[7mbar"), "");
+    c.event(r, sink, t, m);
+    sink.bytes.clear();
+    const int writes = sink.writes;
+    r.Render(m);
+    EXPECT_EQ(sink.writes, writes + 1);
+    ASSERT_EQ(t.Feed(sink.bytes), "");
+    EXPECT_EQ(t.Differences(m), "");
+  }
+}
+
+// Without a UTF-8 locale only ASCII goes out: frames as + - | and =, other
+// glyphs a close ASCII character.
+TEST(TerminalRenderer, WithoutUtf8OnlyAsciiGoesOut) {
+  const struct {
+    std::uint8_t ch;
+    char shown;
+  } cases[] = {{201, '+'}, {205, '='}, {186, '|'}, {196, '-'}, {0x82, 'e'}, {0xDB, '#'}, {0x1B, '<'}, {0xE3, '?'}};
+  for (const auto& c : cases) {
+    StringSink sink;
+    TerminalRenderer r(sink, /*utf8=*/false);
+    ScreenModel m;
+    m.at(0, 0).ch = c.ch;
+    m.SetCursor(25, 0);
+    EXPECT_EQ(r.Update(m), std::string("\x1b[?25l\x1b[m\x1b[2J\x1b[H") + c.shown) << int(c.ch);
+  }
+  StringSink sink;
+  TerminalRenderer r(sink, /*utf8=*/false);
+  ScreenModel m;
+  for (int i = 0; i < ScreenModel::kRows * ScreenModel::kCols; ++i)
+    m.at(i / ScreenModel::kCols, i % ScreenModel::kCols) = Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 3 ? 0x07 : 0x70)};
+  r.Render(m);
+  for (char b : sink.text()) ASSERT_LT(static_cast<unsigned char>(b), 128u);
 }
 
 }  // namespace

@@ -1,9 +1,111 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestryn {
+
+// Rows and columns of a terminal window.
+struct TerminalSize {
+  int rows;
+  int cols;
+};
+
+// The one way the programs change the terminal's mode. The real one works on
+// the process's terminal; tests hand in a RecordingTerminal, so code fed from
+// scripted bytes never touches the terminal the tests run in.
+class TerminalControl {
+ public:
+  enum class Mode {
+    kUser,      // the mode the user had before the program started
+    kRaw,       // keys one at a time, no echo, no signals, no output processing
+    kKeys,      // keys one at a time, no echo; Ctrl-C a signal, Ctrl-Z a key
+    kKeysEcho,  // the same with the terminal's echo
+    kLine,      // the terminal's line editing and echo; Ctrl-C a signal, Ctrl-Z a key
+  };
+
+  virtual ~TerminalControl() = default;
+  // Whether there is a terminal at all (standard input is one).
+  virtual bool present() const = 0;
+  virtual void SetMode(Mode mode) = 0;
+  virtual Mode mode() const = 0;
+  // Drops what was typed and not read yet.
+  virtual void DiscardInput() = 0;
+  // The window's size, if output goes to a terminal.
+  virtual std::optional<TerminalSize> Size() const = 0;
+};
+
+// For tests: a terminal that only notes what it is asked.
+class RecordingTerminal final : public TerminalControl {
+ public:
+  bool present() const override { return true; }
+  void SetMode(Mode m) override {
+    mode_ = m;
+    modes.push_back(m);
+  }
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override { ++discards; }
+  std::optional<TerminalSize> Size() const override { return size; }
+
+  std::vector<Mode> modes;  // every mode set, in order
+  int discards = 0;
+  std::optional<TerminalSize> size = TerminalSize{25, 80};
+
+ private:
+  Mode mode_ = Mode::kUser;
+};
+
+// What the signal handlers noted since the last look.
+struct TerminalEvents {
+  bool stop = false;       // SIGTSTP: give the terminal back and stop
+  bool continued = false;  // SIGCONT: the terminal may have been changed meanwhile
+  bool resized = false;    // SIGWINCH
+  bool any() const { return stop || continued || resized; }
+};
+
+// The process's terminal: standard input's mode, the window size of standard
+// output. There is one per process. While it lives, every signal whose
+// default action ends the process first puts the terminal back as the user
+// had it (mode, and the restore sequence written out), then ends the process
+// by the same signal; a signal found ignored stays ignored. SIGTSTP, SIGCONT
+// and SIGWINCH are only noted (see wake_fd and TakeEvents): the program acts
+// on them where it waits for a key.
+class PosixTerminal final : public TerminalControl {
+ public:
+  // sigint_exit_code: SIGINT puts the terminal back and ends the program with
+  // this code; a negative value ends it by SIGINT's default action instead.
+  PosixTerminal(int in_fd, int out_fd, int sigint_exit_code);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool present() const override { return present_; }
+  void SetMode(Mode mode) override;
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override;
+  std::optional<TerminalSize> Size() const override;
+  // Whether standard output is a terminal.
+  bool output_is_terminal() const;
+
+  // Bytes written to the output whenever the terminal goes back to the user
+  // (show the cursor, reset attributes). At most 63 bytes.
+  void SetRestoreSequence(std::string_view bytes);
+
+  // Readable whenever a signal has been noted.
+  int wake_fd() const;
+  TerminalEvents TakeEvents();
+  // Gives the terminal back (the restore sequence, the user's mode), stops
+  // the process as SIGTSTP does and, once continued, sets the program's mode
+  // again.
+  void StopHere();
+
+ private:
+  bool present_ = false;
+  Mode mode_ = Mode::kUser;
+};
 
 // Lets a child program have the terminal for a while.
 class TerminalHandOff {
@@ -13,47 +115,37 @@ class TerminalHandOff {
   virtual void Release() = 0;
   // The program's own mode again.
   virtual void Reclaim() = 0;
+  // The terminal itself, for a command of ours that reads a key while the
+  // terminal is handed over (pause); none in tests.
+  virtual TerminalControl* control() { return nullptr; }
 };
 
-// Owns the terminal's mode for the life of a program. On every way out
-// (return, exit, a fatal signal, a crash) the terminal is put back exactly as
-// it was. Without a terminal on standard input it does nothing.
+// Holds the program's mode on a terminal for as long as it lives, and hands
+// the terminal over and back around child programs.
 class TerminalGuard final : public TerminalHandOff {
  public:
-  enum class Mode {
-    kRaw,         // keys one at a time, no echo, Ctrl-C as a byte
-    kCbreakEcho,  // keys one at a time with the terminal's echo, signals on
-  };
-
-  // sigint_exit_code: SIGINT restores the terminal and ends the program with
-  // this code; a negative value leaves SIGINT to the system's default action
-  // (the terminal is still restored first).
-  explicit TerminalGuard(Mode mode = Mode::kRaw, int sigint_exit_code = 6);
+  using Mode = TerminalControl::Mode;
+  TerminalGuard(TerminalControl& terminal, Mode mode);
   ~TerminalGuard() override;
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // Bytes written to standard output whenever the terminal is handed back
-  // (for instance: show the cursor, reset attributes). At most 63 bytes.
-  static void SetRestoreSequence(std::string_view bytes);
-
   void Release() override;
   void Reclaim() override;
-  // Switches between the program's own modes while it holds the terminal.
-  void SetMode(Mode mode);
-  bool active() const { return active_; }
-
-  static bool StdinIsTerminal();
-  // Rows and columns of the terminal on standard output, if it is one.
-  struct Size {
-    int rows;
-    int cols;
-  };
-  static std::optional<Size> WindowSize();
+  TerminalControl* control() override { return &terminal_; }
+  bool active() const { return terminal_.present(); }
 
  private:
-  bool active_ = false;
+  TerminalControl& terminal_;
   Mode mode_;
 };
+
+// Acts on what the signal handlers noted: on a stop, before_stop() runs, the
+// terminal is given back and the process stops; after a stop or a continue
+// the program's mode is set again. after() runs last whenever anything was
+// noted: what the terminal shows is not known any more (somebody else wrote
+// to it, or its size changed).
+void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>& before_stop,
+                           const std::function<void()>& after);
 
 }  // namespace kestryn

@@ -122,6 +122,17 @@ class TerminalEmulator {
       }
       case 'G': col_ = (p.empty() ? 1 : std::stoi(p)) - 1; return {};
       case 'C': col_ += p.empty() ? 1 : std::stoi(p); return {};
+      case 'D': col_ -= p.empty() ? 1 : std::stoi(p); return {};
+      case 'A': row_ -= p.empty() ? 1 : std::stoi(p); return {};
+      case 'B': row_ += p.empty() ? 1 : std::stoi(p); return {};
+      case 'X': {
+        if (!sgr_.empty()) return "blanks erased in colours other than the terminal's own";
+        const int n = p.empty() ? 1 : std::stoi(p);
+        if (row_ < 0 || row_ >= ScreenModel::kRows) return "erase off the screen";
+        for (int k = 0; k < n && col_ + k < ScreenModel::kCols; ++k)
+          grid_[static_cast<std::size_t>(row_ * ScreenModel::kCols + col_ + k)] = Glyph{U' ', sgr_};
+        return {};
+      }
       case 'J':
         if (p != "2") return "clear other than 2J";
         for (Glyph& g : grid_) g = Glyph{U' ', sgr_};
