@@ -125,10 +125,14 @@ void Install(int sig, void (*handler)(int)) {
   if (sig <= 0 || sig >= kMaxSignal) return;
   struct sigaction old {};
   if (::sigaction(sig, nullptr, &old) != 0) return;
-  // Only a default action is taken over: a signal that is ignored stays
-  // ignored, and one the program handles itself (SIGXFSZ, which turns a size
-  // limit into a failed write) stays with the program.
-  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
+  // A signal that is ignored stays ignored. One the program handles itself
+  // (SIGXFSZ, which turns a size limit into a failed write) stays with the
+  // program, except a crash: the terminal comes back first whoever would
+  // report it (a sanitizer's handler, say).
+  const bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
+  const bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+  const bool handled = (old.sa_flags & SA_SIGINFO) || (old.sa_handler != SIG_DFL && !ignored);
+  if (ignored || (handled && !crash)) return;
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = handler;
