@@ -86,9 +86,16 @@ std::string TerminalTooSmallMessage(int rows, int cols) {
 }
 
 std::string TerminalTypeMessage(std::string_view term) {
-  return "This program needs a terminal that can place the cursor; TERM is " +
-         (term.empty() ? std::string("not set") : "\"" + std::string(term) + "\"") +
-         ". Set TERM to your terminal's type (for instance xterm-256color).\n";
+  std::string m = "This program needs a terminal that can place the cursor; TERM is ";
+  if (term.empty()) {
+    m += "not set";
+  } else {
+    m += '"';
+    m += term;
+    m += '"';
+  }
+  m += ". Set TERM to your terminal's type (for instance xterm-256color).\n";
+  return m;
 }
 
 bool TerminalTypeUsable(const char* term) { return term != nullptr && *term != '\0' && std::string_view(term) != "dumb"; }
