@@ -171,13 +171,20 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
   return want;
 }
 
-// The decoder fed as the terminal keyboard feeds it: a pause ends a pending
+// The decoder fed as the keyboard feeds it: the LF right after a CR is
+// dropped before decoding (even across a pause, and when the CR ended a
+// sequence), so every LF the decoder meets is Enter; a pause ends a pending
 // sequence or character.
-std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool utf8) {
-  KeyDecoder decoder(/*alt_prefix=*/true, utf8);
+std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool alt_prefix, bool utf8) {
+  KeyDecoder decoder(alt_prefix, utf8, /*join_cr_lf=*/false);
   std::vector<KeyEvent> keys;
+  bool after_cr = false;
   for (const std::string& c : chunks) {
-    for (unsigned char b : c) decoder.Feed(b, keys);
+    for (unsigned char b : c) {
+      const bool drop = b == 10 && after_cr;
+      after_cr = b == 13;
+      if (!drop) decoder.Feed(b, keys);
+    }
     if (decoder.Pending()) decoder.Timeout(keys);
   }
   decoder.Timeout(keys);
@@ -194,7 +201,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
   bool interrupted = false;
   std::vector<WantKey> want;
   if (terminal) {
-    want = ConsoleModel(DecodeChunks(chunks, utf8), interrupted);
+    want = ConsoleModel(DecodeChunks(chunks, /*alt_prefix=*/true, utf8), interrupted);
   } else {
     // A pipe: every byte a key as it stands; CR and a lone LF are Enter.
     bool after_cr = false;
@@ -223,14 +230,9 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   // Decoded in both modes; in a pipe Esc and a letter are two keys.
   std::vector<KeyEvent> want;
   if (terminal) {
-    want = DecodeChunks(chunks, utf8);
+    want = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
   } else {
-    KeyDecoder decoder(false);
-    for (const std::string& c : chunks) {
-      for (unsigned char b : c) decoder.Feed(b, want);
-      if (decoder.Pending()) decoder.Timeout(want);
-    }
-    decoder.Timeout(want);
+    want = DecodeChunks(chunks, /*alt_prefix=*/false, /*utf8=*/false);
   }
   // Ctrl-C ends the program at once; otherwise the end mark comes last.
   std::size_t ctrl_c = 0;
@@ -247,7 +249,7 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
   ScriptedBytes source(chunks);
   Keyboard keyboard(source, /*terminal_mode=*/true, utf8);
   std::minstd_rand pick(seed);
-  std::vector<KeyEvent> keys = DecodeChunks(chunks, utf8);
+  std::vector<KeyEvent> keys = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
   // Keys after a Ctrl-C are never read: the end mark would stand there.
   const auto ctrl_c = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) { return k.ch == 3; });
   const bool interrupts = ctrl_c != keys.end();
