@@ -2,10 +2,12 @@
 // reader of the programs that leave editing to the terminal, on any bytes.
 // Each is checked against a plain model of what its interface promises.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -16,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_input.h"
 #include "platform/program_exit.h"
+#include "platform/screen_model.h"
 
 namespace {
 
@@ -47,17 +50,52 @@ KeyEvent PlainKey(std::uint8_t b) {
 
 std::string Describe(const std::vector<KeyEvent>& keys) {
   std::string s;
-  for (const KeyEvent& k : keys) s += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan) + ")";
+  for (const KeyEvent& k : keys) {
+    s += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan);
+    if (k.text != 0) s += " U+" + std::to_string(static_cast<unsigned long>(k.text));
+    s += ")";
+  }
   return s;
 }
 
+// The UTF-8 character at the start of s, in its shortest form and within
+// Unicode (no surrogates), and its length; 0 when s does not start with one.
+std::size_t Utf8Char(std::string_view s, char32_t& u) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  std::size_t n = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (n == 0 || n > s.size()) return 0;
+  u = lead & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  return n;
+}
+
+// The key of a character beyond ASCII: its code page 437 code, '#' where
+// code page 437 has none; the character carried along.
+KeyEvent CharKey(char32_t u) {
+  for (int c = 128; c < 256; ++c)
+    if (kestryn::Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return {static_cast<std::uint8_t>(c), 0, u};
+  return {'#', 0, u};
+}
+
 // What the decoder must do with any bytes: report no key that is nothing
-// (character and scan code both 0), settle every sequence on a timeout, and
-// pass bytes that hold no Esc through as plain keys (CR LF as one Enter).
-void CheckDecoder(const std::string& bytes, bool alt_prefix) {
-  KeyDecoder decoder(alt_prefix);
+// (character and scan code both 0), hold no more than a bounded sequence,
+// settle every sequence on a timeout, and pass bytes that hold no Esc
+// through as plain keys (CR LF as one Enter unless join_cr_lf is off); with
+// utf8, a whole UTF-8 character is one key and the bytes of a broken one are
+// keys as they stand.
+void CheckDecoder(const std::string& bytes, bool alt_prefix, bool utf8, bool join_cr_lf) {
+  KeyDecoder decoder(alt_prefix, utf8, join_cr_lf);
   std::vector<KeyEvent> keys;
-  for (unsigned char b : bytes) decoder.Feed(b, keys);
+  for (unsigned char b : bytes) {
+    decoder.Feed(b, keys);
+    Check(decoder.held_bytes() <= 4 * KeyDecoder::kMaxParams, "decoder holds an unbounded sequence", Escaped(bytes));
+  }
   decoder.Timeout(keys);
   Check(!decoder.Pending(), "decoder still inside a sequence after the timeout", Escaped(bytes));
   for (const KeyEvent& k : keys) Check(k.ch != 0 || k.scan != 0, "decoder gave an empty key", Escaped(bytes));
@@ -65,9 +103,17 @@ void CheckDecoder(const std::string& bytes, bool alt_prefix) {
   if (bytes.find('\x1b') != std::string::npos) return;
   std::vector<KeyEvent> want;
   bool after_cr = false;
-  for (unsigned char b : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    char32_t u = 0;
+    if (const std::size_t n = utf8 ? Utf8Char(std::string_view(bytes).substr(i), u) : 0) {
+      want.push_back(CharKey(u));
+      i += n - 1;
+      after_cr = false;
+      continue;
+    }
     if (!(b == 10 && after_cr)) want.push_back(PlainKey(b));
-    after_cr = b == 13;
+    after_cr = join_cr_lf && b == 13;
   }
   if (keys != want) Fail("decoder changed plain bytes", Escaped(bytes) + "\n    got " + Describe(keys) + "\n    want " + Describe(want));
 }
@@ -91,15 +137,17 @@ struct WantKey {
   bool extended;
   std::uint8_t scan;
   bool end;
+  char32_t text = 0;
   bool operator==(const WantKey&) const = default;
 };
 
-WantKey From(const ConsoleKey& k) { return {k.code, k.extended, k.scan, k.end_of_input}; }
+WantKey From(const ConsoleKey& k) { return {k.code, k.extended, k.scan, k.end_of_input, k.text}; }
 
 std::string Describe(const std::vector<WantKey>& keys) {
   std::string s;
   for (const WantKey& k : keys) {
-    s += "(" + std::to_string(k.code) + (k.extended ? "x" + std::to_string(k.scan) : "") + (k.end ? " end" : "") + ")";
+    s += "(" + std::to_string(k.code) + (k.extended ? "x" + std::to_string(k.scan) : "") + (k.end ? " end" : "") +
+         (k.text != 0 ? " U+" + std::to_string(static_cast<unsigned long>(k.text)) : "") + ")";
   }
   return s;
 }
@@ -117,28 +165,35 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
     if (k.ch == 13) want.push_back({30, false, 0, false});
     else if (k.ch == 0 && k.scan == kestryn::scan::kDelete) want.push_back({127, false, 0, false});
     else if (k.ch == 0) want.push_back({0, true, k.scan, false});
-    else want.push_back({k.ch, false, 0, false});
+    else want.push_back({k.ch, false, 0, false, k.text});
   }
   want.push_back({26, false, 0, true});
   return want;
 }
 
-// The decoder fed as the terminal keyboard feeds it: a pause ends a pending
-// sequence.
-std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
-  KeyDecoder decoder(/*alt_prefix=*/true);
+// The decoder fed as the keyboard feeds it: the LF right after a CR is
+// dropped before decoding (even across a pause, and when the CR ended a
+// sequence), so every LF the decoder meets is Enter; a pause ends a pending
+// sequence or character.
+std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool alt_prefix, bool utf8) {
+  KeyDecoder decoder(alt_prefix, utf8, /*join_cr_lf=*/false);
   std::vector<KeyEvent> keys;
+  bool after_cr = false;
   for (const std::string& c : chunks) {
-    for (unsigned char b : c) decoder.Feed(b, keys);
+    for (unsigned char b : c) {
+      const bool drop = b == 10 && after_cr;
+      after_cr = b == 13;
+      if (!drop) decoder.Feed(b, keys);
+    }
     if (decoder.Pending()) decoder.Timeout(keys);
   }
   decoder.Timeout(keys);
   return keys;
 }
 
-void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal) {
+void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal, bool utf8) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal);
+  Keyboard keyboard(source, terminal, utf8);
   auto [keys, code] = ReadAll<ConsoleKey>(raw.size() + 2, [&] { return keyboard.ReadConsoleKey(); });
   std::vector<WantKey> got;
   for (const ConsoleKey& k : keys) got.push_back(From(k));
@@ -146,7 +201,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
   bool interrupted = false;
   std::vector<WantKey> want;
   if (terminal) {
-    want = ConsoleModel(DecodeChunks(chunks), interrupted);
+    want = ConsoleModel(DecodeChunks(chunks, /*alt_prefix=*/true, utf8), interrupted);
   } else {
     // A pipe: every byte a key as it stands; CR and a lone LF are Enter.
     bool after_cr = false;
@@ -168,21 +223,16 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
   CheckEqual(code, kestryn::kExitInterrupted, "keyboard ended with the wrong code", raw);
 }
 
-void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal) {
+void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal, bool utf8) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal);
+  Keyboard keyboard(source, terminal, utf8);
   auto [got, code] = ReadAll<KeyEvent>(raw.size() + 2, [&] { return keyboard.ReadBiosKey(); });
   // Decoded in both modes; in a pipe Esc and a letter are two keys.
   std::vector<KeyEvent> want;
   if (terminal) {
-    want = DecodeChunks(chunks);
+    want = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
   } else {
-    KeyDecoder decoder(false);
-    for (const std::string& c : chunks) {
-      for (unsigned char b : c) decoder.Feed(b, want);
-      if (decoder.Pending()) decoder.Timeout(want);
-    }
-    decoder.Timeout(want);
+    want = DecodeChunks(chunks, /*alt_prefix=*/false, /*utf8=*/false);
   }
   // Ctrl-C ends the program at once; otherwise the end mark comes last.
   std::size_t ctrl_c = 0;
@@ -191,6 +241,44 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   else want.push_back({26, 0});
   if (got != want) Fail("BIOS keys differ from the decoded keys", Escaped(raw) + "\n    got " + Describe(got) + "\n    want " + Describe(want));
   CheckEqual(code, kestryn::kExitInterrupted, "keyboard ended with the wrong code", raw);
+}
+
+// Console and BIOS reads in a random order at a terminal: one input, so each
+// read takes the next decoded key, as its own kind of read gives it.
+void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chunks, bool utf8, std::uint32_t seed) {
+  ScriptedBytes source(chunks);
+  Keyboard keyboard(source, /*terminal_mode=*/true, utf8);
+  std::minstd_rand pick(seed);
+  std::vector<KeyEvent> keys = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
+  // Keys after a Ctrl-C are never read: the end mark would stand there.
+  const auto ctrl_c = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) { return k.ch == 3; });
+  const bool interrupts = ctrl_c != keys.end();
+  keys.erase(ctrl_c, keys.end());
+  for (std::size_t i = 0;; ++i) {
+    const bool console = pick() % 2 == 0;
+    const std::string where = Escaped(raw) + "\n    read " + std::to_string(i) + (console ? " (console)" : " (BIOS)");
+    if (i > keys.size() || (i == keys.size() && interrupts)) {
+      // Ctrl-C, or a read past the end mark, ends the program.
+      try {
+        console ? (void)keyboard.ReadConsoleKey() : (void)keyboard.ReadBiosKey();
+      } catch (const ProgramExit& e) {
+        CheckEqual(e.code, kestryn::kExitInterrupted, "mixed reads: ended with the wrong code", raw);
+        return;
+      }
+      Fail("mixed reads: the program did not end", where);
+    }
+    bool interrupted = false;
+    const std::vector<KeyEvent> one = i < keys.size() ? std::vector<KeyEvent>{keys[i]} : std::vector<KeyEvent>{};
+    if (console) {
+      const WantKey want = ConsoleModel(one, interrupted).front();
+      const WantKey got = From(keyboard.ReadConsoleKey());
+      if (got != want) Fail("mixed reads: wrong console key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+    } else {
+      const KeyEvent want = i < keys.size() ? keys[i] : KeyEvent{26, 0};
+      const KeyEvent got = keyboard.ReadBiosKey();
+      if (got != want) Fail("mixed reads: wrong BIOS key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+    }
+  }
 }
 
 // The line reader from a pipe, asked in a random order for lines of either
@@ -241,17 +329,25 @@ void CheckLineInput(const std::string& bytes, std::uint32_t seed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string raw(reinterpret_cast<const char*>(data), size);
-  CheckDecoder(raw, false);
-  CheckDecoder(raw, true);
+  for (const bool utf8 : {false, true}) {
+    for (const bool join_cr_lf : {false, true}) {
+      CheckDecoder(raw, /*alt_prefix=*/false, utf8, join_cr_lf);
+      CheckDecoder(raw, /*alt_prefix=*/true, utf8, join_cr_lf);
+    }
+  }
 
+  // A terminal in a UTF-8 locale and in another; a pipe is bytes either way.
   const std::vector<std::string> chunks = kestryn::fuzz::SplitChunks(raw);
-  CheckConsoleKeys(raw, chunks, /*terminal=*/true);
-  CheckConsoleKeys(raw, chunks, /*terminal=*/false);
-  CheckBiosKeys(raw, chunks, true);
-  CheckBiosKeys(raw, chunks, false);
+  for (const bool utf8 : {false, true}) {
+    CheckConsoleKeys(raw, chunks, /*terminal=*/true, utf8);
+    CheckBiosKeys(raw, chunks, /*terminal=*/true, utf8);
+  }
+  CheckConsoleKeys(raw, chunks, /*terminal=*/false, true);
+  CheckBiosKeys(raw, chunks, /*terminal=*/false, true);
 
   std::uint32_t seed = 0;
   for (unsigned char b : raw) seed = seed * 31 + b;
+  for (const bool utf8 : {false, true}) CheckMixedReads(raw, chunks, utf8, seed);
   CheckLineInput(raw, seed);
   return 0;
 }

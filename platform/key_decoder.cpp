@@ -78,7 +78,7 @@ std::size_t Utf8Followers(std::uint8_t lead) {
 
 void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
   const bool after_cr = after_cr_;
-  after_cr_ = (b == 13);
+  after_cr_ = join_cr_lf_ && b == 13;
   switch (b) {
     case 13: out.push_back({13, 28}); return;
     case 10:

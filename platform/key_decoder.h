@@ -63,7 +63,10 @@ class KeyDecoder {
   // it). Without it, as from a pipe, it is an Esc and then the key.
   // utf8: the bytes of one UTF-8 character are one key (a terminal in a
   // UTF-8 locale); without it every byte is a key.
-  explicit KeyDecoder(bool alt_prefix = false, bool utf8 = false) : alt_prefix_(alt_prefix), utf8_(utf8) {}
+  // join_cr_lf: an LF right after a CR belongs to it (one Enter); without
+  // it every LF is Enter, for a caller that drops that LF itself.
+  explicit KeyDecoder(bool alt_prefix = false, bool utf8 = false, bool join_cr_lf = true)
+      : alt_prefix_(alt_prefix), utf8_(utf8), join_cr_lf_(join_cr_lf) {}
 
   // Takes one byte. False when the byte was not used because it ends what
   // came before it (an Esc followed by a key, a cut-short sequence): the
@@ -89,6 +92,7 @@ class KeyDecoder {
 
   bool alt_prefix_;
   bool utf8_;
+  bool join_cr_lf_;
   State state_ = State::kGround;
   std::string params_;
   bool odd_ = false;  // intermediate bytes or private markers seen, or too long

@@ -45,7 +45,7 @@ class Keyboard {
       : source_(source),
         terminal_(terminal_mode),
         utf8_(terminal_mode && utf8),
-        decoder_(terminal_mode, terminal_mode && utf8) {}
+        decoder_(terminal_mode, terminal_mode && utf8, /*join_cr_lf=*/false) {}
 
   // Called before the keyboard blocks: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
@@ -80,7 +80,7 @@ class Keyboard {
   ByteSource& source_;
   bool terminal_;
   bool utf8_;
-  KeyDecoder decoder_;
+  KeyDecoder decoder_;  // NextByte drops the LF of a CR LF, so the decoder must not
   std::deque<std::uint8_t> unread_;  // bytes the decoder gave back
   int held_scan_ = -1;
   std::vector<KeyEvent> pending_;

@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Terminal: keys as a modern terminal sends them.
         KeyCase{"TermEnterCrOrLf", {"a\rb\nc\r\n"}, true, "97 30 98 30 99 30 26"},
+        KeyCase{"TermCrLfThenLfIsTwoEnters", {"a\r\n\nb", "\r", "\n\n"}, true, "97 30 30 98 30 30 26"},
         KeyCase{"TermEraseKeysAreBackspace", {"\x7f\b"}, true, "8 8 26"},
         KeyCase{"TermDeleteKeyIs127", {"\x1b[3~"}, true, "127 26"},
         KeyCase{"TermArrowsAreZeroAndScan", {"\x1b[A\x1bOB\x1b[5~\x1b[24~"}, true, "ext72 ext80 ext73 ext134 26"},
@@ -142,6 +143,8 @@ TEST(Keyboard, BothKindsOfReadShareOneInput) {
       {"stream: LF after a CR that a console read took", {"\r\nq"}, false, "cb", "30 113"},
       {"stream: LF after a CR that a BIOS read took", {"\r\nq"}, false, "bc", "13 113"},
       {"terminal: a control byte cutting a sequence short", {"\x1b[1\rq"}, true, "cb", "30 113"},
+      {"stream: CR LF LF is two Enters to BIOS reads", {"\r\n\nq"}, false, "bbb", "13 13 113"},
+      {"stream: an LF two reads after a CR is Enter", {"\rx\n"}, false, "bcb", "13 120 13"},
   };
   for (const Case& c : cases) {
     ScriptedBytes source(c.bytes);
