@@ -6,14 +6,14 @@
 
 #include "converters/convert_text.h"
 #include "converters/converter_info.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-using testing::ConverterFixture;
+using testing::LineProgramTest;
 
-class ConvertCommandTest : public ConverterFixture {
+class ConvertCommandTest : public LineProgramTest {
  protected:
   // Runs the command line with standard input and output as the files
   // "stdin" and "stdout"; errors() then holds standard error.

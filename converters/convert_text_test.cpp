@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-using testing::ConverterFixture;
+using testing::LineProgramTest;
 
 const std::string kCrLf = "\r\n";
 
-class ConvertTextTest : public ConverterFixture {
+class ConvertTextTest : public LineProgramTest {
  protected:
   // Converts input.txt with one template and gives the generated file.
   std::string Convert(Language language, const std::string& text, int* code = nullptr) {

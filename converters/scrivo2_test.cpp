@@ -4,12 +4,12 @@
 
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-class Scrivo2Test : public testing::ConverterFixture {
+class Scrivo2Test : public testing::LineProgramTest {
  protected:
   static std::string Head() {
     std::string s;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "converters/source_templates.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-constexpr std::uint8_t kTL = 201, kTR = 187, kH = 205, kV = 186, kBL = 200, kBR = 188;
+using namespace testing::frame;
 
 const char* const kTitleBox[] = {
     "**************************************************************",
@@ -19,7 +19,7 @@ const char* const kTitleBox[] = {
     "**************************************************************",
 };
 
-class Scrivo3Test : public testing::ConverterFixture {
+class Scrivo3Test : public testing::LineProgramTest {
  protected:
   // Runs scrivo3 over a key script; the model is left in screen_.
   int RunKeys(std::vector<std::string> keys) {

@@ -1,5 +1,6 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
+#include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -73,40 +74,22 @@ TEST(BasicPrintLineTest, QuotesGoThroughTheCharacterFunction) {
   EXPECT_EQ(BasicPrintLine("a\tb\x1b"), "PRINT\"a\tb\x1b\"");
 }
 
-class TobasicTest : public testing::Test {
+class TobasicTest : public testing::LineProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tobasic_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::ifstream f(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   // Runs the program on a script; the screen text is kept in screen_.
   int Run(const std::string& script) {
     ScriptedBytes source(script);
     LineInput input(source, false);
     StringSink screen;
-    FileSystem files(dir_.string());
+    FileSystem files(dir().string());
     int code = RunTobasic(input, screen, files);
     screen_ = screen.text();
     return code;
   }
   // The lines DosTextReader gives for a file's bytes.
   std::vector<std::string> LinesOf(const std::string& bytes) {
-    Put("in.txt", bytes);
-    FileSystem files(dir_.string());
+    WriteFile("in.txt", bytes);
+    FileSystem files(dir().string());
     auto in = files.OpenInput("in.txt");
     DosTextReader reader(*in);
     std::vector<std::string> lines;
@@ -128,19 +111,17 @@ class TobasicTest : public testing::Test {
     return screen_.substr(at, screen_.find("\r\n", at) - at);
   }
 
-  fs::path dir_;
-  std::string screen_;
 };
 
 constexpr std::string_view kHead =
     "\x1b[H\x1b[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
 
 TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
-  Put("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
+  WriteFile("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
   ASSERT_EQ(Run("  LETTER.TXT \r\n"), 0);
   const std::string body = "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
                            "PRINT\"Yours\"\r\n";
-  EXPECT_EQ(Get("LETTER.BAS"), body);
+  EXPECT_EQ(ReadFile("LETTER.BAS"), body);
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
 
@@ -165,13 +146,13 @@ TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
       {"\x1a", {}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
 TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
-  Put("unix.txt", "one\ntwo\n");
+  WriteFile("unix.txt", "one\ntwo\n");
   ASSERT_EQ(Run("unix.txt\n"), 0);
-  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
+  EXPECT_EQ(ReadFile("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
 }
 
 // Text files as editors on Linux, DOS and old Macs write them convert as
@@ -191,14 +172,14 @@ TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
       {"only a line end", "\n", "\r\n"},
   };
   for (const Case& c : cases) {
-    Put("crlf.txt", c.crlf);
+    WriteFile("crlf.txt", c.crlf);
     ASSERT_EQ(Run("crlf.txt\r\n"), 0) << c.name;
-    const std::string expected = Get("crlf.BAS");
-    Put("text.txt", c.text);
+    const std::string expected = ReadFile("crlf.BAS");
+    WriteFile("text.txt", c.text);
     ASSERT_EQ(Run("text.txt\r\n"), 0) << c.name;
-    EXPECT_EQ(Get("text.BAS"), expected) << c.name;
+    EXPECT_EQ(ReadFile("text.BAS"), expected) << c.name;
   }
-  Put("empty.txt", "");
+  WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "62");
 }
@@ -211,11 +192,11 @@ TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
   for (std::size_t at : {kBuffer - 1, kBuffer, 2 * kBuffer + 1}) text[at] = '"';
   text[3 * kBuffer - 1] = '\r';  // CR at a buffer's end, its LF in the next
   text[3 * kBuffer] = '\n';
-  Put("wide.txt", text);
+  WriteFile("wide.txt", text);
   ASSERT_EQ(Run("wide.txt\r\n"), 0);
   std::string first = text.substr(0, 3 * kBuffer - 1);
   std::string second = text.substr(3 * kBuffer + 1);
-  EXPECT_EQ(Get("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
+  EXPECT_EQ(ReadFile("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
 }
 
 TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
@@ -227,23 +208,23 @@ TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
   }
   want += "\"";
   ASSERT_EQ(line.size(), 10000u);
-  Put("long.txt", line + "\r\n");
+  WriteFile("long.txt", line + "\r\n");
   ASSERT_EQ(Run("long.txt\r\n"), 0);
-  EXPECT_EQ(Get("long.BAS"), "CLS\r\n" + want + "\r\n");
+  EXPECT_EQ(ReadFile("long.BAS"), "CLS\r\n" + want + "\r\n");
 }
 
 TEST_F(TobasicTest, RefusedAnswerIsAskedAgain) {
-  Put("B.TXT", "x\r\n");
+  WriteFile("B.TXT", "x\r\n");
   ASSERT_EQ(Run("A,B\r\n\"B.TXT\"\r\n"), 0);
   const std::string want = std::string(kHead) + "A,B\r\n\r\nRedo from start\r\n\"B.TXT\"\r\nCLS\r\n";
   EXPECT_EQ(screen_.substr(0, want.size()), want);
-  EXPECT_EQ(Get("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
+  EXPECT_EQ(ReadFile("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
 }
 
 TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
-  Put("empty.txt", "");
+  WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
-  EXPECT_EQ(Get("empty.BAS"), "CLS\r\n");
+  EXPECT_EQ(ReadFile("empty.BAS"), "CLS\r\n");
   const std::string head = std::string(kHead) + "empty.txt\r\nCLS\r\n\r\nError 62 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, head.size()), head);
   const std::string tail = "\r\n\r\nHit any key to return to system\r\n";
@@ -252,7 +233,7 @@ TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
 }
 
 TEST_F(TobasicTest, ErrorsOfTheTable) {
-  fs::create_directories(dir_ / "sub");
+  fs::create_directories(dir() / "sub");
   struct Case {
     const char* answer;
     const char* error;
@@ -268,33 +249,33 @@ TEST_F(TobasicTest, ErrorsOfTheTable) {
       {"PROG.bas", "55"},
       {"Prog.Ba", "55"},
   };
-  Put("PROG.BAS", "10 PRINT\r\n");
-  Put("PROG.bas", "keep\r\n");
-  Put("Prog.Ba", "keep too\r\n");
-  Put("LETTER.", "text\r\n");
+  WriteFile("PROG.BAS", "10 PRINT\r\n");
+  WriteFile("PROG.bas", "keep\r\n");
+  WriteFile("Prog.Ba", "keep too\r\n");
+  WriteFile("LETTER.", "text\r\n");
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string(c.answer) + "\r\nk"), 1) << c.answer;
     EXPECT_EQ(ErrorNumberShown(), c.error) << c.answer << "\n" << screen_;
     EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
     EXPECT_EQ(screen_.find("CLS"), std::string::npos) << c.answer;
   }
-  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
-  EXPECT_EQ(Get("PROG.bas"), "keep\r\n");
-  EXPECT_EQ(Get("Prog.Ba"), "keep too\r\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_EQ(ReadFile("PROG.bas"), "keep\r\n");
+  EXPECT_EQ(ReadFile("Prog.Ba"), "keep too\r\n");
 }
 
 TEST_F(TobasicTest, OutputThatIsTheInputUnderAnotherNameIsRefused) {
-  Put("data.txt", "precious\r\n");
-  fs::create_hard_link(dir_ / "data.txt", dir_ / "data.BAS");
+  WriteFile("data.txt", "precious\r\n");
+  fs::create_hard_link(dir() / "data.txt", dir() / "data.BAS");
   EXPECT_EQ(Run("data.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "55");
-  EXPECT_EQ(Get("data.txt"), "precious\r\n");
+  EXPECT_EQ(ReadFile("data.txt"), "precious\r\n");
 }
 
 TEST_F(TobasicTest, FullDiskIsError61) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  Put("big.txt", std::string(200000, 'x') + "\r\n");
-  fs::create_symlink("/dev/full", dir_ / "big.BAS");
+  WriteFile("big.txt", std::string(200000, 'x') + "\r\n");
+  fs::create_symlink("/dev/full", dir() / "big.BAS");
   EXPECT_EQ(Run("big.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "61");
   EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
@@ -311,7 +292,7 @@ class TobasicCommandTest : public TobasicTest {
  protected:
   // The command line with standard input and output as "stdin" and "stdout".
   int Command(std::vector<std::string> args) {
-    FileSystem files(dir_.string());
+    FileSystem files(dir().string());
     FileStreams streams(files, "stdin", "stdout");
     int code = RunTobasicCommand(args, kTobasicInfo, files, streams);
     errors_ = streams.errors();
@@ -321,31 +302,31 @@ class TobasicCommandTest : public TobasicTest {
 };
 
 TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
-  Put("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
-  Put("notes", "one");
+  WriteFile("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
+  WriteFile("notes", "one");
   ASSERT_EQ(Run("LETTER.TXT\r\n"), 0);
-  const std::string from_dialogue = Get("LETTER.BAS");
-  fs::remove(dir_ / "LETTER.BAS");
+  const std::string from_dialogue = ReadFile("LETTER.BAS");
+  fs::remove(dir() / "LETTER.BAS");
   EXPECT_EQ(Command({"LETTER.TXT", "notes"}), 0);
-  EXPECT_EQ(Get("LETTER.BAS"), from_dialogue);
-  EXPECT_EQ(Get("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
+  EXPECT_EQ(ReadFile("LETTER.BAS"), from_dialogue);
+  EXPECT_EQ(ReadFile("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
   EXPECT_EQ(errors_, "");
-  EXPECT_FALSE(fs::exists(dir_ / "stdout"));
+  EXPECT_FALSE(fs::exists(dir() / "stdout"));
 }
 
 TEST_F(TobasicCommandTest, DashIsStandardInputToStandardOutput) {
-  Put("stdin", "from a pipe\n");
+  WriteFile("stdin", "from a pipe\n");
   EXPECT_EQ(Command({"-"}), 0);
-  EXPECT_EQ(Get("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
+  EXPECT_EQ(ReadFile("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
   EXPECT_EQ(errors_, "");
 }
 
 TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
-  Put("good.txt", "x\n");
-  Put("later.txt", "y\n");
-  Put("PROG.BAS", "10 PRINT\r\n");
-  Put("empty.txt", "");
-  Put("stdin", "");
+  WriteFile("good.txt", "x\n");
+  WriteFile("later.txt", "y\n");
+  WriteFile("PROG.BAS", "10 PRINT\r\n");
+  WriteFile("empty.txt", "");
+  WriteFile("stdin", "");
   const struct {
     std::vector<std::string> args;
     int code;
@@ -361,15 +342,15 @@ TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    fs::remove(dir_ / "later.BAS");
+    fs::remove(dir() / "later.BAS");
     EXPECT_EQ(Command(c.args), c.code);
     EXPECT_EQ(errors_, c.error);
-    EXPECT_FALSE(fs::exists(dir_ / "later.BAS"));
+    EXPECT_FALSE(fs::exists(dir() / "later.BAS"));
   }
-  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
   if (fs::exists("/dev/full")) {
-    Put("full.txt", "x\n");
-    fs::create_symlink("/dev/full", dir_ / "full.BAS");
+    WriteFile("full.txt", "x\n");
+    fs::create_symlink("/dev/full", dir() / "full.BAS");
     EXPECT_EQ(Command({"full.txt"}), 1);
     EXPECT_EQ(errors_, "tobasic: full.txt: error 61: Disk full\n");
   }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "converters/convert_text.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
@@ -40,7 +40,7 @@ struct Toolchain {
 void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
 
 
-class RealToolchain : public testing::ConverterFixture, public ::testing::WithParamInterface<Toolchain> {};
+class RealToolchain : public testing::LineProgramTest, public ::testing::WithParamInterface<Toolchain> {};
 
 TEST_P(RealToolchain, GeneratedProgramPrintsTheText) {
   const Toolchain& t = GetParam();

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <optional>
 
-#include "filetools/test_support.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 namespace fs = std::filesystem;
 
 TEST(AttributeText, ChosenByTheWholeWord) {
@@ -44,18 +44,13 @@ TEST(AttributeText, ChosenByTheWholeWord) {
 }
 
 // Info through the console, as the programs show it.
-std::string InfoOf(const TempDir& dir, const std::string& name) {
-  StringSink sink;
-  StreamConsole console(sink);
-  ScriptedBytes no_keys("");
-  Keyboard keys(no_keys, false);
-  FileSystem files(dir.path().string());
-  InOut io(keys, console, files);
-  CheckedFile file = OpenExistingFile(files, name);
+std::string InfoOf(const ScratchDir& dir, const std::string& name) {
+  testing::LineConsole console("", dir.str());
+  CheckedFile file = OpenExistingFile(console.files(), name);
   EXPECT_TRUE(file.opened()) << name;
-  ShowFileInfo(io, name, file);
+  ShowFileInfo(console.io(), name, file);
   CloseCheckedFile(file);
-  return sink.text();
+  return console.output();
 }
 
 struct InfoCase {
@@ -82,7 +77,7 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
       {"normal", 2, attribute_word::kNormal,
        "The file's size is ->     2\r\nThe attribute number of file ->0000\r\nThis file is a normal file."},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("f.txt", std::string(c.size, 'q'));
@@ -99,7 +94,7 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
 }
 
 TEST(ShowFileInfo, YearOfAFreshFileAndOfAZeroedDate) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "abc");
   std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
   std::string year = std::to_string(static_cast<int>(today.year()));
@@ -114,14 +109,14 @@ TEST(ShowFileInfo, YearOfAFreshFileAndOfAZeroedDate) {
 }
 
 TEST(ShowFileInfo, SizeBeyondThirtyTwoBits) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("big", "");
   fs::resize_file(dir / "big", 4'294'967'296ULL + 17);  // sparse
   EXPECT_NE(InfoOf(dir, "big").find("The file's size is ->4294967313\r\n"), std::string::npos);
 }
 
 TEST(OpenExistingFile, AcceptsReadOnlyFilesAndRefusesTheRest) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("locked", "x");
   fs::permissions(dir / "locked", fs::perms::owner_read);
   fs::create_directory(dir / "sub");
@@ -133,7 +128,7 @@ TEST(OpenExistingFile, AcceptsReadOnlyFilesAndRefusesTheRest) {
 }
 
 TEST(SetAttributeWord, NormalMakesAHiddenSystemReadOnlyFileWritableInOneCall) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   FileSystem files(dir.path().string());
   ASSERT_TRUE(SetAttributeWord(files, "f", attribute_word::kSystem));

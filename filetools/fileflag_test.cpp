@@ -12,14 +12,14 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "filetools/test_support.h"
+#include "platform/testing/test_support.h"
 #include "platform/file_attributes.h"
 
 namespace kestryn {
 namespace {
 
 using testing::RunLineProgram;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string Start() {
   std::string s;
@@ -48,7 +48,7 @@ std::string Pass(std::initializer_list<std::string_view> names, std::string_view
 }
 
 TEST(Fileflag, ReadOnlyThenNormalOnOneFile) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("memo.txt", "hello");
   auto run = RunLineProgram(RunFileflag, "memo.txt\rry memo.txt\rnn", dir.path());
   EXPECT_EQ(run.code, 0);
@@ -73,7 +73,7 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
       {"Up at the question", "a\rr\x1b[Aa\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     dir.Write("a", "1");
     auto run = RunLineProgram(RunFileflag, c.keys, dir.path(), /*terminal=*/true);
     EXPECT_EQ(run.code, 0) << c.name;
@@ -83,7 +83,7 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
 }
 
 TEST(Fileflag, ReadOnlyStays) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a", "1");
   auto run = RunLineProgram(RunFileflag, "a\rrn", dir.path());
   EXPECT_EQ(run.output, Start() + Pass({"a"}, "r"));
@@ -91,7 +91,7 @@ TEST(Fileflag, ReadOnlyStays) {
 }
 
 TEST(Fileflag, NamesThatFailAreAskedAgainOnANewLine) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("real", "1");
   std::filesystem::create_directory(dir / "folder");
   auto run = RunLineProgram(RunFileflag, "ghost\rfolder\r  \rreal\rxn", dir.path());
@@ -100,7 +100,7 @@ TEST(Fileflag, NamesThatFailAreAskedAgainOnANewLine) {
 }
 
 TEST(Fileflag, EnterAtTheSelectionChangesNothingAndLeavesAnEmptyLine) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "1");
   FileSystem files(dir.path().string());
   ASSERT_TRUE(SetAttributeWord(files, "f", 0x07));
@@ -111,7 +111,7 @@ TEST(Fileflag, EnterAtTheSelectionChangesNothingAndLeavesAnEmptyLine) {
 }
 
 TEST(Fileflag, OnlyLowerCaseKeysAct) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "1");
   FileSystem files(dir.path().string());
   // Upper-case N, R and D do nothing; 'N' and Enter at the question go on.
@@ -121,7 +121,7 @@ TEST(Fileflag, OnlyLowerCaseKeysAct) {
 }
 
 TEST(Fileflag, NormalTakesHiddenAndSystemToo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "1");
   FileSystem files(dir.path().string());
   ASSERT_TRUE(SetAttributeWord(files, "f", 0x27));
@@ -130,7 +130,7 @@ TEST(Fileflag, NormalTakesHiddenAndSystemToo) {
 }
 
 TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("old", "1");
   auto run = RunLineProgram(RunFileflag, "old\rdn", dir.path());
   EXPECT_EQ(run.output, Start() + Pass({"old"}, "d"));
@@ -141,7 +141,7 @@ TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
 }
 
 TEST(Fileflag, EndOfInputEndsWithCodeSix) {
-  TempDir dir;
+  ScratchDir dir;
   for (const char* keys : {"", "nothing\r", "\x03"}) {
     auto run = RunLineProgram(RunFileflag, keys, dir.path());
     EXPECT_EQ(run.code, 6) << keys;
@@ -156,7 +156,7 @@ struct CommandRun {
   std::string errors;
 };
 
-CommandRun Command(const TempDir& dir, std::vector<std::string> args) {
+CommandRun Command(const ScratchDir& dir, std::vector<std::string> args) {
   FileSystem files(dir.path().string());
   FileStreams streams(files, "stdin", "stdout");
   int code = RunFileflagCommand(args, kFileflagInfo, files, streams);
@@ -175,7 +175,7 @@ TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
       {"--read-only", 0x01, false}, {"--hidden", 0x02, true}, {"--system", 0x07, false},
       {"--archive", 0x20, true},    {"--normal", 0x00, true},
   };
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a.txt", "1");
   dir.Write("b.txt", "22");
   FileSystem files(dir.path().string());
@@ -198,7 +198,7 @@ TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
 }
 
 TEST(FileflagCommand, ZeroDateAndInfo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("old.txt", std::string(1234, 'x'));
   dir.Write("new.txt", "1");
   EXPECT_EQ(Command(dir, {"--zero-date", "old.txt"}).code, 0);
@@ -216,7 +216,7 @@ TEST(FileflagCommand, ZeroDateAndInfo) {
 }
 
 TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a", "1");
   dir.Write("b", "1");
   std::filesystem::create_directory(dir / "folder");
@@ -229,7 +229,7 @@ TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
 }
 
 TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a", "1");
   const struct {
     std::vector<std::string> args;
@@ -252,7 +252,7 @@ TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
 // Devices and FIFOs are not files whose attributes the tools keep: refused
 // as not found, their mode and date untouched, whoever the user.
 TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   std::vector<std::string> names{"fifo"};
   if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");

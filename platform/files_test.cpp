@@ -11,27 +11,17 @@
 #include <fstream>
 
 #include "platform/in_out.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kestryn-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files_ = std::make_unique<FileSystem>(dir_.string());
-  }
-  void TearDown() override {
-    files_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { files_ = std::make_unique<FileSystem>(dir_.str()); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
+  testing::ScratchDir dir_;
   std::unique_ptr<FileSystem> files_;
 };
 
@@ -90,12 +80,9 @@ TEST_F(FilesTest, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
       {"", "\x1a"},
   };
   for (const auto& c : cases) {
-    std::ofstream(Path("t.txt"), std::ios::binary) << c.bytes;
-    ScriptedBytes no_keys("");
-    Keyboard keys(no_keys, false);
-    StringSink sink;
-    StreamConsole screen(sink);
-    InOut io(keys, screen, *files_);
+    dir_.Write("t.txt", c.bytes);
+    testing::LineConsole console("", dir_.str());
+    InOut& io = console.io();
     io.UseInputFile(files_->OpenInput("t.txt"), "t.txt");
     std::string got;
     for (int ch = 0; ch != kEndMark;) got.push_back(static_cast<char>(ch = io.ReadChar()));

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_console.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
 constexpr std::string_view kFileMenu =
     "File Manipulation|Archive|Normal|Read-only|Hidden|System|Info|Shell|Delete file date";
-constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+using namespace testing::frame;
 
 struct MenuRun {
   int code = -1;

@@ -6,12 +6,13 @@
 
 #include "platform/program_exit.h"
 #include "platform/screen_console.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 
 namespace {
 
-constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+using namespace testing::frame;
 
 // A layer over a fresh screen whose every cell shows where it is, in
 // character and in a colour that is not the normal one, so a cell restored
