@@ -4,11 +4,10 @@
 # standard output that cannot be written (/dev/full, closed) fails each one.
 # Arguments: the program paths.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 esc=$(printf '\033')
 
 # Keys that take each program to a normal end, and a file for them to use.
