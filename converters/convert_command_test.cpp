@@ -13,7 +13,7 @@ namespace {
 
 using testing::LineProgramTest;
 
-class ConvertCommandTest : public LineProgramTest {
+class ConvertCommand : public LineProgramTest {
  protected:
   // Runs the command line with standard input and output as the files
   // "stdin" and "stdout"; errors() then holds standard error.
@@ -38,7 +38,7 @@ struct NamedLanguage {
   Language language;
 };
 
-TEST_F(ConvertCommandTest, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
+TEST_F(ConvertCommand, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
   const NamedLanguage languages[] = {
       {"m", "modula-2", Language::kModula2}, {"p", "pascal", Language::kPascal},
       {"l", "lisp", Language::kLisp},        {"c", "c", Language::kC},
@@ -59,7 +59,7 @@ TEST_F(ConvertCommandTest, WritesTheDialoguesBytesForEveryLanguageByLetterOrName
   }
 }
 
-TEST_F(ConvertCommandTest, StandardInputAndOutputWhenMissingOrDash) {
+TEST_F(ConvertCommand, StandardInputAndOutputWhenMissingOrDash) {
   WriteFile("stdin", "from standard input\n");
   WriteFile("file.txt", "from a file\n");
   const std::vector<std::string> arg_lists[] = {
@@ -84,7 +84,7 @@ struct ErrorCase {
 };
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class ConvertCommandErrors : public ConvertCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ConvertCommandErrors : public ConvertCommand, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ConvertCommandErrors, OneLineOnStandardErrorNothingOnStandardOutput) {
   WriteFile("a.txt", "keep me\r\n");

@@ -14,7 +14,7 @@ using testing::LineProgramTest;
 
 const std::string kCrLf = "\r\n";
 
-class ConvertTextTest : public LineProgramTest {
+class ConvertTextFiles : public LineProgramTest {
  protected:
   // Converts input.txt with one template and gives the generated file.
   std::string Convert(Language language, const std::string& text, int* code = nullptr) {
@@ -36,7 +36,7 @@ struct LanguageCase {
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 
-class EveryLanguage : public ConvertTextTest, public ::testing::WithParamInterface<LanguageCase> {};
+class EveryLanguage : public ConvertTextFiles, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(EveryLanguage, WritesHeaderLinesTrailerAndPromptsExactly) {
   const LanguageCase& c = GetParam();
@@ -95,7 +95,7 @@ struct EdgeCase {
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 
-class Edges : public ConvertTextTest, public ::testing::WithParamInterface<EdgeCase> {};
+class Edges : public ConvertTextFiles, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Edges, ConvertsAsTheDosTextRulesSay) {
   EXPECT_EQ(Convert(GetParam().language, GetParam().input), GetParam().expected);
@@ -161,7 +161,7 @@ const TextFileCase kTextFiles[] = {
     {"OnlyALineEnd", "\n", "\r\n"},
 };
 
-class EveryLanguageEveryLineEnd : public ConvertTextTest, public ::testing::WithParamInterface<TextFileCase> {};
+class EveryLanguageEveryLineEnd : public ConvertTextFiles, public ::testing::WithParamInterface<TextFileCase> {};
 
 TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
   for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
@@ -171,7 +171,7 @@ TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
   }
 }
 
-TEST_F(ConvertTextTest, LinesOfALinuxFileAllReachTheSource) {
+TEST_F(ConvertTextFiles, LinesOfALinuxFileAllReachTheSource) {
   EXPECT_EQ(Convert(Language::kC, "Hello world\nSecond line\n"),
             "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
             "printf(\"Second line\\n\");\r\n\r\n}\r\n");
@@ -181,7 +181,7 @@ TEST_F(ConvertTextTest, LinesOfALinuxFileAllReachTheSource) {
 INSTANTIATE_TEST_SUITE_P(Files, EveryLanguageEveryLineEnd, ::testing::ValuesIn(kTextFiles),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
+TEST_F(ConvertTextFiles, GwBasicNumbersByTensRightAlignedInFiveColumns) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "L\r\n";
   std::string out = Convert(Language::kGwBasic, text);
@@ -189,7 +189,7 @@ TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
   EXPECT_EQ(out.substr(out.size() - 17), "10000  PRINT\"L\"\r\n");
 }
 
-TEST_F(ConvertTextTest, GwBasicStopsBeforeANumberPast65529) {
+TEST_F(ConvertTextFiles, GwBasicStopsBeforeANumberPast65529) {
   std::string text;
   for (int i = 0; i < 6600; ++i) text += "L\r\n";
   int code = 0;
@@ -202,7 +202,7 @@ TEST_F(ConvertTextTest, GwBasicStopsBeforeANumberPast65529) {
   EXPECT_EQ(screen().substr(screen().size() - 2), kCrLf);
 }
 
-TEST_F(ConvertTextTest, PeriodAtTheEndTakesTheDefaultExtension) {
+TEST_F(ConvertTextFiles, PeriodAtTheEndTakesTheDefaultExtension) {
   WriteFile("letter.DOC", "hi\r\n");
   int code = Run("letter.\r\nout.\r\n", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
   EXPECT_EQ(code, 0);
@@ -210,7 +210,7 @@ TEST_F(ConvertTextTest, PeriodAtTheEndTakesTheDefaultExtension) {
   EXPECT_NE(ReadFile("out.C").find("printf(\"hi\\n\");"), std::string::npos);
 }
 
-TEST_F(ConvertTextTest, PeriodAtTheEndFindsALowerCaseExtensionToo) {
+TEST_F(ConvertTextFiles, PeriodAtTheEndFindsALowerCaseExtensionToo) {
   WriteFile("letter.doc", "hi\r\n");
   Run("letter.\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
   EXPECT_NE(screen().find("[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n"), std::string::npos) << screen();
@@ -219,7 +219,7 @@ TEST_F(ConvertTextTest, PeriodAtTheEndFindsALowerCaseExtensionToo) {
 
 // Even a user the system lets write anything (root) does not create over a
 // file made read-only.
-TEST_F(ConvertTextTest, AReadOnlyFileIsNotCreatedOver) {
+TEST_F(ConvertTextFiles, AReadOnlyFileIsNotCreatedOver) {
   WriteFile("a.txt", "x\r\n");
   WriteFile("keep.bas", "precious\r\n");
   std::filesystem::permissions(dir() / "keep.bas", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
@@ -230,7 +230,7 @@ TEST_F(ConvertTextTest, AReadOnlyFileIsNotCreatedOver) {
   EXPECT_EQ(ReadFile("other.bas"), "PRINT\"x\"\r\n");
 }
 
-TEST_F(ConvertTextTest, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
+TEST_F(ConvertTextFiles, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
   std::filesystem::create_directory(dir() / "folder");
   WriteFile("real.txt", "x\r\n");
   Run("nosuch\rfolder\rreal.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
@@ -239,7 +239,7 @@ TEST_F(ConvertTextTest, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
   EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
 }
 
-TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
+TEST_F(ConvertTextFiles, TheInputFileIsNeverTheOutputFile) {
   const std::string text = "keep me\r\n";
   WriteFile("a.txt", text);
   std::filesystem::create_hard_link(dir() / "a.txt", dir() / "link.txt");
@@ -251,7 +251,7 @@ TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
 
 // A FIFO would hold the open where no key reaches the program: at either
 // prompt it is not found, and the dialogue goes on.
-TEST_F(ConvertTextTest, AFifoAtEitherPromptIsRefusedAtOnce) {
+TEST_F(ConvertTextFiles, AFifoAtEitherPromptIsRefusedAtOnce) {
   ASSERT_EQ(std::system(("mkfifo '" + (dir() / "fifo").string() + "'").c_str()), 0);
   WriteFile("real.txt", "x\n");
   Run("fifo\rreal.txt\rfifo\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
@@ -261,14 +261,14 @@ TEST_F(ConvertTextTest, AFifoAtEitherPromptIsRefusedAtOnce) {
   EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
 }
 
-TEST_F(ConvertTextTest, UncreatableOutputIsAskedAgainWithoutAMessage) {
+TEST_F(ConvertTextFiles, UncreatableOutputIsAskedAgainWithoutAMessage) {
   WriteFile("a.txt", "x\r\n");
   Run("a.txt\rno/such/dir/x.c\rok.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
   EXPECT_NE(screen().find("[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n"), std::string::npos);
   EXPECT_TRUE(Exists("ok.c"));
 }
 
-TEST_F(ConvertTextTest, AFullDeviceIsReportedAndFails) {
+TEST_F(ConvertTextFiles, AFullDeviceIsReportedAndFails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile("a.txt", "x\r\n");
   int code = Run("a.txt\r/dev/full\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
@@ -280,14 +280,14 @@ TEST_F(ConvertTextTest, AFullDeviceIsReportedAndFails) {
 
 // A file that cannot be read (here one whose first read fails with an I/O
 // error) must not pass for an empty text.
-TEST_F(ConvertTextTest, AnUnreadableInputIsReportedAndFails) {
+TEST_F(ConvertTextFiles, AnUnreadableInputIsReportedAndFails) {
   int code = Run("/proc/self/mem\rout.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
   EXPECT_EQ(code, kExitFailure);
   EXPECT_NE(screen().find("[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n"), std::string::npos)
       << screen();
 }
 
-TEST_F(ConvertTextTest, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
+TEST_F(ConvertTextFiles, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
   int code = Run("\x1bout.bas\rtyped\rline\r\x1a", [](InOut& io) {
     return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic)));
   });
@@ -296,13 +296,13 @@ TEST_F(ConvertTextTest, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
   EXPECT_EQ(ReadFile("out.bas"), "PRINT\"typed\"\r\nPRINT\"line\"\r\n");
 }
 
-TEST_F(ConvertTextTest, EscAtTheOutputPromptWritesTheSourceOnTheScreen) {
+TEST_F(ConvertTextFiles, EscAtTheOutputPromptWritesTheSourceOnTheScreen) {
   WriteFile("a.txt", "x\r\n");
   Run("a.txt\r\x1b", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kBatch))); });
   EXPECT_NE(screen().find("[BAT]->out> \r\n@echo off\r\necho x\r\n"), std::string::npos) << screen();
 }
 
-TEST_F(ConvertTextTest, EditingKeysAtAPrompt) {
+TEST_F(ConvertTextFiles, EditingKeysAtAPrompt) {
   WriteFile("ab.txt", "x\r\n");
   // Backspace takes one character, Delete the whole entry.
   Run("zz\x7f" "ac\bb.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });

@@ -19,7 +19,7 @@ const char* const kTitleBox[] = {
     "**************************************************************",
 };
 
-class Scrivo3Test : public testing::LineProgramTest {
+class Scrivo3 : public testing::LineProgramTest {
  protected:
   // Runs scrivo3 over a key script; the model is left in screen_.
   int RunKeys(std::vector<std::string> keys) {
@@ -30,7 +30,7 @@ class Scrivo3Test : public testing::LineProgramTest {
   std::unique_ptr<ScreenFixture> fixture_;
 };
 
-TEST_F(Scrivo3Test, MenuAtRow11Column26OverTheTitleBox) {
+TEST_F(Scrivo3, MenuAtRow11Column26OverTheTitleBox) {
   // The input ends while the menu waits: the program ends there (code 6),
   // with the menu still on the screen to look at.
   EXPECT_EQ(RunKeys({""}), 6);
@@ -51,7 +51,7 @@ TEST_F(Scrivo3Test, MenuAtRow11Column26OverTheTitleBox) {
   EXPECT_NE(fixture_->terminal().find("\x1b[7m Modula-2"), std::string::npos);
 }
 
-TEST_F(Scrivo3Test, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
+TEST_F(Scrivo3, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
   EXPECT_EQ(RunKeys({"\x1b[B", "\x1b", ""}), 0);
   std::string expected;
   for (const char* row : kTitleBox) expected += std::string(row) + "\n";
@@ -67,7 +67,7 @@ TEST_F(Scrivo3Test, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
   EXPECT_EQ(model().cursor_col(), 0);
 }
 
-TEST_F(Scrivo3Test, ChoicesGiveTheirLanguages) {
+TEST_F(Scrivo3, ChoicesGiveTheirLanguages) {
   struct Case {
     std::string_view what;
     std::string keys;
@@ -103,7 +103,7 @@ TEST_F(Scrivo3Test, ChoicesGiveTheirLanguages) {
   }
 }
 
-TEST_F(Scrivo3Test, CtrlCInTheMenuEndsWith6) {
+TEST_F(Scrivo3, CtrlCInTheMenuEndsWith6) {
   EXPECT_EQ(RunKeys({"\x1b[B\x03"}), 6);
   EXPECT_EQ(RunKeys({"\x03\r"}), 6);
 }

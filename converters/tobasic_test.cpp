@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BasicOutputNameTest, FollowsTheNamingRule) {
+TEST(BasicOutputName, FollowsTheNamingRule) {
   struct Case {
     const char* typed;
     const char* output;  // null: error 5
@@ -37,7 +37,7 @@ TEST(BasicOutputNameTest, FollowsTheNamingRule) {
   }
 }
 
-TEST(BasicAnswerItemTest, TakesOneItem) {
+TEST(BasicAnswerItem, TakesOneItem) {
   struct Case {
     const char* answer;
     const char* item;  // null: refused, the question is put again
@@ -67,14 +67,14 @@ TEST(BasicAnswerItemTest, TakesOneItem) {
   }
 }
 
-TEST(BasicPrintLineTest, QuotesGoThroughTheCharacterFunction) {
+TEST(BasicPrintLine, QuotesGoThroughTheCharacterFunction) {
   EXPECT_EQ(BasicPrintLine(""), "PRINT\"\"");
   EXPECT_EQ(BasicPrintLine("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"");
   EXPECT_EQ(BasicPrintLine("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"");
   EXPECT_EQ(BasicPrintLine("a\tb\x1b"), "PRINT\"a\tb\x1b\"");
 }
 
-class TobasicTest : public testing::LineProgramTest {
+class Tobasic : public testing::LineProgramTest {
  protected:
   // Runs the program on a script; the screen text is kept in screen_.
   int Run(const std::string& script) {
@@ -116,7 +116,7 @@ class TobasicTest : public testing::LineProgramTest {
 constexpr std::string_view kHead =
     "\x1b[H\x1b[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
 
-TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
+TEST_F(Tobasic, ConvertsAFileAndShowsEveryLine) {
   WriteFile("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
   ASSERT_EQ(Run("  LETTER.TXT \r\n"), 0);
   const std::string body = "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
@@ -125,7 +125,7 @@ TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
 
-TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
+TEST_F(Tobasic, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -149,7 +149,7 @@ TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
-TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
+TEST_F(Tobasic, LineFeedOnlyFileGivesALineEach) {
   WriteFile("unix.txt", "one\ntwo\n");
   ASSERT_EQ(Run("unix.txt\n"), 0);
   EXPECT_EQ(ReadFile("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
@@ -157,7 +157,7 @@ TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
 
 // Text files as editors on Linux, DOS and old Macs write them convert as
 // the file of the same lines with CR LF line ends.
-TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
+TEST_F(Tobasic, EveryKindOfLineEndConvertsAsCrLf) {
   struct Case {
     const char* name;
     std::string text;
@@ -186,7 +186,7 @@ TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
 
 // The line is converted as it is read, a buffer at a time: quotes and line
 // ends that fall on the edges of the buffers are converted all the same.
-TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
+TEST_F(Tobasic, LinesAcrossReadBuffersConvertWhole) {
   constexpr std::size_t kBuffer = 1 << 16;
   std::string text(3 * kBuffer + 5, 'x');
   for (std::size_t at : {kBuffer - 1, kBuffer, 2 * kBuffer + 1}) text[at] = '"';
@@ -199,7 +199,7 @@ TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
   EXPECT_EQ(ReadFile("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
 }
 
-TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
+TEST_F(Tobasic, LongLineWithQuotesIsConvertedWhole) {
   std::string line;
   std::string want = "PRINT\"";
   for (int i = 0; i < 1000; ++i) {
@@ -213,7 +213,7 @@ TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
   EXPECT_EQ(ReadFile("long.BAS"), "CLS\r\n" + want + "\r\n");
 }
 
-TEST_F(TobasicTest, RefusedAnswerIsAskedAgain) {
+TEST_F(Tobasic, RefusedAnswerIsAskedAgain) {
   WriteFile("B.TXT", "x\r\n");
   ASSERT_EQ(Run("A,B\r\n\"B.TXT\"\r\n"), 0);
   const std::string want = std::string(kHead) + "A,B\r\n\r\nRedo from start\r\n\"B.TXT\"\r\nCLS\r\n";
@@ -221,7 +221,7 @@ TEST_F(TobasicTest, RefusedAnswerIsAskedAgain) {
   EXPECT_EQ(ReadFile("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
 }
 
-TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
+TEST_F(Tobasic, EmptyFileStopsWithError62AfterCls) {
   WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
   EXPECT_EQ(ReadFile("empty.BAS"), "CLS\r\n");
@@ -232,7 +232,7 @@ TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
   EXPECT_EQ(screen_.substr(screen_.size() - tail.size()), tail);
 }
 
-TEST_F(TobasicTest, ErrorsOfTheTable) {
+TEST_F(Tobasic, ErrorsOfTheTable) {
   fs::create_directories(dir() / "sub");
   struct Case {
     const char* answer;
@@ -264,7 +264,7 @@ TEST_F(TobasicTest, ErrorsOfTheTable) {
   EXPECT_EQ(ReadFile("Prog.Ba"), "keep too\r\n");
 }
 
-TEST_F(TobasicTest, OutputThatIsTheInputUnderAnotherNameIsRefused) {
+TEST_F(Tobasic, OutputThatIsTheInputUnderAnotherNameIsRefused) {
   WriteFile("data.txt", "precious\r\n");
   fs::create_hard_link(dir() / "data.txt", dir() / "data.BAS");
   EXPECT_EQ(Run("data.txt\r\n"), 1);
@@ -272,7 +272,7 @@ TEST_F(TobasicTest, OutputThatIsTheInputUnderAnotherNameIsRefused) {
   EXPECT_EQ(ReadFile("data.txt"), "precious\r\n");
 }
 
-TEST_F(TobasicTest, FullDiskIsError61) {
+TEST_F(Tobasic, FullDiskIsError61) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile("big.txt", std::string(200000, 'x') + "\r\n");
   fs::create_symlink("/dev/full", dir() / "big.BAS");
@@ -281,14 +281,14 @@ TEST_F(TobasicTest, FullDiskIsError61) {
   EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
 }
 
-TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
+TEST_F(Tobasic, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
   EXPECT_EQ(Run("missing.txt\r\n"), 1);
   const std::string want = std::string(kHead) + "missing.txt\r\n\r\nError 53 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, want.size()), want);
   EXPECT_NE(screen_.find("\r\n\r\nHit any key to return to system\r\n"), std::string::npos);
 }
 
-class TobasicCommandTest : public TobasicTest {
+class TobasicCommand : public Tobasic {
  protected:
   // The command line with standard input and output as "stdin" and "stdout".
   int Command(std::vector<std::string> args) {
@@ -301,7 +301,7 @@ class TobasicCommandTest : public TobasicTest {
   std::string errors_;
 };
 
-TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
+TEST_F(TobasicCommand, ConvertsEachFileToItsBasNameSilently) {
   WriteFile("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
   WriteFile("notes", "one");
   ASSERT_EQ(Run("LETTER.TXT\r\n"), 0);
@@ -314,14 +314,14 @@ TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
   EXPECT_FALSE(fs::exists(dir() / "stdout"));
 }
 
-TEST_F(TobasicCommandTest, DashIsStandardInputToStandardOutput) {
+TEST_F(TobasicCommand, DashIsStandardInputToStandardOutput) {
   WriteFile("stdin", "from a pipe\n");
   EXPECT_EQ(Command({"-"}), 0);
   EXPECT_EQ(ReadFile("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
   EXPECT_EQ(errors_, "");
 }
 
-TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
+TEST_F(TobasicCommand, TheFirstFailureIsOneLineAndEndsTheRun) {
   WriteFile("good.txt", "x\n");
   WriteFile("later.txt", "y\n");
   WriteFile("PROG.BAS", "10 PRINT\r\n");
@@ -356,7 +356,7 @@ TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
   }
 }
 
-TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
+TEST(BasicErrorHeading, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(5), "Error 05 occurred");
   EXPECT_EQ(BasicErrorHeading(7), "Error 07 occurred");
   EXPECT_EQ(BasicErrorText(7), "Out of memory");
@@ -366,7 +366,7 @@ TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(0), "Unprintable error");
 }
 
-TEST(BasicErrorForTest, MapsTheSystemsReasons) {
+TEST(BasicErrorFor, MapsTheSystemsReasons) {
   struct Case {
     int err;
     bool dir_missing;

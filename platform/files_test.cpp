@@ -16,7 +16,7 @@
 namespace kestryn {
 namespace {
 
-class FilesTest : public ::testing::Test {
+class FilesOnDisk : public ::testing::Test {
  protected:
   void SetUp() override { files_ = std::make_unique<FileSystem>(dir_.str()); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -27,7 +27,7 @@ class FilesTest : public ::testing::Test {
 
 // A FIFO would block the open (no writer, or no reader) where no key can end
 // it: it is refused at once as not found, with or without the other end.
-TEST_F(FilesTest, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
+TEST_F(FilesOnDisk, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
   int err = 0;
   EXPECT_EQ(files_->OpenInput("fifo", &err), nullptr);
@@ -48,7 +48,7 @@ TEST_F(FilesTest, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
   ::close(reader);
 }
 
-TEST_F(FilesTest, RegularFilesAndCharacterDevicesAreTaken) {
+TEST_F(FilesOnDisk, RegularFilesAndCharacterDevicesAreTaken) {
   std::ofstream(Path("plain.txt")) << "abc";
   auto in = files_->OpenInput("plain.txt");
   ASSERT_NE(in, nullptr);
@@ -65,7 +65,7 @@ TEST_F(FilesTest, RegularFilesAndCharacterDevicesAreTaken) {
 
 // The line ends ReadChar gives for a file's bytes: CR LF, a lone CR and a
 // lone LF each give one 30.
-TEST_F(FilesTest, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
+TEST_F(FilesOnDisk, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
   const struct {
     std::string bytes;
     std::string chars;  // what ReadChar gives, up to and with the 26
