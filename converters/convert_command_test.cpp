@@ -17,12 +17,10 @@ class ConvertCommand : public LineProgramTest {
  protected:
   // Runs the command line with standard input and output as the files
   // "stdin" and "stdout"; errors() then holds standard error.
-  int Command(std::vector<std::string> args) {
-    FileSystem files(dir().string());
-    FileStreams streams(files, "stdin", "stdout");
-    int code = RunConvertCommand(args, kScrivo2Info, files, streams);
-    errors_ = streams.errors();
-    return code;
+  int Command(const std::vector<std::string>& args) {
+    testing::CommandRun run = testing::RunCommandInDir(RunConvertCommand, args, kScrivo2Info, dir());
+    errors_ = run.errors;
+    return run.code;
   }
   // What the dialogue writes for the same file and language.
   std::string Dialogue(Language language, const std::string& input) {

@@ -291,12 +291,10 @@ TEST_F(Tobasic, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
 class TobasicCommand : public Tobasic {
  protected:
   // The command line with standard input and output as "stdin" and "stdout".
-  int Command(std::vector<std::string> args) {
-    FileSystem files(dir().string());
-    FileStreams streams(files, "stdin", "stdout");
-    int code = RunTobasicCommand(args, kTobasicInfo, files, streams);
-    errors_ = streams.errors();
-    return code;
+  int Command(const std::vector<std::string>& args) {
+    testing::CommandRun run = testing::RunCommandInDir(RunTobasicCommand, args, kTobasicInfo, dir());
+    errors_ = run.errors;
+    return run.code;
   }
   std::string errors_;
 };

@@ -150,20 +150,15 @@ TEST(Fileflag, EndOfInputEndsWithCodeSix) {
 
 // --- The command line
 
-struct CommandRun {
+struct CommandResult {
   int code;
   std::string out;
   std::string errors;
 };
 
-CommandRun Command(const ScratchDir& dir, std::vector<std::string> args) {
-  FileSystem files(dir.path().string());
-  FileStreams streams(files, "stdin", "stdout");
-  int code = RunFileflagCommand(args, kFileflagInfo, files, streams);
-  std::ifstream in(dir / "stdout", std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return {code, out.str(), streams.errors()};
+CommandResult Command(const ScratchDir& dir, const std::vector<std::string>& args) {
+  testing::CommandRun run = testing::RunCommandInDir(RunFileflagCommand, args, kFileflagInfo, dir.path());
+  return {run.code, dir.Read("stdout"), run.errors};
 }
 
 TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
@@ -181,7 +176,7 @@ TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
   FileSystem files(dir.path().string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
-    CommandRun run = Command(dir, {c.action, "a.txt", "b.txt"});
+    CommandResult run = Command(dir, {c.action, "a.txt", "b.txt"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.errors, "");
     for (const char* name : {"a.txt", "b.txt"}) {
@@ -202,13 +197,13 @@ TEST(FileflagCommand, ZeroDateAndInfo) {
   dir.Write("old.txt", std::string(1234, 'x'));
   dir.Write("new.txt", "1");
   EXPECT_EQ(Command(dir, {"--zero-date", "old.txt"}).code, 0);
-  CommandRun one = Command(dir, {"--info", "old.txt"});
+  CommandResult one = Command(dir, {"--info", "old.txt"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out,
             "Year of the file ->      1980\nThe file's size is ->  1234\nThe attribute number of file ->0020\n"
             "This is a normal, archived file.\n");
   Command(dir, {"--system", "new.txt"});
-  CommandRun two = Command(dir, {"--info", "old.txt", "new.txt"});
+  CommandResult two = Command(dir, {"--info", "old.txt", "new.txt"});
   EXPECT_EQ(two.code, 0);
   EXPECT_EQ(two.out.substr(0, 9), "old.txt:\n");
   EXPECT_NE(two.out.find("\nnew.txt:\nYear of the file ->"), std::string::npos) << two.out;
@@ -220,7 +215,7 @@ TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
   dir.Write("a", "1");
   dir.Write("b", "1");
   std::filesystem::create_directory(dir / "folder");
-  CommandRun run = Command(dir, {"--hidden", "a", "ghost", "folder", "b"});
+  CommandResult run = Command(dir, {"--hidden", "a", "ghost", "folder", "b"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.errors, "fileflag: ghost: No such file or directory\nfileflag: folder: Is a directory\n");
   FileSystem files(dir.path().string());
@@ -242,7 +237,7 @@ TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
       {{"-r", "a"}, "fileflag: unknown option '-r'; see 'fileflag --help'\n"},
   };
   for (const auto& c : cases) {
-    CommandRun run = Command(dir, c.args);
+    CommandResult run = Command(dir, c.args);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.errors, c.error);
   }
@@ -260,7 +255,7 @@ TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
     for (const std::string& name : names) {
       struct stat before {};
       ASSERT_EQ(::stat((dir / name).c_str(), &before), 0);
-      CommandRun run = Command(dir, {action, name});
+      CommandResult run = Command(dir, {action, name});
       EXPECT_EQ(run.code, 1) << action << " " << name;
       EXPECT_EQ(run.errors, "fileflag: " + name + ": No such file or directory\n");
       struct stat after {};

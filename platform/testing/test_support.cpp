@@ -82,4 +82,12 @@ LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string ke
   return {console.output(), code};
 }
 
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
+                           const ProgramInfo& info, const std::filesystem::path& dir) {
+  FileSystem files(dir.string());
+  FileStreams streams(files, "stdin", "stdout");
+  int code = mode(args, info, files, streams);
+  return {code, streams.errors()};
+}
+
 }  // namespace kestryn::testing

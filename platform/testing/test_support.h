@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/byte_sink.h"
+#include "platform/command_line.h"
 #include "platform/byte_source.h"
 #include "platform/files.h"
 #include "platform/in_out.h"
@@ -94,6 +96,17 @@ struct LineRun {
 // Runs a line program on the keys in dir; a ProgramExit gives its code.
 LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys,
                        const std::filesystem::path& dir, bool terminal = false);
+
+// A program's command-line mode run in dir, standard input and output the
+// files "stdin" and "stdout" there.
+struct CommandRun {
+  int code;
+  std::string errors;  // what went to standard error
+};
+using CommandLineMode =
+    std::function<int(std::span<const std::string>, const ProgramInfo&, const FileSystem&, StandardStreams&)>;
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
+                           const ProgramInfo& info, const std::filesystem::path& dir);
 
 // The double-line frame of a text window, in code page 437: the corners
 // (top left, top right, bottom left, bottom right), the horizontal and the
