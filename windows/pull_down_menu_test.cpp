@@ -198,14 +198,14 @@ TEST(PullDownMenu, TooManyItemsIsTheRangeError) {
   }
   ScreenFixture f("\r");
   MenuRun run = RunMenu(f, nineteen + "|one more", 0, 0, 0, true);
-  EXPECT_NE(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // the range error
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
 
 TEST(PullDownMenu, BoxBelowTheScreenIsTheRangeErrorWhenItCloses) {
   ScreenFixture f(std::vector<std::string>{"\x1b", ""});
   MenuRun run = RunMenu(f, kFileMenu, 20, 26, 0, true);
-  EXPECT_NE(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // the range error
   EXPECT_EQ(run.choice, 0u);
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }

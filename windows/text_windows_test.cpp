@@ -296,7 +296,7 @@ TEST(TextWindows, RectangleOffTheScreenIsARangeErrorWhenRestored) {
     windows.CloseTextWindow();
     return 0;
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1);  // the range error
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
 
@@ -310,7 +310,7 @@ TEST(TextWindows, RectangleOffTheScreenIsARangeErrorWhenSaved) {
     opened_second = true;
     return 0;
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1);  // the range error
   EXPECT_FALSE(opened_second);
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
