@@ -101,21 +101,23 @@ check_that "cursor visible after Ctrl-C" cursor_shown
 check_that "menu still on the screen after Ctrl-C" [ "$(pane | sed -n 12p)" = "$menu_top" ]
 
 # SIGTERM and SIGHUP while the menu waits.
-for sig in TERM HUP; do
+# The status is the signal's, as the shell reports it.
+for case in TERM:143 HUP:129; do
+  sig=${case%%:*}
   start
   wait_for "Language choice"
   shell_pid=$(tm display-message -p -t t '#{pane_pid}')
   kill -"$sig" "$(pgrep -P "$shell_pid" | head -n 1)"
   wait_for_file "$tmp/rc"
-  check_that "SIG$sig ends the program with a failure status" [ "$(cat "$tmp/rc")" != 0 ]
+  check "$(cat "$tmp/rc")" "${case#*:}" "SIG$sig exit status"
   check_that "settings restored after SIG$sig" settings_restored
   check_that "cursor visible after SIG$sig" cursor_shown
 done
 
-# A terminal too small: a clear message, non-zero status, nothing drawn.
+# A terminal too small: a clear message, status 1, nothing drawn.
 start 60 20
 wait_for_file "$tmp/rc"
-check_that "non-zero exit in a small terminal" [ "$(cat "$tmp/rc")" != 0 ]
+check "$(cat "$tmp/rc")" 1 "exit status in a small terminal"
 check_that "says it needs 80x25" grep -q "at least 80 columns and 25 rows" "$tmp/err"
 check_that "draws nothing" bash -c "! grep -q 'SCRIVO\|Language' <<<\"\$1\"" _ "$(pane)"
 check_that "settings untouched in a small terminal" settings_restored
