@@ -9,8 +9,7 @@ set -u
 scrivo2=$1
 scrivo3=$2
 tobasic=$3
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 
 # A Linux text file: LF line ends, a quote, the last line without a line end.

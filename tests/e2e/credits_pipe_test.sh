@@ -3,8 +3,8 @@
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+make_scratch
+out=$tmp/out
 timeout 10 "$bin" < /dev/null > "$out"
 code=$?
 [ "$code" = 0 ] || { echo "FAIL: exit code $code"; fail=1; }

@@ -64,3 +64,18 @@ check_that() {  # what, then a command that must succeed
   e2e_what=$1; shift
   "$@" || { echo "FAIL: $e2e_what"; fail=1; }
 }
+
+# A scratch folder of the script's own in $tmp (its real path), removed at
+# the end with everything in it, together with the script's tmux server and
+# background jobs.
+make_scratch() {
+  tmp=$(mktemp -d) || exit 1
+  tmp=$(cd "$tmp" && pwd -P)
+  trap e2e_cleanup EXIT
+}
+e2e_cleanup() {
+  kill $(jobs -p) 2> /dev/null
+  tmux_stop
+  chmod -R u+w "$tmp" 2> /dev/null
+  rm -rf "$tmp"
+}

@@ -4,8 +4,7 @@
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 
 printf 'x' > probe

@@ -6,9 +6,8 @@
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
+make_scratch
 chmod 755 "$tmp"
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/need_tools.sh" getfattr
 attr_of() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null; }
 

@@ -4,8 +4,7 @@
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+make_scratch
 command -v setfattr >/dev/null || { echo "setfattr (package attr) missing"; exit 1; }
 cd "$tmp"
 

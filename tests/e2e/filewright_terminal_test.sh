@@ -8,8 +8,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 . "$(dirname "$0")/need_tools.sh" tmux python3
-tmp=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$tmp"' EXIT
+make_scratch
 
 printf 'hello\n' > "$tmp/memo.txt"
 printf 'other\n' > "$tmp/other.txt"

@@ -12,8 +12,7 @@ rundeck=$4
 . "$(dirname "$0")/need_tools.sh" tmux
 export LC_ALL=C.UTF-8
 e2e_tmux_flags=-u
-tmp=$(mktemp -d)
-trap 'tmux_stop; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+make_scratch
 
 # Starts a shell in a fresh pane and runs one program from it.
 run() {

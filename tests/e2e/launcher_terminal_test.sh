@@ -7,8 +7,7 @@ rundeck=$1
 helper=$2
 tobasic=$3
 . "$(dirname "$0")/need_tools.sh" tmux
-tmp=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$tmp"' EXIT
+make_scratch
 cp "$helper" "$tmp/tool.exe"
 printf 'hello\r\n' > "$tmp/LETTER.TXT"
 # The session shell traps SIGINT (children still get the default action), so

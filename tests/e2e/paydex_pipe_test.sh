@@ -3,10 +3,9 @@
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 paydex=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_scratch
+work=$tmp
 cd "$work" || exit 1
-work=$(pwd -P)
 
 fail_now() {  # what: the first failure ends the script
   echo "FAIL: $*"

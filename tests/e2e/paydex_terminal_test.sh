@@ -7,8 +7,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 paydex=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
 . "$(dirname "$0")/need_tools.sh" tmux
-tmp=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$tmp"' EXIT
+make_scratch
 # Every look at the pane takes in its history.
 e2e_capture_flags="-S -"
 shown_times() { [ "$(pane | grep -c -x -F -- "$1")" -ge "$2" ]; }

@@ -5,8 +5,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 helper=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 cp "$helper" tool.exe
 export KESTRYN_RECORD_FILE=$tmp/record.txt

@@ -5,8 +5,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 golden=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 
 printf 'Dear Sir\r\nYours\r\n' > letter.txt

@@ -6,8 +6,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 . "$(dirname "$0")/need_tools.sh" tmux
-tmp=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$tmp"' EXIT
+make_scratch
 
 start() {
   rm -f "$tmp/rc" "$tmp/before" "$tmp/after"

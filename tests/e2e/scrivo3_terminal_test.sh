@@ -6,8 +6,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$(realpath "$1")
 . "$(dirname "$0")/need_tools.sh" tmux
-tmp=$(mktemp -d)
-trap 'tmux_stop; rm -rf "$tmp"' EXIT
+make_scratch
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 start() {  # columns rows

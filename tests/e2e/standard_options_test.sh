@@ -5,8 +5,7 @@
 # Arguments: the program paths.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 esc=$(printf '\033')
 
