@@ -47,13 +47,48 @@ std::string Pass(std::initializer_list<std::string_view> names, std::string_view
   return s + std::string(kChoices) + std::string(echo) + std::string(kQuestion);
 }
 
-TEST(Fileflag, ReadOnlyThenNormalOnOneFile) {
-  ScratchDir dir;
-  dir.Write("memo.txt", "hello");
-  auto run = RunLineProgram(RunFileflag, "memo.txt\rry memo.txt\rnn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"memo.txt"}, "r") + Pass({"memo.txt"}, "n"));
-  EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "memo.txt"), 0x00);
+// Dialogues from a pipe on one file: its attribute word before (if set),
+// the keys, and the transcript and word after.
+TEST(Fileflag, DialoguesOnOneFile) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::uint16_t> before;
+    std::string keys;
+    std::string transcript;  // after the start
+    std::optional<std::uint16_t> after;
+  };
+  const Case cases[] = {
+      {"read-only, then normal", "memo.txt", std::nullopt, "memo.txt\rry memo.txt\rnn",
+       Pass({"memo.txt"}, "r") + Pass({"memo.txt"}, "n"), 0x00},
+      {"read-only stays", "a", std::nullopt, "a\rrn", Pass({"a"}, "r"), 0x01},
+      // A missing name, a folder and blanks are asked again on a new line.
+      {"names that fail", "real", std::nullopt, "ghost\rfolder\r  \rreal\rxn",
+       Pass({"ghost", "folder", "real"}, "x"), std::nullopt},
+      // Enter at the selection changes nothing and leaves an empty line:
+      // "-->", CR LF, then the question on a line of its own.
+      {"Enter at the selection", "f", 0x07, "f\r\rn", Pass({"f"}, "\r\n"), 0x07},
+      // Upper-case N, R and D do nothing; 'N' and Enter at the question go on.
+      {"only lower-case keys act", "f", std::nullopt, "f\rRN f\rN\r f\rDyf\rnn",
+       Pass({"f"}, "R") + Pass({"f"}, "N") + Pass({"f"}, "D") + Pass({"f"}, "n"), 0x00},
+      {"normal takes hidden and system too", "f", 0x27, "f\rnn", Pass({"f"}, "n"), 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.file, "1");
+    std::filesystem::create_directory(dir / "folder");
+    FileSystem files(dir.str());
+    if (c.before) {
+      ASSERT_TRUE(SetAttributeWord(files, c.file, *c.before));
+    }
+    auto run = RunLineProgram(RunFileflag, c.keys, dir.path());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, Start() + c.transcript);
+    if (c.after) {
+      EXPECT_EQ(GetDosAttributes(files, c.file), *c.after);
+    }
+  }
 }
 
 // At a UTF-8 terminal every key is one keypress: a character of several
@@ -80,53 +115,6 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
     EXPECT_EQ(run.output, Start() + c.transcript) << c.name;
     EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), c.attributes) << c.name;
   }
-}
-
-TEST(Fileflag, ReadOnlyStays) {
-  ScratchDir dir;
-  dir.Write("a", "1");
-  auto run = RunLineProgram(RunFileflag, "a\rrn", dir.path());
-  EXPECT_EQ(run.output, Start() + Pass({"a"}, "r"));
-  EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), 0x01);
-}
-
-TEST(Fileflag, NamesThatFailAreAskedAgainOnANewLine) {
-  ScratchDir dir;
-  dir.Write("real", "1");
-  std::filesystem::create_directory(dir / "folder");
-  auto run = RunLineProgram(RunFileflag, "ghost\rfolder\r  \rreal\rxn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"ghost", "folder", "real"}, "x"));
-}
-
-TEST(Fileflag, EnterAtTheSelectionChangesNothingAndLeavesAnEmptyLine) {
-  ScratchDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  ASSERT_TRUE(SetAttributeWord(files, "f", 0x07));
-  auto run = RunLineProgram(RunFileflag, "f\r\rn", dir.path());
-  EXPECT_EQ(run.output, Start() + Pass({"f"}, "\r\n"));
-  EXPECT_NE(run.output.find("-->\r\n\r\nIs there another file ? "), std::string::npos);
-  EXPECT_EQ(GetDosAttributes(files, "f"), 0x07);
-}
-
-TEST(Fileflag, OnlyLowerCaseKeysAct) {
-  ScratchDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  // Upper-case N, R and D do nothing; 'N' and Enter at the question go on.
-  auto run = RunLineProgram(RunFileflag, "f\rRN f\rN\r f\rDyf\rnn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"f"}, "R") + Pass({"f"}, "N") + Pass({"f"}, "D") + Pass({"f"}, "n"));
-}
-
-TEST(Fileflag, NormalTakesHiddenAndSystemToo) {
-  ScratchDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  ASSERT_TRUE(SetAttributeWord(files, "f", 0x27));
-  RunLineProgram(RunFileflag, "f\rnn", dir.path());
-  EXPECT_EQ(GetDosAttributes(files, "f"), 0x00);
 }
 
 TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
