@@ -13,35 +13,6 @@ namespace {
 using testing::ScratchDir;
 namespace fs = std::filesystem;
 
-TEST(AttributeText, ChosenByTheWholeWord) {
-  struct Case {
-    std::uint16_t word;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {0x00, "This file is a normal file."},
-      {0x01, "This file is a read-only file."},
-      {0x02, "This file is a hidden file."},
-      {0x04, "This file is a system file."},
-      {0x07, " This file is read-only & hidden"},
-      {0x08, " This is a volume label - not a file."},
-      {0x10, " This is a directory - not a file."},
-      {0x20, "This is a normal, archived file."},
-      {0x21, "file is read-only, archived file"},
-      {0x22, "This is a hidden, archived file."},
-      {0x24, "File is a system, archived file."},
-      {0x27, "File is system file."},
-      // Combinations are not looked at bit by bit.
-      {0x03, " Invalid entry returned.."},
-      {0x05, " Invalid entry returned.."},
-      {0x06, " Invalid entry returned.."},
-      {0x23, " Invalid entry returned.."},
-      {0x30, " Invalid entry returned.."},
-      {0x3F, " Invalid entry returned.."},
-      {0x120, " Invalid entry returned.."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(AttributeText(c.word), c.text) << std::hex << c.word;
-}
 
 // Info through the console, as the programs show it.
 std::string InfoOf(const ScratchDir& dir, const std::string& name) {
@@ -90,6 +61,53 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
     EXPECT_EQ(info.substr(31), c.report);
     fs::permissions(dir / "f.txt", fs::perms::owner_write, fs::perm_options::add);
     fs::remove(dir / "f.txt");
+  }
+}
+
+// What Info says of a file after its attribute word is set: the word in four
+// hex digits, then the text chosen by the whole word (a combination no text
+// names is not read bit by bit).
+TEST(ShowFileInfo, TheAttributeLinesSayTheFilesWholeWord) {
+  struct Case {
+    std::uint16_t word;
+    std::string_view hex;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0x00, "0000", "This file is a normal file."},
+      {0x01, "0001", "This file is a read-only file."},
+      {0x02, "0002", "This file is a hidden file."},
+      {0x04, "0004", "This file is a system file."},
+      {0x07, "0007", " This file is read-only & hidden"},
+      {0x20, "0020", "This is a normal, archived file."},
+      {0x21, "0021", "file is read-only, archived file"},
+      {0x22, "0022", "This is a hidden, archived file."},
+      {0x24, "0024", "File is a system, archived file."},
+      {0x27, "0027", "File is system file."},
+      {0x03, "0003", " Invalid entry returned.."},
+      {0x05, "0005", " Invalid entry returned.."},
+      {0x06, "0006", " Invalid entry returned.."},
+      {0x23, "0023", " Invalid entry returned.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hex));
+    ScratchDir dir;
+    dir.Write("f", "abc");
+    ASSERT_TRUE(SetAttributeWord(FileSystem(dir.str()), "f", c.word));
+    const std::string want = "The attribute number of file ->" + std::string(c.hex) + "\r\n" + std::string(c.text);
+    const std::string info = InfoOf(dir, "f");
+    ASSERT_GE(info.size(), want.size());
+    EXPECT_EQ(info.substr(info.size() - want.size()), want);
+  }
+}
+
+// Words no regular file carries: a volume label, a directory, and
+// combinations with those bits or with bits DOS has no meaning for.
+TEST(AttributeText, WordsNoRegularFileCarries) {
+  EXPECT_EQ(AttributeText(0x08), " This is a volume label - not a file.");
+  EXPECT_EQ(AttributeText(0x10), " This is a directory - not a file.");
+  for (std::uint16_t word : std::initializer_list<std::uint16_t>{0x30, 0x3F, 0x120}) {
+    EXPECT_EQ(AttributeText(word), " Invalid entry returned..") << std::hex << word;
   }
 }
 
