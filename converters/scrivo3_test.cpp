@@ -10,14 +10,27 @@ namespace {
 
 using namespace testing::frame;
 
-const char* const kTitleBox[] = {
-    "**************************************************************",
-    "*                          SCRIVO                            *",
-    "*         Edwin K. Vorley's text - to - source code          *",
-    "*                 Converter version 3.1                      *",
-    "*          Enter choice of source code language below        *",
-    "**************************************************************",
-};
+// The title box on rows 0 to 5: 62 columns framed by stars, and on rows 1
+// to 4 one text each at its column, blanks around it.
+void ExpectTitleBox(const ScreenModel& m) {
+  const std::string stars(62, '*');
+  EXPECT_EQ(m.RowText(0), stars);
+  EXPECT_EQ(m.RowText(5), stars);
+  const struct {
+    std::size_t column;
+    std::string_view text;
+  } lines[] = {{27, "SCRIVO"},
+               {10, "Edwin K. Vorley's text - to - source code"},
+               {18, "Converter version 3.1"},
+               {11, "Enter choice of source code language below"}};
+  for (int r = 1; r <= 4; ++r) {
+    const auto& line = lines[r - 1];
+    std::string want(62, ' ');
+    want.front() = want.back() = '*';
+    want.replace(line.column, line.text.size(), line.text);
+    EXPECT_EQ(m.RowText(r), want);
+  }
+}
 
 class Scrivo3 : public testing::LineProgramTest {
  protected:
@@ -34,7 +47,7 @@ TEST_F(Scrivo3, MenuAtRow11Column26OverTheTitleBox) {
   // The input ends while the menu waits: the program ends there (code 6),
   // with the menu still on the screen to look at.
   EXPECT_EQ(RunKeys({""}), 6);
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(model().RowText(r), kTitleBox[r]);
+  ExpectTitleBox(model());
   // "Language choice" is the longest field (15): W 17, frame columns 26..44.
   EXPECT_EQ(model().Row(11).substr(26, 19), std::string(1, char(kTL)) + char(kH) + "Language choice" + char(kH) + char(kTR));
   const char* items[] = {"Modula-2", "Pascal", "Lisp", "C", "QuickBasic", "GW Basic", "DOS batch file"};
@@ -53,11 +66,10 @@ TEST_F(Scrivo3, MenuAtRow11Column26OverTheTitleBox) {
 
 TEST_F(Scrivo3, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
   EXPECT_EQ(RunKeys({"\x1b[B", "\x1b", ""}), 0);
-  std::string expected;
-  for (const char* row : kTitleBox) expected += std::string(row) + "\n";
-  expected += "\nInvalid choice\n";
-  expected += std::string(25 - 8, '\n');
-  EXPECT_EQ(model().TextDump(), expected);
+  ExpectTitleBox(model());
+  EXPECT_EQ(model().RowText(6), "");
+  EXPECT_EQ(model().RowText(7), "Invalid choice");
+  for (int r = 8; r < 25; ++r) EXPECT_EQ(model().RowText(r), "") << "row " << r;
   EXPECT_EQ(model().AttrDump(), [] {
     std::string s;
     for (int r = 0; r < 25; ++r) s += std::string(80, '.') + "\n";
