@@ -15,19 +15,13 @@ using testing::LineProgramTest;
 
 class ConvertCommand : public LineProgramTest {
  protected:
-  // Runs the command line with standard input and output as the files
-  // "stdin" and "stdout"; errors() then holds standard error.
-  int Command(const std::vector<std::string>& args) {
-    testing::CommandRun run = testing::RunCommandInDir(RunConvertCommand, args, kScrivo2Info, dir());
-    errors_ = run.errors;
-    return run.code;
-  }
+  // The command line in the folder; errors_ then holds standard error.
+  int Command(const std::vector<std::string>& args) { return RunCommand(RunConvertCommand, args, kScrivo2Info); }
   // What the dialogue writes for the same file and language.
   std::string Dialogue(Language language, const std::string& input) {
     Run(input + "\rdialogue.out\r", [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(language))); });
     return ReadFile("dialogue.out");
   }
-  std::string errors_;
 };
 
 struct NamedLanguage {

@@ -140,34 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                      Line('c', 142) + "\")\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Text files as editors on Linux, DOS and old Macs write them: each one
-// converts, in every language, byte for byte as the file holding the same
-// lines with CR LF line ends.
-struct TextFileCase {
-  const char* name;
-  std::string text;
-  std::string crlf;  // the same lines, each ended by CR LF
-};
-void PrintTo(const TextFileCase& c, std::ostream* os) { *os << c.name; }
-
-const TextFileCase kTextFiles[] = {
-    {"LfOnly", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
-    {"CrLf", "Hello world\r\nSecond line\r\n", "Hello world\r\nSecond line\r\n"},
-    {"LoneCr", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
-    {"Mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
-    {"LastLineWithoutLineEnd", "first\nlast", "first\r\nlast\r\n"},
-    {"LastLineBeforeByte26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
-    {"Empty", "", ""},
-    {"OnlyALineEnd", "\n", "\r\n"},
-};
+// Each text file converts, in every language, byte for byte as the file
+// holding the same lines with CR LF line ends.
+using testing::kTextFiles;
+using testing::TextFileCase;
 
 class EveryLanguageEveryLineEnd : public ConvertTextFiles, public ::testing::WithParamInterface<TextFileCase> {};
 
 TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
   for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
                      Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
-    const std::string expected = Convert(l, GetParam().crlf);
-    EXPECT_EQ(Convert(l, GetParam().text), expected) << TemplateFor(l).output_extension;
+    const std::string expected = Convert(l, std::string(GetParam().crlf));
+    EXPECT_EQ(Convert(l, std::string(GetParam().text)), expected) << TemplateFor(l).output_extension;
   }
 }
 

@@ -158,24 +158,12 @@ TEST_F(Tobasic, LineFeedOnlyFileGivesALineEach) {
 // Text files as editors on Linux, DOS and old Macs write them convert as
 // the file of the same lines with CR LF line ends.
 TEST_F(Tobasic, EveryKindOfLineEndConvertsAsCrLf) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string crlf;
-  };
-  const Case cases[] = {
-      {"LF only", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
-      {"lone CR", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
-      {"mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
-      {"last line without a line end", "first\nlast", "first\r\nlast\r\n"},
-      {"last line before byte 26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
-      {"only a line end", "\n", "\r\n"},
-  };
-  for (const Case& c : cases) {
-    WriteFile("crlf.txt", c.crlf);
+  for (const testing::TextFileCase& c : testing::kTextFiles) {
+    if (c.crlf.empty()) continue;  // an empty file is an error, below
+    WriteFile("crlf.txt", std::string(c.crlf));
     ASSERT_EQ(Run("crlf.txt\r\n"), 0) << c.name;
     const std::string expected = ReadFile("crlf.BAS");
-    WriteFile("text.txt", c.text);
+    WriteFile("text.txt", std::string(c.text));
     ASSERT_EQ(Run("text.txt\r\n"), 0) << c.name;
     EXPECT_EQ(ReadFile("text.BAS"), expected) << c.name;
   }
@@ -290,13 +278,7 @@ TEST_F(Tobasic, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
 
 class TobasicCommand : public Tobasic {
  protected:
-  // The command line with standard input and output as "stdin" and "stdout".
-  int Command(const std::vector<std::string>& args) {
-    testing::CommandRun run = testing::RunCommandInDir(RunTobasicCommand, args, kTobasicInfo, dir());
-    errors_ = run.errors;
-    return run.code;
-  }
-  std::string errors_;
+  int Command(const std::vector<std::string>& args) { return RunCommand(RunTobasicCommand, args, kTobasicInfo); }
 };
 
 TEST_F(TobasicCommand, ConvertsEachFileToItsBasNameSilently) {

@@ -27,11 +27,20 @@ class LineProgramTest : public ::testing::Test {
     return run.code;
   }
 
+  // Runs a command-line mode in the folder, standard input and output the
+  // files "stdin" and "stdout" there; errors_ then holds standard error.
+  int RunCommand(const CommandLineMode& mode, const std::vector<std::string>& args, const ProgramInfo& info) {
+    CommandRun run = RunCommandInDir(mode, args, info, scratch_.path());
+    errors_ = std::move(run.errors);
+    return run.code;
+  }
+
   const std::string& screen() const { return screen_; }
   const std::filesystem::path& dir() const { return scratch_.path(); }
 
   ScratchDir scratch_;
   std::string screen_;
+  std::string errors_;
 };
 
 }  // namespace kestryn::testing

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -107,6 +108,25 @@ using CommandLineMode =
     std::function<int(std::span<const std::string>, const ProgramInfo&, const FileSystem&, StandardStreams&)>;
 CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
                            const ProgramInfo& info, const std::filesystem::path& dir);
+
+// Text files as editors on Linux, DOS and old Macs write them, each with the
+// same lines ended by CR LF: whatever reads DOS text must take both alike.
+struct TextFileCase {
+  const char* name;
+  std::string_view text;
+  std::string_view crlf;  // the same lines, each ended by CR LF
+};
+inline void PrintTo(const TextFileCase& c, std::ostream* os) { *os << c.name; }
+inline constexpr TextFileCase kTextFiles[] = {
+    {"LfOnly", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
+    {"CrLf", "Hello world\r\nSecond line\r\n", "Hello world\r\nSecond line\r\n"},
+    {"LoneCr", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
+    {"Mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
+    {"LastLineWithoutLineEnd", "first\nlast", "first\r\nlast\r\n"},
+    {"LastLineBeforeByte26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
+    {"Empty", "", ""},
+    {"OnlyALineEnd", "\n", "\r\n"},
+};
 
 // The double-line frame of a text window, in code page 437: the corners
 // (top left, top right, bottom left, bottom right), the horizontal and the
