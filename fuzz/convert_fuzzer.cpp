@@ -50,9 +50,10 @@ struct Expected {
   ConvertOutcome outcome = ConvertOutcome::kDone;
 };
 
-// The text as the file reader delivers it (CR a line end, LF dropped, 26
-// the end), each line converted: number, prefix, text up to a NUL, suffix,
-// extra lines; header before and trailer after, every line ending CR LF.
+// The text as the file reader delivers it (CR LF, a lone CR, a lone LF or
+// 30 a line end, 26 the end), each line converted, a last line without a
+// line end too: number, prefix, text up to a NUL, suffix, extra lines;
+// header before and trailer after, every line ending CR LF.
 Expected Model(const std::string& text, const SourceTemplate& tpl) {
   Expected e;
   auto line = [&e](std::string_view s) {
@@ -78,10 +79,15 @@ Expected Model(const std::string& text, const SourceTemplate& tpl) {
     buffer.clear();
     return true;
   };
+  bool after_cr = false;
   for (unsigned char c : text) {
+    if (c == 10 && after_cr) {
+      after_cr = false;
+      continue;
+    }
+    after_cr = c == 13;
     if (c == 26) break;
-    if (c == 10) continue;
-    if (c == 13 || c == 30) {
+    if (c == 13 || c == 10 || c == 30) {
       if (!emit()) {
         e.outcome = ConvertOutcome::kNumberLimit;
         return e;
@@ -93,6 +99,11 @@ Expected Model(const std::string& text, const SourceTemplate& tpl) {
       return e;
     }
     buffer.push_back(static_cast<char>(c));
+  }
+  // A last line without a line end is converted all the same.
+  if (!buffer.empty() && !emit()) {
+    e.outcome = ConvertOutcome::kNumberLimit;
+    return e;
   }
   for (std::string_view l : tpl.trailer_lines) line(l);
   return e;

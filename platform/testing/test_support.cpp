@@ -21,8 +21,15 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+  Empty();
   std::error_code ec;
-  // Files a test made read-only, in folders it made unwritable, go too.
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ScratchDir::Empty() const {
+  std::error_code ec;
+  // Folders a program made unreadable or unwritable are opened up first, so
+  // that what is in them can go.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
@@ -30,7 +37,7 @@ ScratchDir::~ScratchDir() {
                                    std::filesystem::perm_options::add, ec);
     }
   }
-  std::filesystem::remove_all(path_, ec);
+  for (const auto& e : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(e.path(), ec);
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& bytes) const {

@@ -40,6 +40,8 @@ class ScratchDir {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // Makes the folder empty again, read-only files and folders in it too.
+  void Empty() const;
 
  private:
   std::filesystem::path path_;
