@@ -123,13 +123,20 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
   return want;
 }
 
-// The decoder fed as the terminal keyboard feeds it: a pause ends a pending
-// sequence.
-std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
-  KeyDecoder decoder(/*alt_prefix=*/true);
+// The decoder fed as the keyboard feeds it: the LF of a CR LF is no key of
+// its own, and a pause ends a pending sequence. At a terminal (of a UTF-8
+// locale) Esc and a letter are Alt and the letter, and a UTF-8 character is
+// one key.
+std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool terminal) {
+  KeyDecoder decoder(/*alt_prefix=*/terminal, /*utf8=*/terminal);
   std::vector<KeyEvent> keys;
+  bool after_cr = false;
   for (const std::string& c : chunks) {
-    for (unsigned char b : c) decoder.Feed(b, keys);
+    for (unsigned char b : c) {
+      const bool lf_of_cr_lf = b == 10 && after_cr;
+      after_cr = b == 13;
+      if (!lf_of_cr_lf) decoder.Feed(b, keys);
+    }
     if (decoder.Pending()) decoder.Timeout(keys);
   }
   decoder.Timeout(keys);
@@ -146,7 +153,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
   bool interrupted = false;
   std::vector<WantKey> want;
   if (terminal) {
-    want = ConsoleModel(DecodeChunks(chunks), interrupted);
+    want = ConsoleModel(DecodeChunks(chunks, /*terminal=*/true), interrupted);
   } else {
     // A pipe: every byte a key as it stands; CR and a lone LF are Enter.
     bool after_cr = false;
@@ -173,17 +180,7 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   Keyboard keyboard(source, terminal);
   auto [got, code] = ReadAll<KeyEvent>(raw.size() + 2, [&] { return keyboard.ReadBiosKey(); });
   // Decoded in both modes; in a pipe Esc and a letter are two keys.
-  std::vector<KeyEvent> want;
-  if (terminal) {
-    want = DecodeChunks(chunks);
-  } else {
-    KeyDecoder decoder(false);
-    for (const std::string& c : chunks) {
-      for (unsigned char b : c) decoder.Feed(b, want);
-      if (decoder.Pending()) decoder.Timeout(want);
-    }
-    decoder.Timeout(want);
-  }
+  std::vector<KeyEvent> want = DecodeChunks(chunks, terminal);
   // Ctrl-C ends the program at once; otherwise the end mark comes last.
   std::size_t ctrl_c = 0;
   while (ctrl_c < want.size() && want[ctrl_c].ch != 3) ++ctrl_c;
