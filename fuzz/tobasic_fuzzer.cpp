@@ -7,9 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,13 +105,6 @@ std::optional<std::vector<std::string>> LinesModel(const std::string& file) {
   return lines;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 template <typename T>
 std::string Show(const std::optional<T>& v) {
   return v ? "\"" + Escaped(*v) + "\"" : std::string("nothing");
@@ -138,13 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckEqual(PrintLine(name), PrintModel(name), "wrong PRINT line", name);
 
   dir.Empty();
-  std::ofstream(dir.path() / "in.txt", std::ios::binary) << file;
+  dir.Write("in.txt", file);
   const int code = RunProgram(dir.str(), "in.txt\n");
   const std::optional<std::vector<std::string>> lines = LinesModel(file);
   std::string want = "CLS\r\n";
   if (lines)
     for (const std::string& l : *lines) want += PrintModel(l) + "\r\n";
   CheckEqual(code, lines ? 0 : 1, "wrong exit code (an empty file is error 62)", file);
-  CheckEqual(ReadFile(dir.path() / "in.BAS"), want, "wrong BASIC program", file);
+  CheckEqual(dir.Read("in.BAS"), want, "wrong BASIC program", file);
   return 0;
 }
