@@ -10,7 +10,7 @@ namespace {
 bool IsFrameRow(std::string_view row) { return row == std::string(kCreditsWidth, '*'); }
 bool IsBlankRow(std::string_view row) { return row == "*" + std::string(kCreditsWidth - 2, ' ') + "*"; }
 
-TEST(CreditsTest, EveryRowIsFramedAndSeventyWide) {
+TEST(Credits, EveryRowIsFramedAndSeventyWide) {
   for (std::size_t i = 0; i < kCreditsRows.size(); ++i) {
     std::string_view row = kCreditsRows[i];
     ASSERT_EQ(row.size(), kCreditsWidth) << "row " << i + 1;
@@ -19,13 +19,13 @@ TEST(CreditsTest, EveryRowIsFramedAndSeventyWide) {
   }
 }
 
-TEST(CreditsTest, RowKindsStandWhereTheLayoutPutsThem) {
+TEST(Credits, RowKindsStandWhereTheLayoutPutsThem) {
   for (std::size_t r : {1u, 21u}) EXPECT_TRUE(IsFrameRow(kCreditsRows[r - 1])) << "row " << r;
   for (std::size_t r : {2u, 8u, 9u, 11u, 13u, 15u, 17u, 18u, 19u, 20u})
     EXPECT_TRUE(IsBlankRow(kCreditsRows[r - 1])) << "row " << r;
 }
 
-TEST(CreditsTest, ArtRowsUseOnlyTheLetteringStrokesInsideTheirColumns) {
+TEST(Credits, ArtRowsUseOnlyTheLetteringStrokesInsideTheirColumns) {
   for (std::size_t r = 3; r <= 7; ++r) {
     std::string_view row = kCreditsRows[r - 1];
     std::string_view strokes = r == 3 ? "_" : "_|/\\:";
@@ -42,7 +42,7 @@ TEST(CreditsTest, ArtRowsUseOnlyTheLetteringStrokesInsideTheirColumns) {
   }
 }
 
-TEST(CreditsTest, NoticeTextsStartAtTheirColumns) {
+TEST(Credits, NoticeTextsStartAtTheirColumns) {
   struct Case {
     std::size_t row;
     std::size_t first_column;
@@ -62,7 +62,7 @@ class RecordingWriter final : public CharWriter {
   std::string text;
 };
 
-TEST(CreditsTest, ClearsThenWritesTheRowsAndSucceeds) {
+TEST(Credits, ClearsThenWritesTheRowsAndSucceeds) {
   RecordingWriter screen;
   EXPECT_EQ(RunCredits(screen), 0);
   std::string want = "<clear>";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/byte_source.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -62,18 +63,13 @@ TEST(MakerBanner, NoticeRowsAreCentred) {
 }
 
 TEST(MakerBanner, WrittenAtTheCursorWithAnEmptyLineUnder) {
-  ScriptedBytes keys("");
-  Keyboard kb(keys, false);
-  StringSink out;
-  StreamConsole console(out);
-  FileSystem fs;
-  InOut io(kb, console, fs);
-  io.WriteString("before");
-  ShowShortBanner(io);
+  testing::LineConsole console("");
+  console.io().WriteString("before");
+  ShowShortBanner(console.io());
   std::string expected = "before";
   for (auto row : kShortBannerRows) expected += std::string(row) + "\r\n";
   expected += "\r\n";
-  EXPECT_EQ(out.text(), expected);
+  EXPECT_EQ(console.output(), expected);
 }
 
 }  // namespace

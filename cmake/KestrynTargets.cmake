@@ -40,7 +40,7 @@ function(kestryn_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kestryn_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   kestryn_options(${name})
   target_compile_definitions(${name} PRIVATE
     KESTRYN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

@@ -6,30 +6,22 @@
 
 #include "converters/convert_text.h"
 #include "converters/converter_info.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-using testing::ConverterFixture;
+using testing::LineProgramTest;
 
-class ConvertCommandTest : public ConverterFixture {
+class ConvertCommand : public LineProgramTest {
  protected:
-  // Runs the command line with standard input and output as the files
-  // "stdin" and "stdout"; errors() then holds standard error.
-  int Command(std::vector<std::string> args) {
-    FileSystem files(dir().string());
-    FileStreams streams(files, "stdin", "stdout");
-    int code = RunConvertCommand(args, kScrivo2Info, files, streams);
-    errors_ = streams.errors();
-    return code;
-  }
+  // The command line in the folder; errors_ then holds standard error.
+  int Command(const std::vector<std::string>& args) { return RunCommand(RunConvertCommand, args, kScrivo2Info); }
   // What the dialogue writes for the same file and language.
   std::string Dialogue(Language language, const std::string& input) {
     Run(input + "\rdialogue.out\r", [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(language))); });
     return ReadFile("dialogue.out");
   }
-  std::string errors_;
 };
 
 struct NamedLanguage {
@@ -38,7 +30,7 @@ struct NamedLanguage {
   Language language;
 };
 
-TEST_F(ConvertCommandTest, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
+TEST_F(ConvertCommand, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
   const NamedLanguage languages[] = {
       {"m", "modula-2", Language::kModula2}, {"p", "pascal", Language::kPascal},
       {"l", "lisp", Language::kLisp},        {"c", "c", Language::kC},
@@ -59,7 +51,7 @@ TEST_F(ConvertCommandTest, WritesTheDialoguesBytesForEveryLanguageByLetterOrName
   }
 }
 
-TEST_F(ConvertCommandTest, StandardInputAndOutputWhenMissingOrDash) {
+TEST_F(ConvertCommand, StandardInputAndOutputWhenMissingOrDash) {
   WriteFile("stdin", "from standard input\n");
   WriteFile("file.txt", "from a file\n");
   const std::vector<std::string> arg_lists[] = {
@@ -84,7 +76,7 @@ struct ErrorCase {
 };
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class ConvertCommandErrors : public ConvertCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ConvertCommandErrors : public ConvertCommand, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ConvertCommandErrors, OneLineOnStandardErrorNothingOnStandardOutput) {
   WriteFile("a.txt", "keep me\r\n");

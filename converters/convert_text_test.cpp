@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-using testing::ConverterFixture;
+using testing::LineProgramTest;
 
 const std::string kCrLf = "\r\n";
 
-class ConvertTextTest : public ConverterFixture {
+class ConvertTextFiles : public LineProgramTest {
  protected:
   // Converts input.txt with one template and gives the generated file.
   std::string Convert(Language language, const std::string& text, int* code = nullptr) {
@@ -36,7 +36,7 @@ struct LanguageCase {
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 
-class EveryLanguage : public ConvertTextTest, public ::testing::WithParamInterface<LanguageCase> {};
+class EveryLanguage : public ConvertTextFiles, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(EveryLanguage, WritesHeaderLinesTrailerAndPromptsExactly) {
   const LanguageCase& c = GetParam();
@@ -95,7 +95,7 @@ struct EdgeCase {
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 
-class Edges : public ConvertTextTest, public ::testing::WithParamInterface<EdgeCase> {};
+class Edges : public ConvertTextFiles, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Edges, ConvertsAsTheDosTextRulesSay) {
   EXPECT_EQ(Convert(GetParam().language, GetParam().input), GetParam().expected);
@@ -140,38 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
                      Line('c', 142) + "\")\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Text files as editors on Linux, DOS and old Macs write them: each one
-// converts, in every language, byte for byte as the file holding the same
-// lines with CR LF line ends.
-struct TextFileCase {
-  const char* name;
-  std::string text;
-  std::string crlf;  // the same lines, each ended by CR LF
-};
-void PrintTo(const TextFileCase& c, std::ostream* os) { *os << c.name; }
+// Each text file converts, in every language, byte for byte as the file
+// holding the same lines with CR LF line ends.
+using testing::kTextFiles;
+using testing::TextFileCase;
 
-const TextFileCase kTextFiles[] = {
-    {"LfOnly", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
-    {"CrLf", "Hello world\r\nSecond line\r\n", "Hello world\r\nSecond line\r\n"},
-    {"LoneCr", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
-    {"Mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
-    {"LastLineWithoutLineEnd", "first\nlast", "first\r\nlast\r\n"},
-    {"LastLineBeforeByte26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
-    {"Empty", "", ""},
-    {"OnlyALineEnd", "\n", "\r\n"},
-};
-
-class EveryLanguageEveryLineEnd : public ConvertTextTest, public ::testing::WithParamInterface<TextFileCase> {};
+class EveryLanguageEveryLineEnd : public ConvertTextFiles, public ::testing::WithParamInterface<TextFileCase> {};
 
 TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
   for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
                      Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
-    const std::string expected = Convert(l, GetParam().crlf);
-    EXPECT_EQ(Convert(l, GetParam().text), expected) << TemplateFor(l).output_extension;
+    const std::string expected = Convert(l, std::string(GetParam().crlf));
+    EXPECT_EQ(Convert(l, std::string(GetParam().text)), expected) << TemplateFor(l).output_extension;
   }
 }
 
-TEST_F(ConvertTextTest, LinesOfALinuxFileAllReachTheSource) {
+TEST_F(ConvertTextFiles, LinesOfALinuxFileAllReachTheSource) {
   EXPECT_EQ(Convert(Language::kC, "Hello world\nSecond line\n"),
             "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
             "printf(\"Second line\\n\");\r\n\r\n}\r\n");
@@ -181,7 +165,7 @@ TEST_F(ConvertTextTest, LinesOfALinuxFileAllReachTheSource) {
 INSTANTIATE_TEST_SUITE_P(Files, EveryLanguageEveryLineEnd, ::testing::ValuesIn(kTextFiles),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
+TEST_F(ConvertTextFiles, GwBasicNumbersByTensRightAlignedInFiveColumns) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "L\r\n";
   std::string out = Convert(Language::kGwBasic, text);
@@ -189,7 +173,7 @@ TEST_F(ConvertTextTest, GwBasicNumbersByTensRightAlignedInFiveColumns) {
   EXPECT_EQ(out.substr(out.size() - 17), "10000  PRINT\"L\"\r\n");
 }
 
-TEST_F(ConvertTextTest, GwBasicStopsBeforeANumberPast65529) {
+TEST_F(ConvertTextFiles, GwBasicStopsBeforeANumberPast65529) {
   std::string text;
   for (int i = 0; i < 6600; ++i) text += "L\r\n";
   int code = 0;
@@ -202,113 +186,92 @@ TEST_F(ConvertTextTest, GwBasicStopsBeforeANumberPast65529) {
   EXPECT_EQ(screen().substr(screen().size() - 2), kCrLf);
 }
 
-TEST_F(ConvertTextTest, PeriodAtTheEndTakesTheDefaultExtension) {
-  WriteFile("letter.DOC", "hi\r\n");
-  int code = Run("letter.\r\nout.\r\n", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(Exists("out.C"));
-  EXPECT_NE(ReadFile("out.C").find("printf(\"hi\\n\");"), std::string::npos);
+// One whole dialogue on real files: what is in the folder before, the keys,
+// and what the screen, the exit code and the files say after.
+struct DialogueCase {
+  const char* name;
+  Language language;
+  std::vector<std::pair<std::string, std::string>> files;  // written first
+  void (*prepare)(const std::filesystem::path& dir);       // more set-up, or null
+  std::string keys;
+  int code;
+  std::string shown;  // a part of the screen
+  std::vector<std::pair<std::string, std::string>> after;  // files and their whole text after
+  std::vector<std::string> exist;                          // files that must be there after
+};
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
+class Dialogues : public ConvertTextFiles, public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(Dialogues, ScreenCodeAndFiles) {
+  const DialogueCase& c = GetParam();
+  for (const auto& [name, text] : c.files) WriteFile(name, text);
+  if (c.prepare) c.prepare(dir());
+  const int code = Run(c.keys, [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(c.language))); });
+  EXPECT_EQ(code, c.code);
+  EXPECT_NE(screen().find(c.shown), std::string::npos) << screen();
+  for (const auto& [name, text] : c.after) EXPECT_EQ(ReadFile(name), text) << name;
+  for (const std::string& name : c.exist) EXPECT_TRUE(Exists(name)) << name;
 }
 
-TEST_F(ConvertTextTest, PeriodAtTheEndFindsALowerCaseExtensionToo) {
-  WriteFile("letter.doc", "hi\r\n");
-  Run("letter.\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_NE(screen().find("[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n"), std::string::npos) << screen();
-  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"hi\"\r\n");
-}
+namespace fs = std::filesystem;
 
-// Even a user the system lets write anything (root) does not create over a
-// file made read-only.
-TEST_F(ConvertTextTest, AReadOnlyFileIsNotCreatedOver) {
-  WriteFile("a.txt", "x\r\n");
-  WriteFile("keep.bas", "precious\r\n");
-  std::filesystem::permissions(dir() / "keep.bas", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                                       std::filesystem::perms::others_read);
-  Run("a.txt\rkeep.bas\rother.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_EQ(ReadFile("keep.bas"), "precious\r\n");
-  EXPECT_NE(screen().find("[BAS]->out> keep.bas\r\nout> other.bas\r\n"), std::string::npos) << screen();
-  EXPECT_EQ(ReadFile("other.bas"), "PRINT\"x\"\r\n");
-}
-
-TEST_F(ConvertTextTest, MissingInputAndDirectoriesAreNotFoundAndAskedAgain) {
-  std::filesystem::create_directory(dir() / "folder");
-  WriteFile("real.txt", "x\r\n");
-  Run("nosuch\rfolder\rreal.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_NE(screen().find("[DOC]->in> nosuch not found\r\nin> folder not found\r\nin> real.txt\r\n[BAS]->out> out.bas\r\n"),
-            std::string::npos);
-  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
-}
-
-TEST_F(ConvertTextTest, TheInputFileIsNeverTheOutputFile) {
-  const std::string text = "keep me\r\n";
-  WriteFile("a.txt", text);
-  std::filesystem::create_hard_link(dir() / "a.txt", dir() / "link.txt");
-  Run("a.txt\ra.txt\r./link.txt\rb.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_EQ(ReadFile("a.txt"), text);
-  EXPECT_NE(screen().find("[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile("b.bas"), "PRINT\"keep me\"\r\n");
-}
-
-// A FIFO would hold the open where no key reaches the program: at either
-// prompt it is not found, and the dialogue goes on.
-TEST_F(ConvertTextTest, AFifoAtEitherPromptIsRefusedAtOnce) {
-  ASSERT_EQ(std::system(("mkfifo '" + (dir() / "fifo").string() + "'").c_str()), 0);
-  WriteFile("real.txt", "x\n");
-  Run("fifo\rreal.txt\rfifo\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_NE(screen().find("[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n"),
-            std::string::npos)
-      << screen();
-  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"x\"\r\n");
-}
-
-TEST_F(ConvertTextTest, UncreatableOutputIsAskedAgainWithoutAMessage) {
-  WriteFile("a.txt", "x\r\n");
-  Run("a.txt\rno/such/dir/x.c\rok.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
-  EXPECT_NE(screen().find("[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n"), std::string::npos);
-  EXPECT_TRUE(Exists("ok.c"));
-}
-
-TEST_F(ConvertTextTest, AFullDeviceIsReportedAndFails) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WriteFile("a.txt", "x\r\n");
-  int code = Run("a.txt\r/dev/full\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
-  EXPECT_EQ(code, kExitFailure);
-  EXPECT_NE(screen().find("[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n"),
-            std::string::npos)
-      << screen();
-}
-
-// A file that cannot be read (here one whose first read fails with an I/O
-// error) must not pass for an empty text.
-TEST_F(ConvertTextTest, AnUnreadableInputIsReportedAndFails) {
-  int code = Run("/proc/self/mem\rout.c\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kC))); });
-  EXPECT_EQ(code, kExitFailure);
-  EXPECT_NE(screen().find("[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n"), std::string::npos)
-      << screen();
-}
-
-TEST_F(ConvertTextTest, EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ) {
-  int code = Run("\x1bout.bas\rtyped\rline\r\x1a", [](InOut& io) {
-    return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic)));
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_NE(screen().find("[DOC]->in> \r\n[BAS]->out> out.bas\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile("out.bas"), "PRINT\"typed\"\r\nPRINT\"line\"\r\n");
-}
-
-TEST_F(ConvertTextTest, EscAtTheOutputPromptWritesTheSourceOnTheScreen) {
-  WriteFile("a.txt", "x\r\n");
-  Run("a.txt\r\x1b", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kBatch))); });
-  EXPECT_NE(screen().find("[BAT]->out> \r\n@echo off\r\necho x\r\n"), std::string::npos) << screen();
-}
-
-TEST_F(ConvertTextTest, EditingKeysAtAPrompt) {
-  WriteFile("ab.txt", "x\r\n");
-  // Backspace takes one character, Delete the whole entry.
-  Run("zz\x7f" "ac\bb.txt\rout.bas\r", [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kQuickBasic))); });
-  EXPECT_NE(screen().find("in> zz\b \b\b \bac\b \bb.txt\r\n"), std::string::npos) << screen();
-  EXPECT_TRUE(Exists("out.bas"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    ConvertText, Dialogues,
+    ::testing::Values(
+        DialogueCase{"PeriodAtTheEndTakesTheDefaultExtension", Language::kC, {{"letter.DOC", "hi\r\n"}}, nullptr,
+                     "letter.\r\nout.\r\n", 0, "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
+                     {{"out.C", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}}, {}},
+        DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo", Language::kQuickBasic, {{"letter.doc", "hi\r\n"}},
+                     nullptr, "letter.\rout.bas\r", 0, "[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n",
+                     {{"out.bas", "PRINT\"hi\"\r\n"}}, {}},
+        // Even a user the system lets write anything (root) does not
+        // create over a file made read-only.
+        DialogueCase{"AReadOnlyFileIsNotCreatedOver", Language::kQuickBasic,
+                     {{"a.txt", "x\r\n"}, {"keep.bas", "precious\r\n"}},
+                     [](const fs::path& dir) {
+                       fs::permissions(dir / "keep.bas",
+                                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                     },
+                     "a.txt\rkeep.bas\rother.bas\r", 0, "[BAS]->out> keep.bas\r\nout> other.bas\r\n",
+                     {{"keep.bas", "precious\r\n"}, {"other.bas", "PRINT\"x\"\r\n"}}, {}},
+        DialogueCase{"MissingInputAndDirectoriesAreNotFoundAndAskedAgain", Language::kQuickBasic,
+                     {{"real.txt", "x\r\n"}}, [](const fs::path& dir) { fs::create_directory(dir / "folder"); },
+                     "nosuch\rfolder\rreal.txt\rout.bas\r", 0,
+                     "[DOC]->in> nosuch not found\r\nin> folder not found\r\nin> real.txt\r\n[BAS]->out> out.bas\r\n",
+                     {{"out.bas", "PRINT\"x\"\r\n"}}, {}},
+        DialogueCase{"TheInputFileIsNeverTheOutputFile", Language::kQuickBasic, {{"a.txt", "keep me\r\n"}},
+                     [](const fs::path& dir) { fs::create_hard_link(dir / "a.txt", dir / "link.txt"); },
+                     "a.txt\ra.txt\r./link.txt\rb.bas\r", 0, "[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n",
+                     {{"a.txt", "keep me\r\n"}, {"b.bas", "PRINT\"keep me\"\r\n"}}, {}},
+        // A FIFO would hold the open where no key reaches the program: at
+        // either prompt it is not found, and the dialogue goes on.
+        DialogueCase{"AFifoAtEitherPromptIsRefusedAtOnce", Language::kQuickBasic, {{"real.txt", "x\n"}},
+                     [](const fs::path& dir) {
+                       ASSERT_EQ(std::system(("mkfifo '" + (dir / "fifo").string() + "'").c_str()), 0);
+                     },
+                     "fifo\rreal.txt\rfifo\rout.bas\r", 0,
+                     "[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n",
+                     {{"out.bas", "PRINT\"x\"\r\n"}}, {}},
+        DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage", Language::kC, {{"a.txt", "x\r\n"}}, nullptr,
+                     "a.txt\rno/such/dir/x.c\rok.c\r", 0, "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
+                     {{"ok.c", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}}, {}},
+        DialogueCase{"AFullDeviceIsReportedAndFails", Language::kC, {{"a.txt", "x\r\n"}}, nullptr, "a.txt\r/dev/full\r",
+                     kExitFailure, "[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n", {},
+                     {}},
+        // A file that cannot be read (here one whose first read fails with
+        // an I/O error) must not pass for an empty text.
+        DialogueCase{"AnUnreadableInputIsReportedAndFails", Language::kC, {}, nullptr, "/proc/self/mem\rout.c\r",
+                     kExitFailure, "[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n", {}, {}},
+        DialogueCase{"EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ", Language::kQuickBasic, {}, nullptr,
+                     "\x1bout.bas\rtyped\rline\r\x1a", 0, "[DOC]->in> \r\n[BAS]->out> out.bas\r\n",
+                     {{"out.bas", "PRINT\"typed\"\r\nPRINT\"line\"\r\n"}}, {}},
+        DialogueCase{"EscAtTheOutputPromptWritesTheSourceOnTheScreen", Language::kBatch, {{"a.txt", "x\r\n"}},
+                     nullptr, "a.txt\r\x1b", 0, "[BAT]->out> \r\n@echo off\r\necho x\r\n", {}, {}},
+        // Backspace takes one character, Delete the whole entry.
+        DialogueCase{"EditingKeysAtAPrompt", Language::kQuickBasic, {{"ab.txt", "x\r\n"}}, nullptr,
+                     "zz\x7f" "ac\bb.txt\rout.bas\r", 0, "in> zz\b \b\b \bac\b \bb.txt\r\n", {}, {"out.bas"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kestryn

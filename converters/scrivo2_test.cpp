@@ -4,12 +4,12 @@
 
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-class Scrivo2Test : public testing::ConverterFixture {
+class Scrivo2 : public testing::LineProgramTest {
  protected:
   static std::string Head() {
     std::string s;
@@ -40,7 +40,7 @@ class Scrivo2Test : public testing::ConverterFixture {
   }
 };
 
-TEST_F(Scrivo2Test, MConvertsToModula2WithTheBoxOnTheNextLine) {
+TEST_F(Scrivo2, MConvertsToModula2WithTheBoxOnTheNextLine) {
   WriteFile("letter.txt", "Dear Sir\r\n");
   EXPECT_EQ(Run("mletter.txt\r\nletter.mod\r\n", RunScrivo2), 0);
   EXPECT_EQ(screen(), Head() + "m\r\n" + Box(Language::kModula2) +
@@ -58,7 +58,7 @@ struct InvalidKey {
 void PrintTo(const InvalidKey& c, std::ostream* os) { *os << c.name; }
 
 
-class Scrivo2Invalid : public Scrivo2Test, public ::testing::WithParamInterface<InvalidKey> {};
+class Scrivo2Invalid : public Scrivo2, public ::testing::WithParamInterface<InvalidKey> {};
 
 TEST_P(Scrivo2Invalid, EndsWithInvalidChoice) {
   EXPECT_EQ(Run(GetParam().keys, RunScrivo2), 0);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Scrivo2Invalid,
 // At a UTF-8 terminal a key is one keypress, whatever it sends: the choice
 // is invalid, the echo shows the character typed, and no byte of the key is
 // left over.
-TEST_F(Scrivo2Test, AKeyOfSeveralBytesIsOneInvalidChoiceAtATerminal) {
+TEST_F(Scrivo2, AKeyOfSeveralBytesIsOneInvalidChoiceAtATerminal) {
   const InvalidKey cases[] = {
       {"e acute", "\xc3\xa9", "\xc3\xa9"},
       {"euro sign", "\xe2\x82\xac", "\xe2\x82\xac"},
@@ -86,7 +86,7 @@ TEST_F(Scrivo2Test, AKeyOfSeveralBytesIsOneInvalidChoiceAtATerminal) {
   }
 }
 
-TEST_F(Scrivo2Test, LfLineEndsScriptTheSameRunAsCrLf) {
+TEST_F(Scrivo2, LfLineEndsScriptTheSameRunAsCrLf) {
   WriteFile("letter.txt", "Hi\r\n");
   Run("cletter.txt\r\nletter.c\r\n", RunScrivo2);
   std::string with_crlf = screen();
@@ -98,7 +98,7 @@ TEST_F(Scrivo2Test, LfLineEndsScriptTheSameRunAsCrLf) {
 }
 
 // Input that ends at any prompt ends the program instead of hanging.
-TEST_F(Scrivo2Test, EndOfInputAtEveryPromptEndsTheProgram) {
+TEST_F(Scrivo2, EndOfInputAtEveryPromptEndsTheProgram) {
   WriteFile("in.txt", "x\r\n");
   EXPECT_EQ(Run("", RunScrivo2), 0);  // the menu key: end mark, an invalid choice
   EXPECT_EQ(Run("c", RunScrivo2), kExitInterrupted);
@@ -110,7 +110,7 @@ TEST_F(Scrivo2Test, EndOfInputAtEveryPromptEndsTheProgram) {
   EXPECT_EQ(ReadFile("out.bas"), "PRINT\"abc\"\r\n");
 }
 
-TEST_F(Scrivo2Test, CtrlCEndsTheProgramWithCode6) {
+TEST_F(Scrivo2, CtrlCEndsTheProgramWithCode6) {
   EXPECT_EQ(Run("\x03", RunScrivo2), kExitInterrupted);
   EXPECT_EQ(Run("cin\x03", RunScrivo2), kExitInterrupted);
 }

@@ -3,23 +3,36 @@
 #include <gtest/gtest.h>
 
 #include "converters/source_templates.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
 
-constexpr std::uint8_t kTL = 201, kTR = 187, kH = 205, kV = 186, kBL = 200, kBR = 188;
+using namespace testing::frame;
 
-const char* const kTitleBox[] = {
-    "**************************************************************",
-    "*                          SCRIVO                            *",
-    "*         Edwin K. Vorley's text - to - source code          *",
-    "*                 Converter version 3.1                      *",
-    "*          Enter choice of source code language below        *",
-    "**************************************************************",
-};
+// The title box on rows 0 to 5: 62 columns framed by stars, and on rows 1
+// to 4 one text each at its column, blanks around it.
+void ExpectTitleBox(const ScreenModel& m) {
+  const std::string stars(62, '*');
+  EXPECT_EQ(m.RowText(0), stars);
+  EXPECT_EQ(m.RowText(5), stars);
+  const struct {
+    std::size_t column;
+    std::string_view text;
+  } lines[] = {{27, "SCRIVO"},
+               {10, "Edwin K. Vorley's text - to - source code"},
+               {18, "Converter version 3.1"},
+               {11, "Enter choice of source code language below"}};
+  for (int r = 1; r <= 4; ++r) {
+    const auto& line = lines[r - 1];
+    std::string want(62, ' ');
+    want.front() = want.back() = '*';
+    want.replace(line.column, line.text.size(), line.text);
+    EXPECT_EQ(m.RowText(r), want);
+  }
+}
 
-class Scrivo3Test : public testing::ConverterFixture {
+class Scrivo3 : public testing::LineProgramTest {
  protected:
   // Runs scrivo3 over a key script; the model is left in screen_.
   int RunKeys(std::vector<std::string> keys) {
@@ -30,11 +43,11 @@ class Scrivo3Test : public testing::ConverterFixture {
   std::unique_ptr<ScreenFixture> fixture_;
 };
 
-TEST_F(Scrivo3Test, MenuAtRow11Column26OverTheTitleBox) {
+TEST_F(Scrivo3, MenuAtRow11Column26OverTheTitleBox) {
   // The input ends while the menu waits: the program ends there (code 6),
   // with the menu still on the screen to look at.
   EXPECT_EQ(RunKeys({""}), 6);
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(model().RowText(r), kTitleBox[r]);
+  ExpectTitleBox(model());
   // "Language choice" is the longest field (15): W 17, frame columns 26..44.
   EXPECT_EQ(model().Row(11).substr(26, 19), std::string(1, char(kTL)) + char(kH) + "Language choice" + char(kH) + char(kTR));
   const char* items[] = {"Modula-2", "Pascal", "Lisp", "C", "QuickBasic", "GW Basic", "DOS batch file"};
@@ -51,13 +64,12 @@ TEST_F(Scrivo3Test, MenuAtRow11Column26OverTheTitleBox) {
   EXPECT_NE(fixture_->terminal().find("\x1b[7m Modula-2"), std::string::npos);
 }
 
-TEST_F(Scrivo3Test, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
+TEST_F(Scrivo3, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
   EXPECT_EQ(RunKeys({"\x1b[B", "\x1b", ""}), 0);
-  std::string expected;
-  for (const char* row : kTitleBox) expected += std::string(row) + "\n";
-  expected += "\nInvalid choice\n";
-  expected += std::string(25 - 8, '\n');
-  EXPECT_EQ(model().TextDump(), expected);
+  ExpectTitleBox(model());
+  EXPECT_EQ(model().RowText(6), "");
+  EXPECT_EQ(model().RowText(7), "Invalid choice");
+  for (int r = 8; r < 25; ++r) EXPECT_EQ(model().RowText(r), "") << "row " << r;
   EXPECT_EQ(model().AttrDump(), [] {
     std::string s;
     for (int r = 0; r < 25; ++r) s += std::string(80, '.') + "\n";
@@ -67,7 +79,7 @@ TEST_F(Scrivo3Test, EscGivesInvalidChoiceOneEmptyLineUnderTheTitleBox) {
   EXPECT_EQ(model().cursor_col(), 0);
 }
 
-TEST_F(Scrivo3Test, ChoicesGiveTheirLanguages) {
+TEST_F(Scrivo3, ChoicesGiveTheirLanguages) {
   struct Case {
     std::string_view what;
     std::string keys;
@@ -103,7 +115,7 @@ TEST_F(Scrivo3Test, ChoicesGiveTheirLanguages) {
   }
 }
 
-TEST_F(Scrivo3Test, CtrlCInTheMenuEndsWith6) {
+TEST_F(Scrivo3, CtrlCInTheMenuEndsWith6) {
   EXPECT_EQ(RunKeys({"\x1b[B\x03"}), 6);
   EXPECT_EQ(RunKeys({"\x03\r"}), 6);
 }

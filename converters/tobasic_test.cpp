@@ -1,5 +1,6 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
+#include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BasicOutputNameTest, FollowsTheNamingRule) {
+TEST(BasicOutputName, FollowsTheNamingRule) {
   struct Case {
     const char* typed;
     const char* output;  // null: error 5
@@ -36,7 +37,7 @@ TEST(BasicOutputNameTest, FollowsTheNamingRule) {
   }
 }
 
-TEST(BasicAnswerItemTest, TakesOneItem) {
+TEST(BasicAnswerItem, TakesOneItem) {
   struct Case {
     const char* answer;
     const char* item;  // null: refused, the question is put again
@@ -66,47 +67,29 @@ TEST(BasicAnswerItemTest, TakesOneItem) {
   }
 }
 
-TEST(BasicPrintLineTest, QuotesGoThroughTheCharacterFunction) {
+TEST(BasicPrintLine, QuotesGoThroughTheCharacterFunction) {
   EXPECT_EQ(BasicPrintLine(""), "PRINT\"\"");
   EXPECT_EQ(BasicPrintLine("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"");
   EXPECT_EQ(BasicPrintLine("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"");
   EXPECT_EQ(BasicPrintLine("a\tb\x1b"), "PRINT\"a\tb\x1b\"");
 }
 
-class TobasicTest : public testing::Test {
+class Tobasic : public testing::LineProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tobasic_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::ifstream f(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   // Runs the program on a script; the screen text is kept in screen_.
   int Run(const std::string& script) {
     ScriptedBytes source(script);
     LineInput input(source, false);
     StringSink screen;
-    FileSystem files(dir_.string());
+    FileSystem files(dir().string());
     int code = RunTobasic(input, screen, files);
     screen_ = screen.text();
     return code;
   }
   // The lines DosTextReader gives for a file's bytes.
   std::vector<std::string> LinesOf(const std::string& bytes) {
-    Put("in.txt", bytes);
-    FileSystem files(dir_.string());
+    WriteFile("in.txt", bytes);
+    FileSystem files(dir().string());
     auto in = files.OpenInput("in.txt");
     DosTextReader reader(*in);
     std::vector<std::string> lines;
@@ -128,23 +111,21 @@ class TobasicTest : public testing::Test {
     return screen_.substr(at, screen_.find("\r\n", at) - at);
   }
 
-  fs::path dir_;
-  std::string screen_;
 };
 
 constexpr std::string_view kHead =
     "\x1b[H\x1b[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
 
-TEST_F(TobasicTest, ConvertsAFileAndShowsEveryLine) {
-  Put("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
+TEST_F(Tobasic, ConvertsAFileAndShowsEveryLine) {
+  WriteFile("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
   ASSERT_EQ(Run("  LETTER.TXT \r\n"), 0);
   const std::string body = "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
                            "PRINT\"Yours\"\r\n";
-  EXPECT_EQ(Get("LETTER.BAS"), body);
+  EXPECT_EQ(ReadFile("LETTER.BAS"), body);
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
 
-TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
+TEST_F(Tobasic, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -165,60 +146,48 @@ TEST_F(TobasicTest, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
       {"\x1a", {}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
-TEST_F(TobasicTest, LineFeedOnlyFileGivesALineEach) {
-  Put("unix.txt", "one\ntwo\n");
+TEST_F(Tobasic, LineFeedOnlyFileGivesALineEach) {
+  WriteFile("unix.txt", "one\ntwo\n");
   ASSERT_EQ(Run("unix.txt\n"), 0);
-  EXPECT_EQ(Get("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
+  EXPECT_EQ(ReadFile("unix.BAS"), "CLS\r\nPRINT\"one\"\r\nPRINT\"two\"\r\n");
 }
 
 // Text files as editors on Linux, DOS and old Macs write them convert as
 // the file of the same lines with CR LF line ends.
-TEST_F(TobasicTest, EveryKindOfLineEndConvertsAsCrLf) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string crlf;
-  };
-  const Case cases[] = {
-      {"LF only", "Hello world\nSecond line\n", "Hello world\r\nSecond line\r\n"},
-      {"lone CR", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
-      {"mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
-      {"last line without a line end", "first\nlast", "first\r\nlast\r\n"},
-      {"last line before byte 26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
-      {"only a line end", "\n", "\r\n"},
-  };
-  for (const Case& c : cases) {
-    Put("crlf.txt", c.crlf);
+TEST_F(Tobasic, EveryKindOfLineEndConvertsAsCrLf) {
+  for (const testing::TextFileCase& c : testing::kTextFiles) {
+    if (c.crlf.empty()) continue;  // an empty file is an error, below
+    WriteFile("crlf.txt", std::string(c.crlf));
     ASSERT_EQ(Run("crlf.txt\r\n"), 0) << c.name;
-    const std::string expected = Get("crlf.BAS");
-    Put("text.txt", c.text);
+    const std::string expected = ReadFile("crlf.BAS");
+    WriteFile("text.txt", std::string(c.text));
     ASSERT_EQ(Run("text.txt\r\n"), 0) << c.name;
-    EXPECT_EQ(Get("text.BAS"), expected) << c.name;
+    EXPECT_EQ(ReadFile("text.BAS"), expected) << c.name;
   }
-  Put("empty.txt", "");
+  WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "62");
 }
 
 // The line is converted as it is read, a buffer at a time: quotes and line
 // ends that fall on the edges of the buffers are converted all the same.
-TEST_F(TobasicTest, LinesAcrossReadBuffersConvertWhole) {
+TEST_F(Tobasic, LinesAcrossReadBuffersConvertWhole) {
   constexpr std::size_t kBuffer = 1 << 16;
   std::string text(3 * kBuffer + 5, 'x');
   for (std::size_t at : {kBuffer - 1, kBuffer, 2 * kBuffer + 1}) text[at] = '"';
   text[3 * kBuffer - 1] = '\r';  // CR at a buffer's end, its LF in the next
   text[3 * kBuffer] = '\n';
-  Put("wide.txt", text);
+  WriteFile("wide.txt", text);
   ASSERT_EQ(Run("wide.txt\r\n"), 0);
   std::string first = text.substr(0, 3 * kBuffer - 1);
   std::string second = text.substr(3 * kBuffer + 1);
-  EXPECT_EQ(Get("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
+  EXPECT_EQ(ReadFile("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
 }
 
-TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
+TEST_F(Tobasic, LongLineWithQuotesIsConvertedWhole) {
   std::string line;
   std::string want = "PRINT\"";
   for (int i = 0; i < 1000; ++i) {
@@ -227,23 +196,23 @@ TEST_F(TobasicTest, LongLineWithQuotesIsConvertedWhole) {
   }
   want += "\"";
   ASSERT_EQ(line.size(), 10000u);
-  Put("long.txt", line + "\r\n");
+  WriteFile("long.txt", line + "\r\n");
   ASSERT_EQ(Run("long.txt\r\n"), 0);
-  EXPECT_EQ(Get("long.BAS"), "CLS\r\n" + want + "\r\n");
+  EXPECT_EQ(ReadFile("long.BAS"), "CLS\r\n" + want + "\r\n");
 }
 
-TEST_F(TobasicTest, RefusedAnswerIsAskedAgain) {
-  Put("B.TXT", "x\r\n");
+TEST_F(Tobasic, RefusedAnswerIsAskedAgain) {
+  WriteFile("B.TXT", "x\r\n");
   ASSERT_EQ(Run("A,B\r\n\"B.TXT\"\r\n"), 0);
   const std::string want = std::string(kHead) + "A,B\r\n\r\nRedo from start\r\n\"B.TXT\"\r\nCLS\r\n";
   EXPECT_EQ(screen_.substr(0, want.size()), want);
-  EXPECT_EQ(Get("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
+  EXPECT_EQ(ReadFile("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
 }
 
-TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
-  Put("empty.txt", "");
+TEST_F(Tobasic, EmptyFileStopsWithError62AfterCls) {
+  WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
-  EXPECT_EQ(Get("empty.BAS"), "CLS\r\n");
+  EXPECT_EQ(ReadFile("empty.BAS"), "CLS\r\n");
   const std::string head = std::string(kHead) + "empty.txt\r\nCLS\r\n\r\nError 62 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, head.size()), head);
   const std::string tail = "\r\n\r\nHit any key to return to system\r\n";
@@ -251,8 +220,8 @@ TEST_F(TobasicTest, EmptyFileStopsWithError62AfterCls) {
   EXPECT_EQ(screen_.substr(screen_.size() - tail.size()), tail);
 }
 
-TEST_F(TobasicTest, ErrorsOfTheTable) {
-  fs::create_directories(dir_ / "sub");
+TEST_F(Tobasic, ErrorsOfTheTable) {
+  fs::create_directories(dir() / "sub");
   struct Case {
     const char* answer;
     const char* error;
@@ -268,84 +237,76 @@ TEST_F(TobasicTest, ErrorsOfTheTable) {
       {"PROG.bas", "55"},
       {"Prog.Ba", "55"},
   };
-  Put("PROG.BAS", "10 PRINT\r\n");
-  Put("PROG.bas", "keep\r\n");
-  Put("Prog.Ba", "keep too\r\n");
-  Put("LETTER.", "text\r\n");
+  WriteFile("PROG.BAS", "10 PRINT\r\n");
+  WriteFile("PROG.bas", "keep\r\n");
+  WriteFile("Prog.Ba", "keep too\r\n");
+  WriteFile("LETTER.", "text\r\n");
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string(c.answer) + "\r\nk"), 1) << c.answer;
     EXPECT_EQ(ErrorNumberShown(), c.error) << c.answer << "\n" << screen_;
     EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
     EXPECT_EQ(screen_.find("CLS"), std::string::npos) << c.answer;
   }
-  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
-  EXPECT_EQ(Get("PROG.bas"), "keep\r\n");
-  EXPECT_EQ(Get("Prog.Ba"), "keep too\r\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_EQ(ReadFile("PROG.bas"), "keep\r\n");
+  EXPECT_EQ(ReadFile("Prog.Ba"), "keep too\r\n");
 }
 
-TEST_F(TobasicTest, OutputThatIsTheInputUnderAnotherNameIsRefused) {
-  Put("data.txt", "precious\r\n");
-  fs::create_hard_link(dir_ / "data.txt", dir_ / "data.BAS");
+TEST_F(Tobasic, OutputThatIsTheInputUnderAnotherNameIsRefused) {
+  WriteFile("data.txt", "precious\r\n");
+  fs::create_hard_link(dir() / "data.txt", dir() / "data.BAS");
   EXPECT_EQ(Run("data.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "55");
-  EXPECT_EQ(Get("data.txt"), "precious\r\n");
+  EXPECT_EQ(ReadFile("data.txt"), "precious\r\n");
 }
 
-TEST_F(TobasicTest, FullDiskIsError61) {
+TEST_F(Tobasic, FullDiskIsError61) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  Put("big.txt", std::string(200000, 'x') + "\r\n");
-  fs::create_symlink("/dev/full", dir_ / "big.BAS");
+  WriteFile("big.txt", std::string(200000, 'x') + "\r\n");
+  fs::create_symlink("/dev/full", dir() / "big.BAS");
   EXPECT_EQ(Run("big.txt\r\n"), 1);
   EXPECT_EQ(ErrorNumberShown(), "61");
   EXPECT_LE(ReportLine().size(), 80u) << "one screen line: " << ReportLine();
 }
 
-TEST_F(TobasicTest, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
+TEST_F(Tobasic, ReportWaitsForOneKeyAndEndsAtEndOfInput) {
   EXPECT_EQ(Run("missing.txt\r\n"), 1);
   const std::string want = std::string(kHead) + "missing.txt\r\n\r\nError 53 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, want.size()), want);
   EXPECT_NE(screen_.find("\r\n\r\nHit any key to return to system\r\n"), std::string::npos);
 }
 
-class TobasicCommandTest : public TobasicTest {
+class TobasicCommand : public Tobasic {
  protected:
-  // The command line with standard input and output as "stdin" and "stdout".
-  int Command(std::vector<std::string> args) {
-    FileSystem files(dir_.string());
-    FileStreams streams(files, "stdin", "stdout");
-    int code = RunTobasicCommand(args, kTobasicInfo, files, streams);
-    errors_ = streams.errors();
-    return code;
-  }
-  std::string errors_;
+  int Command(const std::vector<std::string>& args) { return RunCommand(RunTobasicCommand, args, kTobasicInfo); }
 };
 
-TEST_F(TobasicCommandTest, ConvertsEachFileToItsBasNameSilently) {
-  Put("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
-  Put("notes", "one");
+TEST_F(TobasicCommand, ConvertsEachFileToItsBasNameSilently) {
+  WriteFile("LETTER.TXT", "Dear Sir,\nsay \"hi\"\n");
+  WriteFile("notes", "one");
   ASSERT_EQ(Run("LETTER.TXT\r\n"), 0);
-  const std::string from_dialogue = Get("LETTER.BAS");
-  fs::remove(dir_ / "LETTER.BAS");
+  const std::string from_dialogue = ReadFile("LETTER.BAS");
+  fs::remove(dir() / "LETTER.BAS");
   EXPECT_EQ(Command({"LETTER.TXT", "notes"}), 0);
-  EXPECT_EQ(Get("LETTER.BAS"), from_dialogue);
-  EXPECT_EQ(Get("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
+  EXPECT_EQ(ReadFile("LETTER.BAS"), from_dialogue);
+  EXPECT_EQ(ReadFile("notes.BAS"), "CLS\r\nPRINT\"one\"\r\n");
   EXPECT_EQ(errors_, "");
-  EXPECT_FALSE(fs::exists(dir_ / "stdout"));
+  EXPECT_FALSE(fs::exists(dir() / "stdout"));
 }
 
-TEST_F(TobasicCommandTest, DashIsStandardInputToStandardOutput) {
-  Put("stdin", "from a pipe\n");
+TEST_F(TobasicCommand, DashIsStandardInputToStandardOutput) {
+  WriteFile("stdin", "from a pipe\n");
   EXPECT_EQ(Command({"-"}), 0);
-  EXPECT_EQ(Get("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
+  EXPECT_EQ(ReadFile("stdout"), "CLS\r\nPRINT\"from a pipe\"\r\n");
   EXPECT_EQ(errors_, "");
 }
 
-TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
-  Put("good.txt", "x\n");
-  Put("later.txt", "y\n");
-  Put("PROG.BAS", "10 PRINT\r\n");
-  Put("empty.txt", "");
-  Put("stdin", "");
+TEST_F(TobasicCommand, TheFirstFailureIsOneLineAndEndsTheRun) {
+  WriteFile("good.txt", "x\n");
+  WriteFile("later.txt", "y\n");
+  WriteFile("PROG.BAS", "10 PRINT\r\n");
+  WriteFile("empty.txt", "");
+  WriteFile("stdin", "");
   const struct {
     std::vector<std::string> args;
     int code;
@@ -361,21 +322,21 @@ TEST_F(TobasicCommandTest, TheFirstFailureIsOneLineAndEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    fs::remove(dir_ / "later.BAS");
+    fs::remove(dir() / "later.BAS");
     EXPECT_EQ(Command(c.args), c.code);
     EXPECT_EQ(errors_, c.error);
-    EXPECT_FALSE(fs::exists(dir_ / "later.BAS"));
+    EXPECT_FALSE(fs::exists(dir() / "later.BAS"));
   }
-  EXPECT_EQ(Get("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
   if (fs::exists("/dev/full")) {
-    Put("full.txt", "x\n");
-    fs::create_symlink("/dev/full", dir_ / "full.BAS");
+    WriteFile("full.txt", "x\n");
+    fs::create_symlink("/dev/full", dir() / "full.BAS");
     EXPECT_EQ(Command({"full.txt"}), 1);
     EXPECT_EQ(errors_, "tobasic: full.txt: error 61: Disk full\n");
   }
 }
 
-TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
+TEST(BasicErrorHeading, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(5), "Error 05 occurred");
   EXPECT_EQ(BasicErrorHeading(7), "Error 07 occurred");
   EXPECT_EQ(BasicErrorText(7), "Out of memory");
@@ -385,7 +346,7 @@ TEST(BasicErrorHeadingTest, KnownAndUnknownNumbers) {
   EXPECT_EQ(BasicErrorHeading(0), "Unprintable error");
 }
 
-TEST(BasicErrorForTest, MapsTheSystemsReasons) {
+TEST(BasicErrorFor, MapsTheSystemsReasons) {
   struct Case {
     int err;
     bool dir_missing;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "converters/convert_text.h"
-#include "converters/testing/converter_fixture.h"
+#include "platform/testing/line_program_test.h"
 
 namespace kestryn {
 namespace {
@@ -40,33 +40,33 @@ struct Toolchain {
 void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
 
 
-class RealToolchain : public testing::ConverterFixture, public ::testing::WithParamInterface<Toolchain> {};
+class RealToolchain : public testing::LineProgramTest, public ::testing::WithParamInterface<Toolchain> {};
 
+// What every generated program prints for the letter.
+const std::string kText = "Hello, world\nSecond line, quite sure\n\nLast\n";
+
+// The program from a DOS text file prints its lines; so does the program
+// from a text file as written on Linux (LF line ends, the last line without
+// one): every line reaches it.
 TEST_P(RealToolchain, GeneratedProgramPrintsTheText) {
   const Toolchain& t = GetParam();
   if (!HaveTool(t.tool)) GTEST_SKIP() << t.tool << " is not installed";
-  WriteFile("letter.txt", "Hello, world\r\nSecond line, quite sure\r\n\r\nLast\r\n");
-  std::string keys = std::string("letter.txt\r") + t.source + "\r";
-  ASSERT_EQ(Run(keys, [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(t.language))); }), 0);
-  std::string cd = "cd '" + dir().string() + "' && ";
-  ASSERT_EQ(std::system((cd + t.build + " >build.log 2>&1").c_str()), 0) << ReadFile("build.log");
-  EXPECT_EQ(Capture(cd + t.run), t.expected);
-}
-
-const std::string kText = "Hello, world\nSecond line, quite sure\n\nLast\n";
-
-// A text file as written on Linux (LF line ends, the last line without
-// one): every line reaches the program, which prints what the program
-// from the DOS file of the same lines prints.
-TEST_P(RealToolchain, ProgramFromALinuxTextFilePrintsEveryLine) {
-  const Toolchain& t = GetParam();
-  if (!HaveTool(t.tool)) GTEST_SKIP() << t.tool << " is not installed";
-  WriteFile("letter.txt", "Hello, world\nSecond line, quite sure\n\nLast");
-  std::string keys = std::string("letter.txt\r") + t.source + "\r";
-  ASSERT_EQ(Run(keys, [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(t.language))); }), 0);
-  std::string cd = "cd '" + dir().string() + "' && ";
-  ASSERT_EQ(std::system((cd + t.build + " >build.log 2>&1").c_str()), 0) << ReadFile("build.log");
-  EXPECT_EQ(Capture(cd + t.run), t.expected);
+  const struct {
+    const char* what;
+    const char* text;
+  } letters[] = {
+      {"DOS text", "Hello, world\r\nSecond line, quite sure\r\n\r\nLast\r\n"},
+      {"Linux text", "Hello, world\nSecond line, quite sure\n\nLast"},
+  };
+  for (const auto& letter : letters) {
+    SCOPED_TRACE(letter.what);
+    WriteFile("letter.txt", letter.text);
+    std::string keys = std::string("letter.txt\r") + t.source + "\r";
+    ASSERT_EQ(Run(keys, [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(t.language))); }), 0);
+    std::string cd = "cd '" + dir().string() + "' && ";
+    ASSERT_EQ(std::system((cd + t.build + " >build.log 2>&1").c_str()), 0) << ReadFile("build.log");
+    EXPECT_EQ(Capture(cd + t.run), t.expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,57 +5,23 @@
 #include <chrono>
 #include <optional>
 
-#include "filetools/test_support.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 namespace fs = std::filesystem;
 
-TEST(AttributeText, ChosenByTheWholeWord) {
-  struct Case {
-    std::uint16_t word;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {0x00, "This file is a normal file."},
-      {0x01, "This file is a read-only file."},
-      {0x02, "This file is a hidden file."},
-      {0x04, "This file is a system file."},
-      {0x07, " This file is read-only & hidden"},
-      {0x08, " This is a volume label - not a file."},
-      {0x10, " This is a directory - not a file."},
-      {0x20, "This is a normal, archived file."},
-      {0x21, "file is read-only, archived file"},
-      {0x22, "This is a hidden, archived file."},
-      {0x24, "File is a system, archived file."},
-      {0x27, "File is system file."},
-      // Combinations are not looked at bit by bit.
-      {0x03, " Invalid entry returned.."},
-      {0x05, " Invalid entry returned.."},
-      {0x06, " Invalid entry returned.."},
-      {0x23, " Invalid entry returned.."},
-      {0x30, " Invalid entry returned.."},
-      {0x3F, " Invalid entry returned.."},
-      {0x120, " Invalid entry returned.."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(AttributeText(c.word), c.text) << std::hex << c.word;
-}
 
 // Info through the console, as the programs show it.
-std::string InfoOf(const TempDir& dir, const std::string& name) {
-  StringSink sink;
-  StreamConsole console(sink);
-  ScriptedBytes no_keys("");
-  Keyboard keys(no_keys, false);
-  FileSystem files(dir.path().string());
-  InOut io(keys, console, files);
-  CheckedFile file = OpenExistingFile(files, name);
+std::string InfoOf(const ScratchDir& dir, const std::string& name) {
+  testing::LineConsole console("", dir.str());
+  CheckedFile file = OpenExistingFile(console.files(), name);
   EXPECT_TRUE(file.opened()) << name;
-  ShowFileInfo(io, name, file);
+  ShowFileInfo(console.io(), name, file);
   CloseCheckedFile(file);
-  return sink.text();
+  return console.output();
 }
 
 struct InfoCase {
@@ -82,7 +48,7 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
       {"normal", 2, attribute_word::kNormal,
        "The file's size is ->     2\r\nThe attribute number of file ->0000\r\nThis file is a normal file."},
   };
-  TempDir dir;
+  ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("f.txt", std::string(c.size, 'q'));
@@ -98,8 +64,55 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
   }
 }
 
+// What Info says of a file after its attribute word is set: the word in four
+// hex digits, then the text chosen by the whole word (a combination no text
+// names is not read bit by bit).
+TEST(ShowFileInfo, TheAttributeLinesSayTheFilesWholeWord) {
+  struct Case {
+    std::uint16_t word;
+    std::string_view hex;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0x00, "0000", "This file is a normal file."},
+      {0x01, "0001", "This file is a read-only file."},
+      {0x02, "0002", "This file is a hidden file."},
+      {0x04, "0004", "This file is a system file."},
+      {0x07, "0007", " This file is read-only & hidden"},
+      {0x20, "0020", "This is a normal, archived file."},
+      {0x21, "0021", "file is read-only, archived file"},
+      {0x22, "0022", "This is a hidden, archived file."},
+      {0x24, "0024", "File is a system, archived file."},
+      {0x27, "0027", "File is system file."},
+      {0x03, "0003", " Invalid entry returned.."},
+      {0x05, "0005", " Invalid entry returned.."},
+      {0x06, "0006", " Invalid entry returned.."},
+      {0x23, "0023", " Invalid entry returned.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hex));
+    ScratchDir dir;
+    dir.Write("f", "abc");
+    ASSERT_TRUE(SetAttributeWord(FileSystem(dir.str()), "f", c.word));
+    const std::string want = "The attribute number of file ->" + std::string(c.hex) + "\r\n" + std::string(c.text);
+    const std::string info = InfoOf(dir, "f");
+    ASSERT_GE(info.size(), want.size());
+    EXPECT_EQ(info.substr(info.size() - want.size()), want);
+  }
+}
+
+// Words no regular file carries: a volume label, a directory, and
+// combinations with those bits or with bits DOS has no meaning for.
+TEST(AttributeText, WordsNoRegularFileCarries) {
+  EXPECT_EQ(AttributeText(0x08), " This is a volume label - not a file.");
+  EXPECT_EQ(AttributeText(0x10), " This is a directory - not a file.");
+  for (std::uint16_t word : std::initializer_list<std::uint16_t>{0x30, 0x3F, 0x120}) {
+    EXPECT_EQ(AttributeText(word), " Invalid entry returned..") << std::hex << word;
+  }
+}
+
 TEST(ShowFileInfo, YearOfAFreshFileAndOfAZeroedDate) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "abc");
   std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
   std::string year = std::to_string(static_cast<int>(today.year()));
@@ -114,14 +127,14 @@ TEST(ShowFileInfo, YearOfAFreshFileAndOfAZeroedDate) {
 }
 
 TEST(ShowFileInfo, SizeBeyondThirtyTwoBits) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("big", "");
   fs::resize_file(dir / "big", 4'294'967'296ULL + 17);  // sparse
   EXPECT_NE(InfoOf(dir, "big").find("The file's size is ->4294967313\r\n"), std::string::npos);
 }
 
 TEST(OpenExistingFile, AcceptsReadOnlyFilesAndRefusesTheRest) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("locked", "x");
   fs::permissions(dir / "locked", fs::perms::owner_read);
   fs::create_directory(dir / "sub");
@@ -133,7 +146,7 @@ TEST(OpenExistingFile, AcceptsReadOnlyFilesAndRefusesTheRest) {
 }
 
 TEST(SetAttributeWord, NormalMakesAHiddenSystemReadOnlyFileWritableInOneCall) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   FileSystem files(dir.path().string());
   ASSERT_TRUE(SetAttributeWord(files, "f", attribute_word::kSystem));

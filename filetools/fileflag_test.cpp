@@ -12,14 +12,14 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "filetools/test_support.h"
+#include "platform/testing/test_support.h"
 #include "platform/file_attributes.h"
 
 namespace kestryn {
 namespace {
 
 using testing::RunLineProgram;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string Start() {
   std::string s;
@@ -47,13 +47,48 @@ std::string Pass(std::initializer_list<std::string_view> names, std::string_view
   return s + std::string(kChoices) + std::string(echo) + std::string(kQuestion);
 }
 
-TEST(Fileflag, ReadOnlyThenNormalOnOneFile) {
-  TempDir dir;
-  dir.Write("memo.txt", "hello");
-  auto run = RunLineProgram(RunFileflag, "memo.txt\rry memo.txt\rnn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"memo.txt"}, "r") + Pass({"memo.txt"}, "n"));
-  EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "memo.txt"), 0x00);
+// Dialogues from a pipe on one file: its attribute word before (if set),
+// the keys, and the transcript and word after.
+TEST(Fileflag, DialoguesOnOneFile) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::uint16_t> before;
+    std::string keys;
+    std::string transcript;  // after the start
+    std::optional<std::uint16_t> after;
+  };
+  const Case cases[] = {
+      {"read-only, then normal", "memo.txt", std::nullopt, "memo.txt\rry memo.txt\rnn",
+       Pass({"memo.txt"}, "r") + Pass({"memo.txt"}, "n"), 0x00},
+      {"read-only stays", "a", std::nullopt, "a\rrn", Pass({"a"}, "r"), 0x01},
+      // A missing name, a folder and blanks are asked again on a new line.
+      {"names that fail", "real", std::nullopt, "ghost\rfolder\r  \rreal\rxn",
+       Pass({"ghost", "folder", "real"}, "x"), std::nullopt},
+      // Enter at the selection changes nothing and leaves an empty line:
+      // "-->", CR LF, then the question on a line of its own.
+      {"Enter at the selection", "f", 0x07, "f\r\rn", Pass({"f"}, "\r\n"), 0x07},
+      // Upper-case N, R and D do nothing; 'N' and Enter at the question go on.
+      {"only lower-case keys act", "f", std::nullopt, "f\rRN f\rN\r f\rDyf\rnn",
+       Pass({"f"}, "R") + Pass({"f"}, "N") + Pass({"f"}, "D") + Pass({"f"}, "n"), 0x00},
+      {"normal takes hidden and system too", "f", 0x27, "f\rnn", Pass({"f"}, "n"), 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.file, "1");
+    std::filesystem::create_directory(dir / "folder");
+    FileSystem files(dir.str());
+    if (c.before) {
+      ASSERT_TRUE(SetAttributeWord(files, c.file, *c.before));
+    }
+    auto run = RunLineProgram(RunFileflag, c.keys, dir.path());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, Start() + c.transcript);
+    if (c.after) {
+      EXPECT_EQ(GetDosAttributes(files, c.file), *c.after);
+    }
+  }
 }
 
 // At a UTF-8 terminal every key is one keypress: a character of several
@@ -73,7 +108,7 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
       {"Up at the question", "a\rr\x1b[Aa\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     dir.Write("a", "1");
     auto run = RunLineProgram(RunFileflag, c.keys, dir.path(), /*terminal=*/true);
     EXPECT_EQ(run.code, 0) << c.name;
@@ -82,55 +117,8 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
   }
 }
 
-TEST(Fileflag, ReadOnlyStays) {
-  TempDir dir;
-  dir.Write("a", "1");
-  auto run = RunLineProgram(RunFileflag, "a\rrn", dir.path());
-  EXPECT_EQ(run.output, Start() + Pass({"a"}, "r"));
-  EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), 0x01);
-}
-
-TEST(Fileflag, NamesThatFailAreAskedAgainOnANewLine) {
-  TempDir dir;
-  dir.Write("real", "1");
-  std::filesystem::create_directory(dir / "folder");
-  auto run = RunLineProgram(RunFileflag, "ghost\rfolder\r  \rreal\rxn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"ghost", "folder", "real"}, "x"));
-}
-
-TEST(Fileflag, EnterAtTheSelectionChangesNothingAndLeavesAnEmptyLine) {
-  TempDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  ASSERT_TRUE(SetAttributeWord(files, "f", 0x07));
-  auto run = RunLineProgram(RunFileflag, "f\r\rn", dir.path());
-  EXPECT_EQ(run.output, Start() + Pass({"f"}, "\r\n"));
-  EXPECT_NE(run.output.find("-->\r\n\r\nIs there another file ? "), std::string::npos);
-  EXPECT_EQ(GetDosAttributes(files, "f"), 0x07);
-}
-
-TEST(Fileflag, OnlyLowerCaseKeysAct) {
-  TempDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  // Upper-case N, R and D do nothing; 'N' and Enter at the question go on.
-  auto run = RunLineProgram(RunFileflag, "f\rRN f\rN\r f\rDyf\rnn", dir.path());
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.output, Start() + Pass({"f"}, "R") + Pass({"f"}, "N") + Pass({"f"}, "D") + Pass({"f"}, "n"));
-}
-
-TEST(Fileflag, NormalTakesHiddenAndSystemToo) {
-  TempDir dir;
-  dir.Write("f", "1");
-  FileSystem files(dir.path().string());
-  ASSERT_TRUE(SetAttributeWord(files, "f", 0x27));
-  RunLineProgram(RunFileflag, "f\rnn", dir.path());
-  EXPECT_EQ(GetDosAttributes(files, "f"), 0x00);
-}
-
 TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("old", "1");
   auto run = RunLineProgram(RunFileflag, "old\rdn", dir.path());
   EXPECT_EQ(run.output, Start() + Pass({"old"}, "d"));
@@ -141,7 +129,7 @@ TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
 }
 
 TEST(Fileflag, EndOfInputEndsWithCodeSix) {
-  TempDir dir;
+  ScratchDir dir;
   for (const char* keys : {"", "nothing\r", "\x03"}) {
     auto run = RunLineProgram(RunFileflag, keys, dir.path());
     EXPECT_EQ(run.code, 6) << keys;
@@ -150,20 +138,15 @@ TEST(Fileflag, EndOfInputEndsWithCodeSix) {
 
 // --- The command line
 
-struct CommandRun {
+struct CommandResult {
   int code;
   std::string out;
   std::string errors;
 };
 
-CommandRun Command(const TempDir& dir, std::vector<std::string> args) {
-  FileSystem files(dir.path().string());
-  FileStreams streams(files, "stdin", "stdout");
-  int code = RunFileflagCommand(args, kFileflagInfo, files, streams);
-  std::ifstream in(dir / "stdout", std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return {code, out.str(), streams.errors()};
+CommandResult Command(const ScratchDir& dir, const std::vector<std::string>& args) {
+  testing::CommandRun run = testing::RunCommandInDir(RunFileflagCommand, args, kFileflagInfo, dir.path());
+  return {run.code, dir.Read("stdout"), run.errors};
 }
 
 TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
@@ -175,13 +158,13 @@ TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
       {"--read-only", 0x01, false}, {"--hidden", 0x02, true}, {"--system", 0x07, false},
       {"--archive", 0x20, true},    {"--normal", 0x00, true},
   };
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a.txt", "1");
   dir.Write("b.txt", "22");
   FileSystem files(dir.path().string());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
-    CommandRun run = Command(dir, {c.action, "a.txt", "b.txt"});
+    CommandResult run = Command(dir, {c.action, "a.txt", "b.txt"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.errors, "");
     for (const char* name : {"a.txt", "b.txt"}) {
@@ -198,17 +181,17 @@ TEST(FileflagCommand, EachActionStoresWhatTheDialoguesActionStores) {
 }
 
 TEST(FileflagCommand, ZeroDateAndInfo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("old.txt", std::string(1234, 'x'));
   dir.Write("new.txt", "1");
   EXPECT_EQ(Command(dir, {"--zero-date", "old.txt"}).code, 0);
-  CommandRun one = Command(dir, {"--info", "old.txt"});
+  CommandResult one = Command(dir, {"--info", "old.txt"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out,
             "Year of the file ->      1980\nThe file's size is ->  1234\nThe attribute number of file ->0020\n"
             "This is a normal, archived file.\n");
   Command(dir, {"--system", "new.txt"});
-  CommandRun two = Command(dir, {"--info", "old.txt", "new.txt"});
+  CommandResult two = Command(dir, {"--info", "old.txt", "new.txt"});
   EXPECT_EQ(two.code, 0);
   EXPECT_EQ(two.out.substr(0, 9), "old.txt:\n");
   EXPECT_NE(two.out.find("\nnew.txt:\nYear of the file ->"), std::string::npos) << two.out;
@@ -216,11 +199,11 @@ TEST(FileflagCommand, ZeroDateAndInfo) {
 }
 
 TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a", "1");
   dir.Write("b", "1");
   std::filesystem::create_directory(dir / "folder");
-  CommandRun run = Command(dir, {"--hidden", "a", "ghost", "folder", "b"});
+  CommandResult run = Command(dir, {"--hidden", "a", "ghost", "folder", "b"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.errors, "fileflag: ghost: No such file or directory\nfileflag: folder: Is a directory\n");
   FileSystem files(dir.path().string());
@@ -229,7 +212,7 @@ TEST(FileflagCommand, EveryFileThatFailsHasItsLineAndTheRestAreDone) {
 }
 
 TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("a", "1");
   const struct {
     std::vector<std::string> args;
@@ -242,7 +225,7 @@ TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
       {{"-r", "a"}, "fileflag: unknown option '-r'; see 'fileflag --help'\n"},
   };
   for (const auto& c : cases) {
-    CommandRun run = Command(dir, c.args);
+    CommandResult run = Command(dir, c.args);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.errors, c.error);
   }
@@ -252,7 +235,7 @@ TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
 // Devices and FIFOs are not files whose attributes the tools keep: refused
 // as not found, their mode and date untouched, whoever the user.
 TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   std::vector<std::string> names{"fifo"};
   if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
@@ -260,7 +243,7 @@ TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
     for (const std::string& name : names) {
       struct stat before {};
       ASSERT_EQ(::stat((dir / name).c_str(), &before), 0);
-      CommandRun run = Command(dir, {action, name});
+      CommandResult run = Command(dir, {action, name});
       EXPECT_EQ(run.code, 1) << action << " " << name;
       EXPECT_EQ(run.errors, "fileflag: " + name + ": No such file or directory\n");
       struct stat after {};

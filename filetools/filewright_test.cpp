@@ -9,15 +9,15 @@
 #include <sstream>
 #include <vector>
 
-#include "filetools/test_support.h"
+#include "platform/testing/test_support.h"
 #include "platform/file_attributes.h"
 
 namespace kestryn {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
-constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+using namespace testing::frame;
 
 struct RunResult {
   int code;
@@ -106,7 +106,7 @@ std::string ThisYear() {
 }
 
 TEST(Filewright, LayoutAfterOnePassWithInfo) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("memo.txt", "hello");
   ScreenFixture f("memo.txt\rin", dir.path().string());
   RecordingRunner runner;
@@ -140,7 +140,7 @@ TEST(Filewright, LayoutAfterOnePassWithInfo) {
 }
 
 TEST(Filewright, NamesThatFailAreAskedForAgainOnTheSameRow) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("memo.txt", "hello");
   std::filesystem::create_directory(dir / "sub");
   // The input ends at the menu, which ends the program with code 6.
@@ -158,7 +158,7 @@ TEST(Filewright, NamesThatFailAreAskedForAgainOnTheSameRow) {
 }
 
 TEST(Filewright, EscInTheMenuLeavesAnEmptyActionBox) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   ScreenFixture f(std::vector<std::string>{"f\r", "\x1b", "n"}, dir.path().string());
   RecordingRunner runner;
@@ -193,7 +193,7 @@ TEST(Filewright, EachKeyAnswersOneRead) {
       {"terminal: a UTF-8 key in the menu", "f\r" + e_acute + "rn", true, 0, 0x01, 6},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     dir.Write("f", "x");
     FileSystem files(dir.path().string());
     ASSERT_TRUE(SetAttributeWord(files, "f", 0x03));
@@ -206,7 +206,7 @@ TEST(Filewright, EachKeyAnswersOneRead) {
 }
 
 TEST(Filewright, EscInALaterPassBringsBackTheLastMenuLeftOpen) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   // Hidden, then Read-only (both leave their menu), then Esc, then Esc again.
   ScreenFixture f(std::vector<std::string>{"f\rhyf\rryf\r", "\x1b", "yf\r", "\x1b", "n"}, dir.path().string());
@@ -221,7 +221,7 @@ TEST(Filewright, EscInALaterPassBringsBackTheLastMenuLeftOpen) {
 }
 
 TEST(Filewright, ThreePassesInARow) {
-  TempDir dir;
+  ScratchDir dir;
   for (const char* n : {"a.txt", "b.txt", "c.txt"}) dir.Write(n, "data");
   ScreenFixture f("a.txt\rsNb.txt\rh\rc.txt\rdn", dir.path().string());
   RecordingRunner runner;
@@ -242,7 +242,7 @@ TEST(Filewright, ThreePassesInARow) {
 }
 
 TEST(Filewright, InfoOnAFileJustMadeSystem) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "1234");
   ScreenFixture f("f\rsyf\rin", dir.path().string());
   RecordingRunner runner;
@@ -253,7 +253,7 @@ TEST(Filewright, InfoOnAFileJustMadeSystem) {
 }
 
 TEST(Filewright, ShellRunsTheCommandInterpreterWithAnEmptyTail) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   // Shell is reached with the cursor keys: "S" chooses System.
   ScreenFixture f("f\r\x1b[F\x1b[A\rn", dir.path().string());
@@ -265,21 +265,18 @@ TEST(Filewright, ShellRunsTheCommandInterpreterWithAnEmptyTail) {
 }
 
 TEST(Filewright, ShellStartsTheUsersShellAndComesBack) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   const std::string record = (dir / "record.txt").string();
   const std::string helper = std::string(KESTRYN_BIN_DIR) + "/kestryn_record_args";
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
-  const char* user_shell = std::getenv("SHELL");
-  const std::string saved_shell = user_shell ? user_shell : "";
-  ::setenv("SHELL", helper.c_str(), 1);
-  ::setenv("KESTRYN_RECORD_FILE", record.c_str(), 1);
   ScreenFixture f("f\r\x1b[F\x1b[A\rn", dir.path().string());
   PosixProcessRunner runner(&f.handoff());
-  EXPECT_EQ(RunIn(f, runner).code, 0);
-  ::unsetenv("KESTRYN_RECORD_FILE");
-  if (user_shell) ::setenv("SHELL", saved_shell.c_str(), 1);
-  else ::unsetenv("SHELL");
+  {
+    testing::EnvGuard shell("SHELL", helper);
+    testing::EnvGuard record_to("KESTRYN_RECORD_FILE", record);
+    EXPECT_EQ(RunIn(f, runner).code, 0);
+  }
   std::ifstream in(record);
   std::stringstream got;
   got << in.rdbuf();
@@ -303,7 +300,7 @@ std::vector<std::string> Passes(int n) {
 }
 
 TEST(Filewright, ReleasingFinishedBoxesChangesNothingOnTheTerminal) {
-  TempDir lean_dir, full_dir;
+  ScratchDir lean_dir, full_dir;
   lean_dir.Write("f", "x");
   full_dir.Write("f", "x");
   ScreenFixture lean(Passes(30), lean_dir.path().string());
@@ -319,7 +316,7 @@ TEST(Filewright, ReleasingFinishedBoxesChangesNothingOnTheTerminal) {
 }
 
 TEST(Filewright, WindowCountStaysTheSameOverAThousandPasses) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("f", "x");
   RecordingRunner runner;
   ScreenFixture ten(Passes(18), dir.path().string());

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/testing/test_support.h"
+
 namespace kestryn::fuzz {
 
 // The fuzzer's input read front to back as a series of choices. Past its end
@@ -100,40 +102,8 @@ void CheckEqual(const T& got, const T& want, std::string_view what, std::string_
   Fail(what, detail);
 }
 
-// A folder of the process's own under the system's temporary folder, emptied
-// for each input and removed at exit.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    for (;;) {
-      path_ = std::filesystem::temp_directory_path() / ("kestryn-fuzz." + std::to_string(rd()));
-      std::error_code ec;
-      if (std::filesystem::create_directory(path_, ec)) break;
-    }
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  // Makes the folder empty again (permissions first, so read-only files and
-  // folders a program made go too).
-  void Empty() const {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(e.path(), ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// A folder of the process's own, emptied for each input (Empty) and removed
+// at exit.
+using testing::ScratchDir;
 
 }  // namespace kestryn::fuzz

@@ -36,7 +36,7 @@ std::string Rows(const auto& rows) {
   return s;
 }
 
-TEST(RundeckBoxesTest, RowsHaveTheirWidthsAndFrames) {
+TEST(RundeckBoxes, RowsHaveTheirWidthsAndFrames) {
   for (std::string_view row : kRundeckNoteRows) EXPECT_EQ(row.size(), 66u) << row;
   for (std::size_t r : {1u, 3u, 13u}) EXPECT_EQ(kRundeckNoteRows[r - 1], std::string(66, '-'));
   for (std::size_t r = 2; r <= 12; ++r) {
@@ -53,7 +53,7 @@ TEST(RundeckBoxesTest, RowsHaveTheirWidthsAndFrames) {
 
 // At a terminal the echo of Enter has already ended the answer's line: the
 // line end written next only returns the carriage, so no empty line follows.
-TEST(RundeckTest, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
+TEST(Rundeck, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
   ScriptedBytes source("tool.exe\none\nq");
   LineInput input(source, /*terminal=*/true);
   StringSink out;
@@ -68,7 +68,7 @@ TEST(RundeckTest, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
 
 // At a terminal the menu key is one keypress, however many bytes it sends:
 // it quits, and nothing of it is left for the shell after the program.
-TEST(RundeckTest, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
+TEST(Rundeck, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
   for (std::string key : {"\xc3\xa9", "\xe2\x82\xac", "\x1b[A", "\x1b[21~"}) {
     const std::string script = "tool.exe\none\n" + key;
     ScriptedBytes source(script);
@@ -81,7 +81,7 @@ TEST(RundeckTest, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
   }
 }
 
-TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
+TEST(Rundeck, FirstRunThenQuitWritesTheWholeScreen) {
   Outcome o = Dialogue("tool.exe one\nq");
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.calls, (std::vector<Call>{{"tool.exe", "one"}}));
@@ -91,7 +91,7 @@ TEST(RundeckTest, FirstRunThenQuitWritesTheWholeScreen) {
   EXPECT_EQ(o.screen, want);
 }
 
-TEST(RundeckTest, MenuPromptsWriteTheirLineEnds) {
+TEST(Rundeck, MenuPromptsWriteTheirLineEnds) {
   const std::string menu = "\r\n\r\n" + Rows(kRundeckMenuRows) + " -->";
   Outcome o = Dialogue("tool.exe\none\nstwo\ndother.exe\nthree\nlmq");
   const std::string tail = menu + "s\r\n\r\nEnter the argument list -->\r\n\r\n" + menu +
@@ -101,7 +101,7 @@ TEST(RundeckTest, MenuPromptsWriteTheirLineEnds) {
   EXPECT_EQ(o.screen.substr(o.screen.size() - tail.size()), tail);
 }
 
-TEST(RundeckTest, DialoguesRunWhatWasTyped) {
+TEST(Rundeck, DialoguesRunWhatWasTyped) {
   struct Case {
     const char* name;
     std::string script;
@@ -149,19 +149,19 @@ TEST(RundeckTest, DialoguesRunWhatWasTyped) {
   }
 }
 
-TEST(RundeckTest, EnterAtTheMenuEchoesAsALineEnd) {
+TEST(Rundeck, EnterAtTheMenuEchoesAsALineEnd) {
   Outcome o = Dialogue("tool.exe\none\n\n");
   const std::string tail = " -->\r\n\r\n";
   ASSERT_GE(o.screen.size(), tail.size());
   EXPECT_EQ(o.screen.substr(o.screen.size() - tail.size()), tail);
 }
 
-TEST(RundeckTest, EmptyNameStillShowsTheMenu) {
+TEST(Rundeck, EmptyNameStillShowsTheMenu) {
   Outcome o = Dialogue("\n\nq");
   EXPECT_NE(o.screen.find("Enter the argument list -->\r\n\r\n" + Rows(kRundeckMenuRows)), std::string::npos);
 }
 
-TEST(RundeckTest, CtrlCFromAStreamInterrupts) {
+TEST(Rundeck, CtrlCFromAStreamInterrupts) {
   struct Case {
     const char* script;
     std::size_t runs;
@@ -173,7 +173,7 @@ TEST(RundeckTest, CtrlCFromAStreamInterrupts) {
   }
 }
 
-TEST(WordAnswersTest, KeepsWhatFollowsTheWord) {
+TEST(WordAnswers, KeepsWhatFollowsTheWord) {
   ScriptedBytes source("one two  three \nfour\n");
   LineInput input(source, false);
   WordAnswers answers(input);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/byte_source.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -69,16 +70,11 @@ TEST(ReadAmount, TypedAtThePrompt) {
       {{std::string(40, '1') + "\r"}, std::string(33, '1'), 1.1111111e32f},
   };
   for (const auto& c : cases) {
-    ScriptedBytes bytes(c.keys);
-    Keyboard keys(bytes, false);
-    StringSink out;
-    StreamConsole console(out);
-    FileSystem fs;
-    InOut io(keys, console, fs);
+    testing::LineConsole console(c.keys);
     float x = 99.0f;
-    ReadAmount(io, x);
+    ReadAmount(console.io(), x);
     EXPECT_EQ(x, c.value) << c.keys[0];
-    EXPECT_EQ(out.text(), c.echo) << c.keys[0];
+    EXPECT_EQ(console.output(), c.echo) << c.keys[0];
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "banners/maker_banner.h"
 #include "platform/byte_source.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -32,15 +33,10 @@ struct Session {
 };
 
 Session RunWith(std::vector<std::string> keys, bool terminal = false) {
-  ScriptedBytes bytes(std::move(keys));
-  Keyboard kb(bytes, terminal);
-  StringSink out;
-  StreamConsole console(out);
-  FileSystem fs;
-  InOut io(kb, console, fs);
+  testing::LineConsole console(std::move(keys), ".", terminal);
   RecordingRunner runner;
-  int code = RunPaydex(io, runner);
-  return {code, out.text(), runner.calls};
+  int code = RunPaydex(console.io(), runner);
+  return {code, console.output(), runner.calls};
 }
 
 std::string StartUp() {

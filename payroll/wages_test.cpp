@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/byte_source.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -12,15 +13,10 @@ class LostTime : public ::testing::Test {
  protected:
   // Runs one calculation on the keys and gives everything it wrote.
   std::string Calculate(const std::string& keys) {
-    ScriptedBytes bytes(keys);
-    Keyboard kb(bytes, false);
-    StringSink out;
-    StreamConsole console(out);
-    FileSystem fs;
-    InOut io(kb, console, fs);
-    CalculateLostTime(io, figures_);
-    EXPECT_EQ(bytes.consumed(), keys.size()) << "keys left over";
-    return out.text();
+    testing::LineConsole console(keys);
+    CalculateLostTime(console.io(), figures_);
+    EXPECT_EQ(console.keys_consumed(), keys.size()) << "keys left over";
+    return console.output();
   }
   // What follows the answers: the report (and the "gross=" text before it).
   std::string Report(const std::string& keys) {
@@ -88,15 +84,10 @@ TEST_F(LostTime, AKeyOfSeveralBytesAnswersOneQuestionAtATerminal) {
   };
   for (const Case& c : cases) {
     const std::string keys = "10\r40\r" + c.keys;
-    ScriptedBytes bytes(keys);
-    Keyboard kb(bytes, /*terminal_mode=*/true);
-    StringSink out;
-    StreamConsole console(out);
-    FileSystem fs;
-    InOut io(kb, console, fs);
-    CalculateLostTime(io, figures_);
-    EXPECT_EQ(bytes.consumed(), keys.size()) << c.keys;
-    const std::string& all = out.text();
+    testing::LineConsole console(keys, ".", /*terminal=*/true);
+    CalculateLostTime(console.io(), figures_);
+    EXPECT_EQ(console.keys_consumed(), keys.size()) << c.keys;
+    const std::string& all = console.output();
     const std::string status = "Single or Married (s/m) ------------>";
     ASSERT_NE(all.find(status), std::string::npos);
     EXPECT_EQ(all.substr(all.find(status) + status.size(), c.answers.size()), c.answers) << c.keys;

@@ -25,9 +25,9 @@ struct OptionsCase {
 };
 void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
 
-class StandardOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+class StandardOptionsCases : public ::testing::TestWithParam<OptionsCase> {};
 
-TEST_P(StandardOptionsTest, AnswersOnlyWhatItShould) {
+TEST_P(StandardOptionsCases, AnswersOnlyWhatItShould) {
   const OptionsCase& c = GetParam();
   StringSink out;
   StringSink err;
@@ -40,7 +40,7 @@ const std::string kToolVersion = std::string("tool 2.4 (KESTRYN suite ") + kSuit
 const std::string kPlainVersion = std::string("plain (KESTRYN suite ") + kSuiteVersion + ")\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StandardOptionsTest,
+    Cases, StandardOptionsCases,
     ::testing::Values(
         OptionsCase{"NoArguments", &kWithout, {}, std::nullopt, "", ""},
         OptionsCase{"Help", &kWithout, {"--help"}, 0, "plain - does one thing\n", ""},
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"OtherArgumentsLeftToTheProgram", &kWithArguments, {"-x"}, std::nullopt, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ParseArgumentsTest, ReadsOptionsAndOperandsAsGetoptLongDoes) {
+TEST(ParseArguments, ReadsOptionsAndOperandsAsGetoptLongDoes) {
   const OptionSpec specs[] = {{"language", 'l', true}, {"info", 0, false}};
   struct Case {
     std::vector<std::string> args;
@@ -100,7 +100,7 @@ TEST(ParseArgumentsTest, ReadsOptionsAndOperandsAsGetoptLongDoes) {
   }
 }
 
-TEST(FdSinkTest, AFailedWriteIsKeptAndWhatFollowsDropped) {
+TEST(FdSink, AFailedWriteIsKeptAndWhatFollowsDropped) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   const int before = StandardOutputError();

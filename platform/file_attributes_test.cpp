@@ -1,4 +1,5 @@
 #include "platform/file_attributes.h"
+#include "platform/testing/test_support.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,19 +93,11 @@ TEST(DosAttribValue, WrittenAsPlainLowerCaseHex) {
 class FileAttributesOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/attrs.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = scratch_.str();
     files_ = std::make_unique<FileSystem>(dir_);
     old_umask_ = ::umask(022);
   }
-  void TearDown() override {
-    ::umask(old_umask_);
-    std::error_code ec;
-    // Read-only files inside are no obstacle to removal; the directory is ours.
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { ::umask(old_umask_); }
 
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -133,6 +126,7 @@ class FileAttributesOnDisk : public ::testing::Test {
     return std::string(buf, static_cast<std::size_t>(n));
   }
 
+  testing::ScratchDir scratch_;
   std::string dir_;
   std::unique_ptr<FileSystem> files_;
   mode_t old_umask_ = 0;
@@ -336,10 +330,12 @@ TEST(FileAttributesUnprivileged, SameCasesAsAnOrdinaryUser) {
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_FAIL() << "setpriv (util-linux) is needed";
   // A copy of this binary where the ordinary user can reach it, whatever
   // the permissions of the build tree.
-  std::string dir = "/tmp/attrs-run.XXXXXX";
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  ::chmod(dir.c_str(), 0755);
-  const std::string exe = dir + "/attribute_tests";
+  // Under /tmp, which every user can reach; the scratch folders of the run
+  // go there too.
+  testing::EnvGuard tmp("TMPDIR", "/tmp");
+  testing::ScratchDir dir;
+  ::chmod(dir.str().c_str(), 0755);
+  const std::string exe = dir.str() + "/attribute_tests";
   std::error_code ec;
   std::filesystem::copy_file("/proc/self/exe", exe, ec);
   ASSERT_FALSE(ec) << ec.message();
@@ -347,14 +343,12 @@ TEST(FileAttributesUnprivileged, SameCasesAsAnOrdinaryUser) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::setenv("TMPDIR", "/tmp", 1);
     ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", exe.c_str(),
             "--gtest_filter=FileAttributesOnDisk.*", "--gtest_brief=1", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  std::filesystem::remove_all(dir, ec);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed; its output is above";
 }

@@ -11,33 +11,23 @@
 #include <fstream>
 
 #include "platform/in_out.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
-class FilesTest : public ::testing::Test {
+class FilesOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kestryn-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files_ = std::make_unique<FileSystem>(dir_.string());
-  }
-  void TearDown() override {
-    files_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { files_ = std::make_unique<FileSystem>(dir_.str()); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
+  testing::ScratchDir dir_;
   std::unique_ptr<FileSystem> files_;
 };
 
 // A FIFO would block the open (no writer, or no reader) where no key can end
 // it: it is refused at once as not found, with or without the other end.
-TEST_F(FilesTest, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
+TEST_F(FilesOnDisk, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
   int err = 0;
   EXPECT_EQ(files_->OpenInput("fifo", &err), nullptr);
@@ -58,7 +48,7 @@ TEST_F(FilesTest, AFifoIsNeitherReadNorWrittenAndNeverBlocks) {
   ::close(reader);
 }
 
-TEST_F(FilesTest, RegularFilesAndCharacterDevicesAreTaken) {
+TEST_F(FilesOnDisk, RegularFilesAndCharacterDevicesAreTaken) {
   std::ofstream(Path("plain.txt")) << "abc";
   auto in = files_->OpenInput("plain.txt");
   ASSERT_NE(in, nullptr);
@@ -75,7 +65,7 @@ TEST_F(FilesTest, RegularFilesAndCharacterDevicesAreTaken) {
 
 // The line ends ReadChar gives for a file's bytes: CR LF, a lone CR and a
 // lone LF each give one 30.
-TEST_F(FilesTest, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
+TEST_F(FilesOnDisk, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
   const struct {
     std::string bytes;
     std::string chars;  // what ReadChar gives, up to and with the 26
@@ -90,12 +80,9 @@ TEST_F(FilesTest, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
       {"", "\x1a"},
   };
   for (const auto& c : cases) {
-    std::ofstream(Path("t.txt"), std::ios::binary) << c.bytes;
-    ScriptedBytes no_keys("");
-    Keyboard keys(no_keys, false);
-    StringSink sink;
-    StreamConsole screen(sink);
-    InOut io(keys, screen, *files_);
+    dir_.Write("t.txt", c.bytes);
+    testing::LineConsole console("", dir_.str());
+    InOut& io = console.io();
     io.UseInputFile(files_->OpenInput("t.txt"), "t.txt");
     std::string got;
     for (int ch = 0; ch != kEndMark;) got.push_back(static_cast<char>(ch = io.ReadChar()));

@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_exit.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
-struct Console {
-  explicit Console(std::string keys, bool terminal = false) : source(std::move(keys)), kb(source, terminal) {}
-  ScriptedBytes source;
-  Keyboard kb;
-  StringSink sink;
-  StreamConsole screen{sink};
-  FileSystem files;
-  InOut io{kb, screen, files};
-};
+// Keys from a pipe, or typed at a UTF-8 terminal.
+testing::LineConsole Console(std::string keys, bool terminal = false) {
+  return testing::LineConsole(std::move(keys), ".", terminal);
+}
 
 struct EntryCase {
   const char* name;
@@ -33,12 +29,12 @@ class Entries : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entries, ReadAndEcho) {
   const EntryCase& c = GetParam();
-  Console con(c.keys);
+  auto con = Console(c.keys);
   std::string text;
-  int end = c.word ? con.io.ReadWord(text, c.n) : con.io.ReadLine(text, c.n);
+  int end = c.word ? con.io().ReadWord(text, c.n) : con.io().ReadLine(text, c.n);
   EXPECT_EQ(text, c.text);
   EXPECT_EQ(end, c.ended_by);
-  EXPECT_EQ(con.sink.text(), c.echo);
+  EXPECT_EQ(con.output(), c.echo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,26 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
-  Console con("n\xc3\xa9\x7f" "e\r", /*terminal=*/true);
+  auto con = Console("n\xc3\xa9\x7f" "e\r", /*terminal=*/true);
   std::string text;
-  con.io.ReadLine(text, 66);
+  con.io().ReadLine(text, 66);
   EXPECT_EQ(text, "ne");
-  EXPECT_EQ(con.sink.text(), "n\xc3\xa9\b \be");
+  EXPECT_EQ(con.output(), "n\xc3\xa9\b \be");
 }
 
 // In a terminal of another locale a key is one byte, whatever its value: a
 // byte that would continue a UTF-8 character is a character of its own.
 TEST(InOut, InAnotherLocaleEveryByteIsACharacter) {
-  ScriptedBytes source("n\xa9\x7f" "e\xe9\xa9\r");
-  Keyboard kb(source, /*terminal_mode=*/true, /*utf8=*/false);
-  StringSink sink;
-  StreamConsole screen{sink};
-  FileSystem files;
-  InOut io{kb, screen, files};
+  testing::LineConsole con("n\xa9\x7f" "e\xe9\xa9\r", ".", /*terminal=*/true, /*utf8=*/false);
   std::string text;
-  EXPECT_EQ(io.ReadLine(text, 3), 30);
+  EXPECT_EQ(con.io().ReadLine(text, 3), 30);
   EXPECT_EQ(text, "ne\xe9");
-  EXPECT_EQ(sink.text(), "n\xa9\b \be\xe9");
+  EXPECT_EQ(con.output(), "n\xa9\b \be\xe9");
 }
 
 // The limit of an entry counts the characters a terminal user types, and a
@@ -97,24 +88,24 @@ TEST(InOut, TheLimitCountsWholeUtf8CharactersInATerminal) {
       {"abc\xc3\xa9\bd\r", "abd", "abc\b \bd"},
   };
   for (const Case& c : cases) {
-    Console con(c.keys, /*terminal=*/true);
+    auto con = Console(c.keys, /*terminal=*/true);
     std::string text;
-    EXPECT_EQ(con.io.ReadLine(text, 3), 30);
+    EXPECT_EQ(con.io().ReadLine(text, 3), 30);
     EXPECT_EQ(text, c.text) << c.keys;
-    EXPECT_EQ(con.sink.text(), c.echo) << c.keys;
+    EXPECT_EQ(con.output(), c.echo) << c.keys;
   }
 }
 
 TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
-  Console con("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
-  con.io.SetScreenCp437(true);
+  auto con = Console("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
+  con.io().SetScreenCp437(true);
   std::string text;
-  con.io.ReadLine(text, 66);
+  con.io().ReadLine(text, 66);
   EXPECT_EQ(text, "n\xc3\xa9" "a");  // the bytes as typed
-  EXPECT_EQ(con.sink.text(), "n\x82?\b \ba");  // é is 0x82; the euro sign has no glyph
-  con.sink.clear();
-  con.io.WriteString(text + " \x82\xc3(");  // a lone code page 437 byte, a cut sequence
-  EXPECT_EQ(con.sink.text(), "n\x82" "a \x82\xc3(");
+  EXPECT_EQ(con.output(), "n\x82?\b \ba");  // é is 0x82; the euro sign has no glyph
+  con.ClearOutput();
+  con.io().WriteString(text + " \x82\xc3(");  // a lone code page 437 byte, a cut sequence
+  EXPECT_EQ(con.output(), "n\x82" "a \x82\xc3(");
 }
 
 // A character typed at a UTF-8 terminal is one key at a one-key read: its
@@ -134,32 +125,32 @@ TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
       {"\xe2\x82\xacx", true, {'#', 'x'}, "?x"},
   };
   for (const Case& c : cases) {
-    Console con(c.keys, /*terminal=*/true);
-    con.io.SetScreenCp437(c.screen_cp437);
+    auto con = Console(c.keys, /*terminal=*/true);
+    con.io().SetScreenCp437(c.screen_cp437);
     std::vector<int> codes;
     for (std::size_t i = 0; i < c.codes.size(); ++i) {
-      codes.push_back(con.io.ReadKey());
-      con.io.WriteChar(static_cast<unsigned char>(codes.back()));
+      codes.push_back(con.io().ReadKey());
+      con.io().WriteChar(static_cast<unsigned char>(codes.back()));
     }
     EXPECT_EQ(codes, c.codes) << c.keys;
-    EXPECT_EQ(con.sink.text(), c.echo) << c.keys;
-    EXPECT_EQ(con.io.ReadKey(), 26) << c.keys;
+    EXPECT_EQ(con.output(), c.echo) << c.keys;
+    EXPECT_EQ(con.io().ReadKey(), 26) << c.keys;
   }
   // The code written later, or to a file, is the code.
-  Console con("\xc3\xa9", /*terminal=*/true);
-  int key = con.io.ReadKey();
-  con.io.WriteChar('-');
-  con.io.WriteChar(static_cast<unsigned char>(key));
-  EXPECT_EQ(con.sink.text(), "-\x82");
+  auto con = Console("\xc3\xa9", /*terminal=*/true);
+  int key = con.io().ReadKey();
+  con.io().WriteChar('-');
+  con.io().WriteChar(static_cast<unsigned char>(key));
+  EXPECT_EQ(con.output(), "-\x82");
 }
 
 // Text typed in place of an input file (Esc at "in> ") keeps its bytes: a
 // UTF-8 character reaches the converted text as typed, not as the code page
 // 437 code that a one-key answer gets.
 TEST(InOut, TypedTextKeepsItsUtf8Bytes) {
-  Console con("a\xc3\xa9\xe2\x82\xac\r", /*terminal=*/true);
+  auto con = Console("a\xc3\xa9\xe2\x82\xac\r", /*terminal=*/true);
   std::string text;
-  for (int ch = con.io.ReadChar(); ch != 26; ch = con.io.ReadChar()) text.push_back(static_cast<char>(ch));
+  for (int ch = con.io().ReadChar(); ch != 26; ch = con.io().ReadChar()) text.push_back(static_cast<char>(ch));
   EXPECT_EQ(text, "a\xc3\xa9\xe2\x82\xac\x1e");
 }
 
@@ -180,25 +171,25 @@ TEST(InOut, TheSecondHalfOfAnExtendedKeyGoesOnlyToTheNextRead) {
       {"a BIOS read drops it", "\x1b[21~qx", "kbk", "0 113 120"},
   };
   for (const Case& c : cases) {
-    Console con(c.keys, /*terminal=*/true);
+    auto con = Console(c.keys, /*terminal=*/true);
     std::string got;
     for (char r : c.reads) {
       if (!got.empty()) got += ' ';
       std::string text;
-      if (r == 'k') got += std::to_string(con.io.ReadKey());
-      if (r == 'l') con.io.ReadLine(text, 66), got += text;
-      if (r == 'w') con.io.ReadWord(text, 25), got += text;
-      if (r == 'b') got += std::to_string(con.kb.ReadBiosKey().ch);
+      if (r == 'k') got += std::to_string(con.io().ReadKey());
+      if (r == 'l') con.io().ReadLine(text, 66), got += text;
+      if (r == 'w') con.io().ReadWord(text, 25), got += text;
+      if (r == 'b') got += std::to_string(con.keys().ReadBiosKey().ch);
     }
     EXPECT_EQ(got, c.got) << c.name;
   }
 }
 
 TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {
-  Console con("\x1b[Dx", /*terminal=*/true);
-  EXPECT_EQ(con.io.ReadKey(), 0);
-  EXPECT_EQ(con.io.ReadKey(), 75);
-  EXPECT_EQ(con.io.ReadKey(), 'x');
+  auto con = Console("\x1b[Dx", /*terminal=*/true);
+  EXPECT_EQ(con.io().ReadKey(), 0);
+  EXPECT_EQ(con.io().ReadKey(), 75);
+  EXPECT_EQ(con.io().ReadKey(), 'x');
 }
 
 TEST(StreamConsole, ControlCharactersShowAsGlyphsOnATerminal) {
@@ -213,17 +204,17 @@ TEST(StreamConsole, ControlCharactersShowAsGlyphsOnATerminal) {
 }
 
 TEST(InOut, WriteNumberRightAligns) {
-  Console con("");
-  con.io.WriteNumber(10, 5);
-  con.io.WriteNumber(65535, 3);
-  con.io.WriteLn();
-  EXPECT_EQ(con.sink.text(), "   1065535\r\n");
+  auto con = Console("");
+  con.io().WriteNumber(10, 5);
+  con.io().WriteNumber(65535, 3);
+  con.io().WriteLn();
+  EXPECT_EQ(con.output(), "   1065535\r\n");
 }
 
 TEST(InOut, WriteStringStopsAtNul) {
-  Console con("");
-  con.io.WriteString(std::string_view("ab\0cd", 5));
-  EXPECT_EQ(con.sink.text(), "ab");
+  auto con = Console("");
+  con.io().WriteString(std::string_view("ab\0cd", 5));
+  EXPECT_EQ(con.output(), "ab");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # terminal under tmux.
 if(TARGET rundeck AND TARGET kestryn_record_args)
   add_test(NAME e2e.rundeck_pipe
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/launcher_pipe_test.sh $<TARGET_FILE:rundeck>
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/rundeck_pipe_test.sh $<TARGET_FILE:rundeck>
             $<TARGET_FILE:kestryn_record_args>)
   set_tests_properties(e2e.rundeck_pipe PROPERTIES TIMEOUT 120)
 endif()

@@ -47,9 +47,9 @@ const SvgCase kCases[] = {
      {std::string(1, '\x01'), std::string(1, '\0')}},
 };
 
-class ScreenToSvgTest : public ::testing::TestWithParam<SvgCase> {};
+class ScreenToSvgCases : public ::testing::TestWithParam<SvgCase> {};
 
-TEST_P(ScreenToSvgTest, Draws) {
+TEST_P(ScreenToSvgCases, Draws) {
   const SvgCase& c = GetParam();
   ScreenModel m;
   for (const Put& p : c.cells) m.at(p.row, p.col) = Cell{p.ch, p.attr};
@@ -58,7 +58,7 @@ TEST_P(ScreenToSvgTest, Draws) {
   for (const std::string& s : c.absent) EXPECT_EQ(svg.find(s), std::string::npos) << s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, ScreenToSvgTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cells, ScreenToSvgCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SvgCase>& param) {
                            std::string n;
                            for (const char* p = param.param.name; *p; ++p)

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_console.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
 constexpr std::string_view kFileMenu =
     "File Manipulation|Archive|Normal|Read-only|Hidden|System|Info|Shell|Delete file date";
-constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+using namespace testing::frame;
 
 struct MenuRun {
   int code = -1;
@@ -197,14 +198,14 @@ TEST(PullDownMenu, TooManyItemsIsTheRangeError) {
   }
   ScreenFixture f("\r");
   MenuRun run = RunMenu(f, nineteen + "|one more", 0, 0, 0, true);
-  EXPECT_NE(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // the range error
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
 
 TEST(PullDownMenu, BoxBelowTheScreenIsTheRangeErrorWhenItCloses) {
   ScreenFixture f(std::vector<std::string>{"\x1b", ""});
   MenuRun run = RunMenu(f, kFileMenu, 20, 26, 0, true);
-  EXPECT_NE(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // the range error
   EXPECT_EQ(run.choice, 0u);
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }

@@ -6,12 +6,13 @@
 
 #include "platform/program_exit.h"
 #include "platform/screen_console.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 
 namespace {
 
-constexpr std::uint8_t kTL = 201, kTR = 187, kBL = 200, kBR = 188, kH = 205, kV = 186;
+using namespace testing::frame;
 
 // A layer over a fresh screen whose every cell shows where it is, in
 // character and in a colour that is not the normal one, so a cell restored
@@ -295,7 +296,7 @@ TEST(TextWindows, RectangleOffTheScreenIsARangeErrorWhenRestored) {
     windows.CloseTextWindow();
     return 0;
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1);  // the range error
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
 
@@ -309,7 +310,7 @@ TEST(TextWindows, RectangleOffTheScreenIsARangeErrorWhenSaved) {
     opened_second = true;
     return 0;
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1);  // the range error
   EXPECT_FALSE(opened_second);
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }

@@ -5,14 +5,12 @@
 # named at the prompts.
 # Arguments: scrivo2 scrivo3 tobasic.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 scrivo2=$1
 scrivo3=$2
 tobasic=$3
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 
 # A Linux text file: LF line ends, a quote, the last line without a line end.
 printf 'Dear "Sir",\nsay 100%%\r\n\nlast' > letter.txt

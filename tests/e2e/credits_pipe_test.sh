@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # credits: the clear, then 21 rows of 70 columns with CR LF, and exit code 0.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-fail=0
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+make_scratch
+out=$tmp/out
 timeout 10 "$bin" < /dev/null > "$out"
 code=$?
 [ "$code" = 0 ] || { echo "FAIL: exit code $code"; fail=1; }

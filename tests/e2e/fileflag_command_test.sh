@@ -2,12 +2,10 @@
 # fileflag ACTION FILE... on real files, read back with getfattr and stat;
 # FIFOs and device nodes are refused and stay as they are.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 
 printf 'x' > probe
 if ! setfattr -n user.test -v 1 probe 2>/dev/null; then

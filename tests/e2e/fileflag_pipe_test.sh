@@ -4,12 +4,10 @@
 # user.DOSATTRIB text, the date). As root it runs once more as an ordinary
 # user, for whom a read-only file really cannot be written.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
+make_scratch
 chmod 755 "$tmp"
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 . "$(dirname "$0")/need_tools.sh" getfattr
 attr_of() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null; }
 

@@ -2,11 +2,9 @@
 # filewright with standard input from a pipe, on real files: a script gets
 # what a person typing the same keys gets.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
+make_scratch
 command -v setfattr >/dev/null || { echo "setfattr (package attr) missing"; exit 1; }
 cd "$tmp"
 

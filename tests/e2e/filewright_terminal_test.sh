@@ -5,24 +5,10 @@
 # own line mode back) and taking it back. As root, attribute actions once more
 # as an ordinary user, whom the kernel holds to the permissions.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 . "$(dirname "$0")/need_tools.sh" tmux python3
-tmp=$(mktemp -d)
-sock="kestryn-fw-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail=0
-
-pane() { tmux -L "$sock" capture-pane -p -t t 2>/dev/null; }
-# Polls for up to a minute: a loaded machine may be slow to start a program.
-wait_for() {  # text on the pane, or a file
-  for _ in $(seq 1 600); do
-    if [ "${2:-}" = file ]; then [ -s "$1" ] && return 0
-    else pane | grep -qF -- "$1" && return 0; fi
-    sleep 0.1
-  done
-  echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
-}
+make_scratch
 
 printf 'hello\n' > "$tmp/memo.txt"
 printf 'other\n' > "$tmp/other.txt"
@@ -34,11 +20,10 @@ echo "$line" > shell_marker
 SH
 chmod +x "$tmp/fake_shell"
 
-tmux -L "$sock" new-session -d -s t -x 80 -y 25 \
-  "cd '$tmp'; stty -a > before; SHELL='$tmp/fake_shell' '$bin'; echo \$? > rc; stty -a > after; sleep 60"
+tmux_start "cd '$tmp'; stty -a > before; SHELL='$tmp/fake_shell' '$bin'; echo \$? > rc; stty -a > after; sleep 60"
 
-wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'memo.txt' Enter
-wait_for "File Manipulation" && tmux -L "$sock" send-keys -t t i
+wait_for "Enter name of file --->" && tm send-keys -t t 'memo.txt' Enter
+wait_for "File Manipulation" && tm send-keys -t t i
 wait_for "Is there another file ?"
 pane > "$tmp/screen1"
 python3 - "$tmp/screen1" <<'PY' || fail=1
@@ -76,18 +61,18 @@ PY
 
 # Another pass: Shell, reached with End and Up, then Enter. The new name in
 # the name box shows the menu is up.
-tmux -L "$sock" send-keys -t t y
-wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t 'other.txt' Enter
-wait_for "║other.txt" && tmux -L "$sock" send-keys -t t End Up Enter
-wait_for "stand-in shell: type a line" && tmux -L "$sock" send-keys -t t 'back again' Enter
-wait_for "$tmp/shell_marker" file
+tm send-keys -t t y
+wait_for "Enter name of file --->" && tm send-keys -t t 'other.txt' Enter
+wait_for "║other.txt" && tm send-keys -t t End Up Enter
+wait_for "stand-in shell: type a line" && tm send-keys -t t 'back again' Enter
+wait_for_file "$tmp/shell_marker"
 [ "$(cat "$tmp/shell_marker" 2>/dev/null)" = "back again" ] || { echo "FAIL: the shell did not get its line"; fail=1; }
 wait_for "Is there another file ?"
 pane | grep -qF "Shell out to DOS" || { echo "FAIL: Shell out to DOS not shown"; fail=1; }
 # Only the input box is drawn again: the shell's own line stays.
 pane | grep -qF "stand-in shell: type a line" || { echo "FAIL: the shell's output was drawn over"; fail=1; }
-tmux -L "$sock" send-keys -t t n
-wait_for "$tmp/rc" file
+tm send-keys -t t n
+wait_for_file "$tmp/rc"
 [ "$(cat "$tmp/rc")" = 0 ] || { echo "FAIL: exit code $(cat "$tmp/rc")"; fail=1; }
 cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed"; diff "$tmp/before" "$tmp/after"; fail=1; }
 
@@ -99,20 +84,18 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && command -v getfattr >/
   chown -R 65534:65534 "$own"
   # A copy the ordinary user can run, whatever the permissions of the build tree.
   cp "$bin" "$tmp/filewright" && chmod 755 "$tmp/filewright"
-  tmux -L "$sock" kill-session -t t
-  tmux -L "$sock" new-session -d -s t -x 80 -y 25 \
-    "cd '$own'; setpriv --reuid=65534 --regid=65534 --clear-groups '$tmp/filewright'; echo \$? > '$tmp/rc2'; sleep 60"
+  tmux_start "cd '$own'; setpriv --reuid=65534 --regid=65534 --clear-groups '$tmp/filewright'; echo \$? > '$tmp/rc2'; sleep 60"
   for step in "s 444 0x7" "n 644 0x0"; do
     set -- $step
     # The keys wait in the terminal until the menu reads them.
-    wait_for "Enter name of file --->" && tmux -L "$sock" send-keys -t t f Enter "$1"
+    wait_for "Enter name of file --->" && tm send-keys -t t f Enter "$1"
     wait_for "Is there another file ?"
     [ "$(stat -c %a "$own/f")" = "$2" ] || { echo "FAIL: mode after $1: $(stat -c %a "$own/f")"; fail=1; }
     got=$(getfattr --only-values -n user.DOSATTRIB "$own/f" 2>/dev/null)
     [ "$got" = "$3" ] || { echo "FAIL: user.DOSATTRIB after $1: '$got'"; fail=1; }
-    tmux -L "$sock" send-keys -t t "$([ "$1" = n ] && echo n || echo y)"
+    tm send-keys -t t "$([ "$1" = n ] && echo n || echo y)"
   done
-  wait_for "$tmp/rc2" file
+  wait_for_file "$tmp/rc2"
   [ "$(cat "$tmp/rc2" 2>/dev/null)" = 0 ] || { echo "FAIL: exit code as an ordinary user"; fail=1; }
 fi
 

@@ -4,37 +4,23 @@
 # scrivo2 and fileflag, echo as typed, and leave nothing for the shell; so is
 # a character at tobasic's last key and at rundeck's menu.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 scrivo2=$1
 fileflag=$2
 tobasic=$3
 rundeck=$4
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux
 export LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-runs=0
-sock="kestryn-keys-$$-0"
-tm() { tmux -u -L "$sock" "$@"; }
-cleanup() { tm kill-server 2>/dev/null; chmod -R u+w "$tmp"; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail=0
+e2e_tmux_flags=-u
+make_scratch
 
-pane() { tm capture-pane -p -t t 2>/dev/null; }
-wait_for() {  # a fixed string on the pane
-  for _ in $(seq 1 300); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
-}
 # Starts a shell in a fresh pane and runs one program from it.
 run() {
-  tm kill-server 2>/dev/null
-  runs=$((runs + 1))
-  sock="kestryn-keys-$$-$runs"  # a fresh server: the last one may still be going away
-  tm new-session -d -s t -x 80 -y 25 "cd '$tmp' && env LC_ALL=C.UTF-8 PS1='sh>' bash --norc --noprofile"
+  tmux_start "cd '$tmp' && env LC_ALL=C.UTF-8 PS1='sh>' bash --norc --noprofile"
   wait_for 'sh>' || return 1
   tm send-keys -t t "clear; '$1'; echo rc=\$?" Enter
 }
+shown_twice() { [ "$(pane | grep -c -- "$1")" -ge 2 ]; }
 # After the program: what the shell reads next is only what is typed now.
 shell_clean() {  # what
   tm send-keys -t t 'echo shell-got-[$(cat)]' Enter
@@ -67,12 +53,12 @@ if run "$fileflag"; then
   wait_for 'Enter name of file --->' && tm send-keys -t t 'memo.txt' Enter
   wait_for 'Enter your selection -->' && tm send-keys -t t 'é'
   wait_for 'Is there another file ?' && tm send-keys -t t Up
-  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Enter name of file --->')" -ge 2 ] && break; sleep 0.1; done
+  wait_until shown_twice 'Enter name of file --->'
   pane | grep -qxF 'Enter name of file --->' || { echo "FAIL: fileflag: the second name is not empty"; pane; fail=1; }
   tm send-keys -t t 'memo.txt' Enter
-  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Enter your selection -->')" -ge 2 ] && break; sleep 0.1; done
+  wait_until shown_twice 'Enter your selection -->'
   tm send-keys -t t r
-  for _ in $(seq 1 300); do [ "$(pane | grep -c 'Is there another file ?')" -ge 2 ] && break; sleep 0.1; done
+  wait_until shown_twice 'Is there another file ?'
   tm send-keys -t t n
   wait_for 'rc='
   pane | grep -q 'rc=0$' || { echo "FAIL: fileflag: exit code"; pane; fail=1; }

@@ -2,13 +2,11 @@
 # scrivo2 with standard input from a pipe: the transcript on standard output
 # is the exact screen text, with CR LF and LF scripts alike.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 golden=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 
 printf 'Dear Sir\r\nYours\r\n' > letter.txt
 printf 'cletter.txt\r\nletter.c\r\n' | timeout 10 "$bin" > crlf.out

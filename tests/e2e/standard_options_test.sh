@@ -4,11 +4,9 @@
 # standard output that cannot be written (/dev/full, closed) fails each one.
 # Arguments: the program paths.
 set -u
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/e2e_lib.sh"
+make_scratch
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 esc=$(printf '\033')
 
 # Keys that take each program to a normal end, and a file for them to use.
@@ -53,14 +51,14 @@ for bin in "$@"; do
   # The dialogue with standard output on /dev/full, then closed.
   printf '%s' "${keys[$name]}" | timeout 20 "$bin" > /dev/full 2> full.err
   code=$?
-  [ "$code" -ne 0 ] || { echo "FAIL: $name > /dev/full exits 0"; fail=1; }
+  check "$code" 1 "$name > /dev/full exit code"
   [ "$code" -ne 124 ] || { echo "FAIL: $name > /dev/full hangs"; fail=1; }
   check "$(wc -l < full.err)" 1 "$name > /dev/full: lines on standard error"
   grep -q "^$name: standard output: No space left on device$" full.err ||
     { echo "FAIL: $name > /dev/full says: $(cat full.err)"; fail=1; }
   printf '%s' "${keys[$name]}" | timeout 20 "$bin" >&- 2> closed.err
   code=$?
-  [ "$code" -ne 0 ] || { echo "FAIL: $name with standard output closed exits 0"; fail=1; }
+  check "$code" 1 "$name with standard output closed: exit code"
   grep -q "^$name: standard output: Bad file descriptor$" closed.err ||
     { echo "FAIL: $name with standard output closed says: $(cat closed.err)"; fail=1; }
 done

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # tobasic with standard input from a pipe.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 
 printf 'Dear Sir\r\nsay "hi"\r\n' > LETTER.TXT
 printf 'LETTER.TXT\r\n' | timeout 10 "$bin" > out.txt

@@ -1,13 +1,13 @@
 #!/bin/sh
-# Drives a built paydex from a pipe. Usage: payroll_pipe.sh PAYDEX
+# Drives a built paydex from a pipe. Usage: paydex_pipe_test.sh PAYDEX
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 paydex=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_scratch
+work=$tmp
 cd "$work" || exit 1
-work=$(pwd -P)
 
-fail() {
+fail_now() {  # what: the first failure ends the script
   echo "FAIL: $*"
   echo "--- output:"
   cat out
@@ -39,45 +39,45 @@ box_top='**************Enter your choice below*****************'
 
 # A calculation and q.
 run 'c10\r40\rs1yyq'
-[ "$code" -eq 0 ] || fail "calculation: exit code $code"
-grep -q -x -F 'Total Deductions ----------->       93.29' out || fail "calculation: total"
-grep -q -x -F 'Payout ---------------------------->      306.71' out || fail "calculation: payout"
-[ "$(grep -c -x -F "$box_top" out)" -eq 2 ] || fail "calculation: the box is not drawn twice"
+[ "$code" -eq 0 ] || fail_now "calculation: exit code $code"
+grep -q -x -F 'Total Deductions ----------->       93.29' out || fail_now "calculation: total"
+grep -q -x -F 'Payout ---------------------------->      306.71' out || fail_now "calculation: payout"
+[ "$(grep -c -x -F "$box_top" out)" -eq 2 ] || fail_now "calculation: the box is not drawn twice"
 
 # d starts dbase.exe from the current directory; its output comes after the
 # echoed key and before the box drawn again.
 run 'ddq'
-[ "$code" -eq 0 ] || fail "dbase: exit code $code"
+[ "$code" -eq 0 ] || fail_now "dbase: exit code $code"
 ran=$(line_of "dbase ran with 0 arguments in $work")
 key=$(last_line_of 'd')
 box=$(last_line_of "$box_top")
-[ -n "$ran" ] || fail "dbase.exe did not run"
-[ "$key" -lt "$ran" ] && [ "$ran" -lt "$box" ] || fail "dbase: output out of order"
+[ -n "$ran" ] || fail_now "dbase.exe did not run"
+[ "$key" -lt "$ran" ] && [ "$ran" -lt "$box" ] || fail_now "dbase: output out of order"
 
 # A typed name; a missing program starts nothing and says nothing.
 run 'dfdbase.exe\rdfmissing.exe\rq'
-[ "$code" -eq 0 ] || fail "typed name: exit code $code"
-[ "$(grep -c -F 'dbase ran' out)" -eq 1 ] || fail "typed name: runs"
-grep -q -F 'missing.exe' out || fail "typed name: not echoed"
+[ "$code" -eq 0 ] || fail_now "typed name: exit code $code"
+[ "$(grep -c -F 'dbase ran' out)" -eq 1 ] || fail_now "typed name: runs"
+grep -q -F 'missing.exe' out || fail_now "typed name: not echoed"
 
 # s starts the user's shell.
 printf 'dsq' > in
 code=0
 SHELL="$work/fakeshell" "$paydex" < in > raw || code=$?
 tr -d '\r' < raw > out
-[ "$code" -eq 0 ] || fail "shell: exit code $code"
-grep -q -x -F 'shell ran' out || fail "shell: not started"
+[ "$code" -eq 0 ] || fail_now "shell: exit code $code"
+grep -q -x -F 'shell ran' out || fail_now "shell: not started"
 
 # Keys typed for the child reach the child: paydex takes no more of a piped
 # input than it uses (bash, unlike dash, reads a pipe no further than it must).
 code=0
 printf 'dsecho child read this line\nexit\nq' | SHELL=/bin/bash "$paydex" > raw || code=$?
 tr -d '\r' < raw > out
-[ "$code" -eq 0 ] || fail "keys for the shell: exit code $code"
-grep -q -x -F 'child read this line' out || fail "keys for the shell: the shell did not get them"
+[ "$code" -eq 0 ] || fail_now "keys for the shell: exit code $code"
+grep -q -x -F 'child read this line' out || fail_now "keys for the shell: the shell did not get them"
 
 # Input that ends before q.
 run 'x'
-[ "$code" -eq 6 ] || fail "end of input: exit code $code"
+[ "$code" -eq 6 ] || fail_now "end of input: exit code $code"
 
 echo "ok"

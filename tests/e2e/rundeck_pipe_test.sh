@@ -2,15 +2,13 @@
 # rundeck with standard input from a pipe, starting a helper that records its
 # arguments (copied in as tool.exe) and the command interpreter.
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 helper=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+make_scratch
 cd "$tmp"
 cp "$helper" tool.exe
 export KESTRYN_RECORD_FILE=$tmp/record.txt
-fail=0
-check() { if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi; }
 # The arguments of every run, one run per line, words joined by commas.
 runs() {
   [ -f record.txt ] || return 0

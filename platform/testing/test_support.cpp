@@ -1,0 +1,100 @@
+#include "platform/testing/test_support.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/program_exit.h"
+
+namespace kestryn::testing {
+
+ScratchDir::ScratchDir() {
+  // mkdtemp makes the folder with a name no one else holds, mode 0700.
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestryn-test.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  Empty();
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ScratchDir::Empty() const {
+  std::error_code ec;
+  // Folders a program made unreadable or unwritable are opened up first, so
+  // that what is in them can go.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    }
+  }
+  for (const auto& e : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(e.path(), ec);
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + (path_ / name).string());
+}
+
+std::string ScratchDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ScratchDir::Exists(const std::string& name) const {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
+}
+
+EnvGuard::EnvGuard(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+  if (const char* old = ::getenv(name_.c_str())) old_ = old;
+  if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+  else ::unsetenv(name_.c_str());
+}
+
+EnvGuard::~EnvGuard() {
+  if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+  else ::unsetenv(name_.c_str());
+}
+
+LineConsole::LineConsole(std::vector<std::string> key_chunks, const std::string& dir, bool terminal,
+                         bool utf8)
+    : source_(std::move(key_chunks)),
+      keyboard_(source_, terminal, utf8),
+      console_(sink_),
+      files_(dir),
+      io_(keyboard_, console_, files_) {}
+
+LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys,
+                       const std::filesystem::path& dir, bool terminal) {
+  LineConsole console(std::move(keys), dir.string(), terminal);
+  int code;
+  try {
+    code = program(console.io());
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  return {console.output(), code};
+}
+
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
+                           const ProgramInfo& info, const std::filesystem::path& dir) {
+  FileSystem files(dir.string());
+  FileStreams streams(files, "stdin", "stdout");
+  int code = mode(args, info, files, streams);
+  return {code, streams.errors()};
+}
+
+}  // namespace kestryn::testing

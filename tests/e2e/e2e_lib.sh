@@ -1,0 +1,81 @@
+# Sourced at the top of every end-to-end script (sh or bash), after
+# need_tools.sh when the script needs a tool:
+#   . "$(dirname "$0")/e2e_lib.sh"
+# fail is 1 once a check has failed; a script ends with `exit $fail`.
+fail=0
+
+# How long any wait polls before it gives up, in tenths of a second: a
+# loaded machine may be slow to start a program.
+e2e_wait_tenths=600
+
+check() {  # got, want, what
+  if [ "$1" != "$2" ]; then echo "FAIL: $3 (got '$1', want '$2')"; fail=1; fi
+}
+
+# Runs the command every tenth of a second until it succeeds, within the
+# time limit.
+wait_until() {
+  for _ in $(seq "$e2e_wait_tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A file that exists and is not empty.
+wait_for_file() {
+  wait_until test -s "$1" && return 0
+  echo "FAIL: timed out waiting for $1"; fail=1; return 1
+}
+
+# --- Programs in a terminal: tmux on a private server, one session "t".
+# Each start gets a fresh server, so none races with the last one going
+# away. e2e_tmux_flags holds extra tmux options (-u for UTF-8);
+# e2e_capture_flags extra capture-pane options for every look at the pane
+# (-S - to take in the history).
+e2e_socket_base="kestryn-e2e-$$"
+e2e_starts=0
+sock="$e2e_socket_base-0"
+e2e_tmux_flags=""
+e2e_capture_flags=""
+
+tm() { tmux $e2e_tmux_flags -L "$sock" "$@"; }
+
+tmux_start() {  # shell command, [columns], [rows] (80x25 unless given)
+  tm kill-server 2> /dev/null
+  e2e_starts=$((e2e_starts + 1))
+  sock="$e2e_socket_base-$e2e_starts"
+  tm -f /dev/null new-session -d -s t -x "${2:-80}" -y "${3:-25}" "$1"
+}
+
+tmux_stop() { tm kill-server 2> /dev/null; }
+
+# The pane's text; extra arguments go to capture-pane (-e, -S -).
+pane() { tm capture-pane -p -t t $e2e_capture_flags "$@" 2> /dev/null; }
+
+pane_has() { pane | grep -qF -- "$1"; }
+
+wait_for() {  # a fixed text on the pane
+  wait_until pane_has "$1" && return 0
+  echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
+}
+
+check_that() {  # what, then a command that must succeed
+  e2e_what=$1; shift
+  "$@" || { echo "FAIL: $e2e_what"; fail=1; }
+}
+
+# A scratch folder of the script's own in $tmp (its real path), removed at
+# the end with everything in it, together with the script's tmux server and
+# background jobs.
+make_scratch() {
+  tmp=$(mktemp -d) || exit 1
+  tmp=$(cd "$tmp" && pwd -P)
+  trap e2e_cleanup EXIT
+}
+e2e_cleanup() {
+  kill $(jobs -p) 2> /dev/null
+  tmux_stop
+  chmod -R u+w "$tmp" 2> /dev/null
+  rm -rf "$tmp"
+}
