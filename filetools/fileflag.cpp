@@ -7,7 +7,6 @@
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
-#include "platform/console_main.h"
 #include "platform/program_exit.h"
 
 namespace kestryn {
@@ -150,21 +149,19 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
 }
 
 int RunFileflag(InOut& io) {
-  return CatchExit([&io] {
-    ShowLongBanner(io);
-    io.WriteString(kFileflagTitle);
+  ShowLongBanner(io);
+  io.WriteString(kFileflagTitle);
+  io.WriteLn();
+  io.WriteString(kFileflagNotice);
+  io.WriteLn();
+  int again = 'y';
+  while (again != 'n') {
+    OnePass(io);
     io.WriteLn();
-    io.WriteString(kFileflagNotice);
-    io.WriteLn();
-    int again = 'y';
-    while (again != 'n') {
-      OnePass(io);
-      io.WriteLn();
-      io.WriteString("Is there another file ? ");
-      again = io.ReadKey();
-    }
-    return kExitNormal;
-  });
+    io.WriteString("Is there another file ? ");
+    again = io.ReadKey();
+  }
+  return kExitNormal;
 }
 
 }  // namespace kestryn

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/console_main.h"
 #include "platform/program_exit.h"
 #include "windows/pull_down_menu.h"
 
@@ -162,10 +161,8 @@ void Filewright::Release(std::optional<WindowHandle>& old) {
 }
 
 int RunFilewright(ScreenIo& s, ProcessRunner& runner) {
-  return CatchExit([&] {
-    Filewright program(s, runner);
-    return program.Run();
-  });
+  Filewright program(s, runner);
+  return program.Run();
 }
 
 }  // namespace kestryn

@@ -8,6 +8,7 @@
 
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
+#include "platform/console_main.h"
 #include "platform/files.h"
 #include "platform/in_out.h"
 #include "platform/keyboard.h"
@@ -56,7 +57,7 @@ inline LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::st
   StreamConsole console(sink);
   FileSystem files(dir.string());
   InOut io(keyboard, console, files);
-  int code = program(io);
+  int code = CatchExit([&] { return program(io); });
   return {sink.text(), code};
 }
 

@@ -1,6 +1,8 @@
 #include "launcher/rundeck.h"
 
 #include "banners/maker_banner.h"
+#include "platform/console_main.h"
+#include "platform/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -18,9 +20,6 @@ constexpr std::string_view kDashes = "------------------------------------------
 constexpr std::string_view kMenuBlank = "|                                               |";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Thrown out of the dialogue when a Ctrl-C arrives through a stream.
-struct Interrupted {};
 
 class Rundeck {
  public:
@@ -96,7 +95,7 @@ class Rundeck {
 
   void Ask(std::string& value) {
     answers_.Ask(value);
-    if (answers_.interrupted()) throw Interrupted{};
+    if (answers_.interrupted()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = answers_.read_terminal_line();
   }
 
@@ -105,7 +104,7 @@ class Rundeck {
   int MenuKey() {
     int key = input_.ReadKey(true);
     if (key == ByteSource::kEnd) return kCtrlZ;
-    if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
+    if (key == kCtrlC && !input_.terminal()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = input_.terminal() && key == '\n';
     if (!input_.terminal()) {
       // Enter echoes as the terminal shows it: a whole line end.
@@ -202,12 +201,11 @@ void WordAnswers::Ask(std::string& value) {
 
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
   input.SetBeforeWait([&out] { out.Flush(); });
-  try {
-    return Rundeck(input, out, runner).Run();
-  } catch (const Interrupted&) {
-    out.Flush();
-    return kRundeckInterrupted;
-  }
+  // Its main runs it straight on the platform pieces, without an entry
+  // helper around it, so the catcher is here.
+  const int code = CatchExit([&] { return Rundeck(input, out, runner).Run(); });
+  out.Flush();
+  return code;
 }
 
 }  // namespace kestryn

@@ -4,6 +4,7 @@
 
 #include "banners/maker_banner.h"
 #include "platform/byte_source.h"
+#include "platform/console_main.h"
 
 namespace kestryn {
 namespace {
@@ -39,7 +40,7 @@ Session RunWith(std::vector<std::string> keys, bool terminal = false) {
   FileSystem fs;
   InOut io(kb, console, fs);
   RecordingRunner runner;
-  int code = RunPaydex(io, runner);
+  int code = CatchExit([&] { return RunPaydex(io, runner); });
   return {code, out.text(), runner.calls};
 }
 
