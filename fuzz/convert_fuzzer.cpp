@@ -50,9 +50,11 @@ struct Expected {
   ConvertOutcome outcome = ConvertOutcome::kDone;
 };
 
-// The text as the file reader delivers it (CR a line end, LF dropped, 26
-// the end), each line converted: number, prefix, text up to a NUL, suffix,
-// extra lines; header before and trailer after, every line ending CR LF.
+// The text as the file reader delivers it (a line ends at CR LF, a lone CR,
+// a lone LF or the mark 30; 26 or the end ends the text, and a last line
+// without a line end counts), each line converted: number, prefix, text up
+// to a NUL, suffix, extra lines; header before and trailer after, every line
+// ending CR LF.
 Expected Model(const std::string& text, const SourceTemplate& tpl) {
   Expected e;
   auto line = [&e](std::string_view s) {
@@ -78,10 +80,11 @@ Expected Model(const std::string& text, const SourceTemplate& tpl) {
     buffer.clear();
     return true;
   };
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == 26) break;
-    if (c == 10) continue;
-    if (c == 13 || c == 30) {
+    if (c == 13 || c == 10 || c == 30) {
+      if (c == 13 && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       if (!emit()) {
         e.outcome = ConvertOutcome::kNumberLimit;
         return e;
@@ -93,6 +96,10 @@ Expected Model(const std::string& text, const SourceTemplate& tpl) {
       return e;
     }
     buffer.push_back(static_cast<char>(c));
+  }
+  if (!buffer.empty() && !emit()) {
+    e.outcome = ConvertOutcome::kNumberLimit;
+    return e;
   }
   for (std::string_view l : tpl.trailer_lines) line(l);
   return e;

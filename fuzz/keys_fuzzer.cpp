@@ -123,10 +123,10 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
   return want;
 }
 
-// The decoder fed as the terminal keyboard feeds it: a pause ends a pending
-// sequence.
+// The decoder fed as the terminal keyboard of a UTF-8 locale feeds it: a
+// pause ends a pending sequence.
 std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
-  KeyDecoder decoder(/*alt_prefix=*/true);
+  KeyDecoder decoder(/*alt_prefix=*/true, /*utf8=*/true);
   std::vector<KeyEvent> keys;
   for (const std::string& c : chunks) {
     for (unsigned char b : c) decoder.Feed(b, keys);
@@ -138,7 +138,7 @@ std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
 
 void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal);
+  Keyboard keyboard(source, terminal, /*utf8=*/true);
   auto [keys, code] = ReadAll<ConsoleKey>(raw.size() + 2, [&] { return keyboard.ReadConsoleKey(); });
   std::vector<WantKey> got;
   for (const ConsoleKey& k : keys) got.push_back(From(k));
@@ -170,7 +170,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
 
 void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal);
+  Keyboard keyboard(source, terminal, /*utf8=*/true);
   auto [got, code] = ReadAll<KeyEvent>(raw.size() + 2, [&] { return keyboard.ReadBiosKey(); });
   // Decoded in both modes; in a pipe Esc and a letter are two keys.
   std::vector<KeyEvent> want;

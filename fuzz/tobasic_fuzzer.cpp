@@ -88,22 +88,21 @@ std::string PrintModel(std::string_view text) {
   return s + "\"";
 }
 
-// Lines by the DOS convention: CR ends a line and takes an LF right after
-// it; an LF elsewhere stays, and so does a CR right after such an LF; 26 or
-// the end ends the file. Nothing when the file has no text at all.
+// Lines end at CR LF, a lone CR or a lone LF (a line end at the very end
+// starts no further line); 26 or the end ends the file. Nothing when the
+// file has no text at all.
 std::optional<std::vector<std::string>> LinesModel(const std::string& file) {
   const std::size_t end = std::min(file.find('\x1a'), file.size());
   if (end == 0) return std::nullopt;
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < end; ++i) {
     const char c = file[i];
-    if (c == '\r') {
-      if (i + 1 < end && file[i + 1] == '\n') ++i;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < end && file[i + 1] == '\n') ++i;
       if (i + 1 < end) lines.emplace_back();
       continue;
     }
     lines.back().push_back(c);
-    if (c == '\n' && i + 1 < end && file[i + 1] == '\r') lines.back().push_back(file[++i]);
   }
   return lines;
 }

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Terminal: keys as a modern terminal sends them.
         KeyCase{"TermEnterCrOrLf", {"a\rb\nc\r\n"}, true, "97 30 98 30 99 30 26"},
+        // The LF of a CR LF goes once: a lone LF after it is an Enter of its own.
+        KeyCase{"TermLfAfterCrLfIsEnter", {"a\r\n\nb", "\r", "\n\n"}, true, "97 30 30 98 30 30 26"},
         KeyCase{"TermEraseKeysAreBackspace", {"\x7f\b"}, true, "8 8 26"},
         KeyCase{"TermDeleteKeyIs127", {"\x1b[3~"}, true, "127 26"},
         KeyCase{"TermArrowsAreZeroAndScan", {"\x1b[A\x1bOB\x1b[5~\x1b[24~"}, true, "ext72 ext80 ext73 ext134 26"},
