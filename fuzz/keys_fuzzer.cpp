@@ -123,17 +123,33 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
   return want;
 }
 
-// The decoder fed as the terminal keyboard of a UTF-8 locale feeds it: a
-// pause ends a pending sequence.
-std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
-  KeyDecoder decoder(/*alt_prefix=*/true, /*utf8=*/true);
+// The decoder fed as the keyboard feeds it: a pause ends a pending
+// sequence, and an LF right after a CR byte (across pauses too, whatever the
+// CR was part of) is dropped before the decoder sees it, so the LF after
+// that is an Enter of its own.
+std::vector<KeyEvent> DecodeAsTheKeyboard(KeyDecoder& decoder, const std::vector<std::string>& chunks) {
   std::vector<KeyEvent> keys;
+  bool after_cr = false;
   for (const std::string& c : chunks) {
-    for (unsigned char b : c) decoder.Feed(b, keys);
+    for (unsigned char b : c) {
+      const bool drop = b == '\n' && after_cr;
+      after_cr = b == '\r';
+      if (drop) {
+        decoder.ForgetCr();
+        continue;
+      }
+      decoder.Feed(b, keys);
+    }
     if (decoder.Pending()) decoder.Timeout(keys);
   }
   decoder.Timeout(keys);
   return keys;
+}
+
+// The terminal keyboard of a UTF-8 locale.
+std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks) {
+  KeyDecoder decoder(/*alt_prefix=*/true, /*utf8=*/true);
+  return DecodeAsTheKeyboard(decoder, chunks);
 }
 
 void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal) {
@@ -178,11 +194,7 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
     want = DecodeChunks(chunks);
   } else {
     KeyDecoder decoder(false);
-    for (const std::string& c : chunks) {
-      for (unsigned char b : c) decoder.Feed(b, want);
-      if (decoder.Pending()) decoder.Timeout(want);
-    }
-    decoder.Timeout(want);
+    want = DecodeAsTheKeyboard(decoder, chunks);
   }
   // Ctrl-C ends the program at once; otherwise the end mark comes last.
   std::size_t ctrl_c = 0;
