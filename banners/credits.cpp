@@ -1,5 +1,7 @@
 #include "banners/credits.h"
 
+#include "platform/marks.h"
+
 namespace kestryn {
 namespace {
 
@@ -29,7 +31,7 @@ int RunCredits(CharWriter& screen) {
   screen.ClearScreen();
   for (std::string_view row : kCreditsRows) {
     for (char c : row) screen.PutChar(static_cast<unsigned char>(c));
-    screen.PutChar(30);
+    screen.PutChar(kLineEnd);
   }
   return 0;
 }

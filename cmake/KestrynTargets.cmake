@@ -1,18 +1,29 @@
 # Shared settings for every target of the suite.
+#
+# Target names: an installed program is named as the program; a library is
+# kestryn_<part> and its GoogleTest binary <part>_tests; helper programs are
+# kestryn_<what they do>; fuzz targets <area>_fuzzer. CTest names beside the
+# discovered GoogleTest cases are <kind>.<what>: e2e.*, man.*, docs.*.
+# Each folder lists its sources and tests by name in its CMakeLists.txt.
 
-# Amounts in the payroll are single-precision and must be rounded after every
-# operation: no fused multiply-add, no x87 excess precision.
+# The payroll's figures are single-precision, rounded after every operation,
+# whatever the compiler and target: no fused multiply-add, no fast-math, no
+# wider x87 intermediates (its sources also refuse to build when floats would
+# be evaluated wider). Set for every target, so the payroll's tests and fuzz
+# target compute as the program does.
 function(kestryn_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-      -Wconversion -Wno-sign-conversion -ffp-contract=off)
+      -Wconversion -Wno-sign-conversion -ffp-contract=off -fno-fast-math)
     if(KESTRYN_WERROR)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
       target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
     endif()
+  elseif(MSVC)
+    target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
   endif()
 endfunction()
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/marks.h"
+
 namespace kestryn {
 namespace {
 
@@ -12,9 +14,9 @@ constexpr std::string_view kNotice = "(C) 1988 Edwin K. Vorley";
 constexpr std::string_view kQuestion = "ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)";
 constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kQuoteReplacement = "\"CHR$(34)\"";
-constexpr int kCtrlZ = 26;
+// The bytes that end a run of plain text in a line being read.
+constexpr char kRunEnds[] = {'\r', '\n', static_cast<char>(kEndMark), '\0'};
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
@@ -85,7 +87,7 @@ class Tobasic {
  private:
   void Show(std::string_view line) {
     screen_.Write(line);
-    screen_.Write(kLineEnd);
+    screen_.Write(kCrLf);
   }
 
   std::string AskName() {
@@ -94,7 +96,7 @@ class Tobasic {
       // The terminal echoes what is typed; a script's answer is echoed here.
       if (!input_.terminal()) Show(answer.text);
       if (std::optional<std::string> item = BasicAnswerItem(answer.text)) return *item;
-      screen_.Write(kLineEnd);
+      screen_.Write(kCrLf);
       Show(kRedo);
     }
   }
@@ -102,16 +104,16 @@ class Tobasic {
   // The error report, its number line within one screen line; end of input
   // at its key ends the program as a key does.
   int Fail(int error, std::string_view where) {
-    screen_.Write(kLineEnd);
+    screen_.Write(kCrLf);
     screen_.Write(BasicErrorHeading(error));
     screen_.Write(" in TOBASIC ");
     screen_.Write(where);
-    screen_.Write(kLineEnd);
-    screen_.Write(kLineEnd);
+    screen_.Write(kCrLf);
+    screen_.Write(kCrLf);
     screen_.Write(kHitAnyKey);
     input_.DiscardTypeAhead();
     input_.ReadKey(false);
-    screen_.Write(kLineEnd);
+    screen_.Write(kCrLf);
     return 1;
   }
 
@@ -160,7 +162,7 @@ std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteS
   constexpr std::string_view kReading = "while reading the input file";
   constexpr std::string_view kWriting = "while writing the output file";
   write("CLS");
-  write(kLineEnd);
+  write(kCrLf);
   DosTextReader reader(in);
   if (reader.AtEnd()) {
     if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
@@ -178,7 +180,7 @@ std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteS
     write("PRINT\"");
     reader.ReadLine(convert_piece);
     write("\"");
-    write(kLineEnd);
+    write(kCrLf);
     if (out.error()) return fail(BasicErrorFor(out.error(), false), kWriting);
   } while (!reader.AtEnd());
   if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
@@ -314,7 +316,7 @@ int DosTextReader::Take() {
 
 bool DosTextReader::AtEnd() {
   int b = Peek();
-  if (b == InputFile::kEnd || b == kCtrlZ) {
+  if (b == InputFile::kEnd || b == kEndMark) {
     ended_ = true;
     ahead_ = InputFile::kEnd;
     return true;
@@ -332,12 +334,12 @@ void DosTextReader::ReadLine(const std::function<void(std::string_view)>& piece)
     // Plain text is handed over a buffer at a time.
     if (ahead_ == kNone && !ended_) {
       std::string_view buffered = file_.Buffered();
-      std::string_view run = buffered.substr(0, buffered.find_first_of("\r\n\x1a"));
+      std::string_view run = buffered.substr(0, buffered.find_first_of(kRunEnds));
       if (!run.empty()) piece(run);
       file_.Skip(run.size());
     }
     int b = Take();
-    if (b == InputFile::kEnd || b == kCtrlZ) {
+    if (b == InputFile::kEnd || b == kEndMark) {
       ended_ = true;
       ahead_ = InputFile::kEnd;
       return;

@@ -48,30 +48,13 @@ std::string_view AttributeText(std::uint16_t word) {
   return kInvalidEntry;
 }
 
-CheckedFile OpenExistingFile(const FileSystem& files, const std::string& name) {
-  return CheckedFile{AttributeFile::Open(files, name)};
-}
-
-bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word) {
-  return SetDosAttributes(files, name, word);
-}
-
-bool ZeroFileDate(CheckedFile& file) {
-  return file.opened() && file.file->SetStamp(DosStamp{0, 0});
-}
-
-void ShowFileInfo(InOut& io, const std::string& name, CheckedFile& file) {
-  DosStamp stamp;
-  std::uint64_t size = 0;
-  std::uint16_t word = 0;
-  if (file.opened()) {
-    stamp = file.file->Stamp().value_or(DosStamp{});
-    size = file.file->Size().value_or(0);
-    // The name names the open file; should it have gone since, the open
-    // file still answers.
-    std::optional<std::uint16_t> by_name = GetDosAttributes(io.files(), name);
-    word = by_name ? *by_name : file.file->Attributes().value_or(0);
-  }
+void ShowFileInfo(InOut& io, const std::string& name, AttributeFile& file) {
+  const DosStamp stamp = file.Stamp().value_or(DosStamp{});
+  const std::uint64_t size = file.Size().value_or(0);
+  // The name names the open file; should it have gone since, the open file
+  // still answers.
+  const std::optional<std::uint16_t> by_name = GetDosAttributes(io.files(), name);
+  const std::uint16_t word = by_name ? *by_name : file.Attributes().value_or(0);
   io.WriteString("Year of the file ->");
   io.WriteString(RightAligned(kDosFirstYear + (stamp.date >> 9), 10));
   io.WriteLn();
@@ -83,7 +66,5 @@ void ShowFileInfo(InOut& io, const std::string& name, CheckedFile& file) {
   io.WriteLn();
   io.WriteString(AttributeText(word));
 }
-
-void CloseCheckedFile(CheckedFile& file) { file.file.reset(); }
 
 }  // namespace kestryn

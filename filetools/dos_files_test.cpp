@@ -17,9 +17,12 @@ namespace fs = std::filesystem;
 // Info through the console, as the programs show it.
 std::string InfoOf(const ScratchDir& dir, const std::string& name) {
   testing::LineConsole console("", dir.str());
-  CheckedFile file = OpenExistingFile(console.files(), name);
-  EXPECT_TRUE(file.opened()) << name;
-  ShowFileInfo(console.io(), name, file);
+  std::unique_ptr<AttributeFile> file = OpenExistingFile(console.files(), name);
+  if (file == nullptr) {
+    ADD_FAILURE() << name << " does not open";
+    return {};
+  }
+  ShowFileInfo(console.io(), name, *file);
   CloseCheckedFile(file);
   return console.output();
 }
@@ -35,7 +38,7 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
   const InfoCase cases[] = {
       {"archived file of 1234 bytes", 1234, std::nullopt,
        "The file's size is ->  1234\r\nThe attribute number of file ->0020\r\nThis is a normal, archived file."},
-      {"system", 5, attribute_word::kSystem,
+      {"system", 5, dos_attr::kSystemFile,
        "The file's size is ->     5\r\nThe attribute number of file ->0007\r\n This file is read-only & hidden"},
       {"system, archived", 0, 0x27,
        "The file's size is ->     0\r\nThe attribute number of file ->0027\r\nFile is system file."},
@@ -43,9 +46,9 @@ TEST(ShowFileInfo, ReportsOnRealFiles) {
        "The file's size is ->    99\r\nThe attribute number of file ->0021\r\nfile is read-only, archived file"},
       {"read-only and hidden", 1, 0x03,
        "The file's size is ->     1\r\nThe attribute number of file ->0003\r\n Invalid entry returned.."},
-      {"hidden", 1234567, attribute_word::kHidden,
+      {"hidden", 1234567, dos_attr::kHidden,
        "The file's size is ->1234567\r\nThe attribute number of file ->0002\r\nThis file is a hidden file."},
-      {"normal", 2, attribute_word::kNormal,
+      {"normal", 2, dos_attr::kNormal,
        "The file's size is ->     2\r\nThe attribute number of file ->0000\r\nThis file is a normal file."},
   };
   ScratchDir dir;
@@ -120,8 +123,8 @@ TEST(ShowFileInfo, YearOfAFreshFileAndOfAZeroedDate) {
   EXPECT_EQ(info.substr(0, 31), "Year of the file ->      " + year.substr(0, 4) + "\r\n");
 
   FileSystem files(dir.path().string());
-  CheckedFile file = OpenExistingFile(files, "f");
-  ASSERT_TRUE(ZeroFileDate(file));
+  std::unique_ptr<AttributeFile> file = OpenExistingFile(files, "f");
+  ASSERT_TRUE(ZeroFileDate(*file));
   CloseCheckedFile(file);
   EXPECT_EQ(InfoOf(dir, "f").substr(0, 31), "Year of the file ->      1980\r\n");
 }
@@ -139,9 +142,9 @@ TEST(OpenExistingFile, AcceptsReadOnlyFilesAndRefusesTheRest) {
   fs::permissions(dir / "locked", fs::perms::owner_read);
   fs::create_directory(dir / "sub");
   FileSystem files(dir.path().string());
-  EXPECT_TRUE(OpenExistingFile(files, "locked").opened());
+  EXPECT_NE(OpenExistingFile(files, "locked"), nullptr);
   for (std::string name : {"missing", "sub", "", "locked/x", "no/such/dir"}) {
-    EXPECT_FALSE(OpenExistingFile(files, name).opened()) << name;
+    EXPECT_EQ(OpenExistingFile(files, name), nullptr) << name;
   }
 }
 
@@ -149,11 +152,11 @@ TEST(SetAttributeWord, NormalMakesAHiddenSystemReadOnlyFileWritableInOneCall) {
   ScratchDir dir;
   dir.Write("f", "x");
   FileSystem files(dir.path().string());
-  ASSERT_TRUE(SetAttributeWord(files, "f", attribute_word::kSystem));
+  ASSERT_TRUE(SetAttributeWord(files, "f", dos_attr::kSystemFile));
   EXPECT_EQ(GetDosAttributes(files, "f"), 0x07);
   constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   EXPECT_EQ(fs::status(dir / "f").permissions() & kWrite, fs::perms::none);
-  ASSERT_TRUE(SetAttributeWord(files, "f", attribute_word::kNormal));
+  ASSERT_TRUE(SetAttributeWord(files, "f", dos_attr::kNormal));
   EXPECT_EQ(GetDosAttributes(files, "f"), 0x00);
   EXPECT_NE(fs::status(dir / "f").permissions() & fs::perms::owner_write, fs::perms::none);
 }

@@ -7,7 +7,6 @@
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
-#include "platform/console_main.h"
 #include "platform/program_exit.h"
 
 namespace kestryn {
@@ -22,19 +21,18 @@ constexpr std::string_view kChoiceRows[] = {
 };
 
 // Asks until a name opens; a failure asks again on a new line, silently.
-CheckedFile AskExistingFile(InOut& io, std::string& name) {
+std::unique_ptr<AttributeFile> AskExistingFile(InOut& io, std::string& name) {
   for (;;) {
     io.WriteLn();
     io.WriteString("Enter name of file ---> ");
     io.ReadWord(name, kNameLength);
-    CheckedFile file = OpenExistingFile(io.files(), name);
-    if (file.opened()) return file;
+    if (std::unique_ptr<AttributeFile> file = OpenExistingFile(io.files(), name)) return file;
   }
 }
 
 void OnePass(InOut& io) {
   std::string name;
-  CheckedFile file = AskExistingFile(io, name);
+  std::unique_ptr<AttributeFile> file = AskExistingFile(io, name);
   io.WriteLn();
   for (std::string_view row : kChoiceRows) {
     io.WriteString(row);
@@ -46,13 +44,13 @@ void OnePass(InOut& io) {
   io.WriteChar(static_cast<unsigned char>(key));
   switch (key) {
     case 'n':
-      SetAttributeWord(io.files(), name, attribute_word::kNormal);
+      SetAttributeWord(io.files(), name, dos_attr::kNormal);
       break;
     case 'r':
-      SetAttributeWord(io.files(), name, attribute_word::kReadOnly);
+      SetAttributeWord(io.files(), name, dos_attr::kReadOnly);
       break;
     case 'd':
-      ZeroFileDate(file);
+      ZeroFileDate(*file);
       break;
     default:
       break;
@@ -68,11 +66,11 @@ struct ActionOption {
   std::uint16_t word;
 };
 constexpr ActionOption kActions[] = {
-    {{"normal", 0, false}, Action::kWord, attribute_word::kNormal},
-    {{"read-only", 0, false}, Action::kWord, attribute_word::kReadOnly},
-    {{"archive", 0, false}, Action::kWord, attribute_word::kArchive},
-    {{"hidden", 0, false}, Action::kWord, attribute_word::kHidden},
-    {{"system", 0, false}, Action::kWord, attribute_word::kSystem},
+    {{"normal", 0, false}, Action::kWord, dos_attr::kNormal},
+    {{"read-only", 0, false}, Action::kWord, dos_attr::kReadOnly},
+    {{"archive", 0, false}, Action::kWord, dos_attr::kArchive},
+    {{"hidden", 0, false}, Action::kWord, dos_attr::kHidden},
+    {{"system", 0, false}, Action::kWord, dos_attr::kSystemFile},
     {{"zero-date", 0, false}, Action::kZeroDate, 0},
     {{"info", 0, false}, Action::kInfo, 0},
 };
@@ -112,29 +110,29 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
   }
   int code = kExitNormal;
   for (const std::string& name : parsed.operands) {
-    std::unique_ptr<AttributeFile> file = AttributeFile::Open(files, name, &err);
+    std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &err);
     if (file) {
       switch (action.action) {
         case Action::kWord:
-          SetDosAttributes(files, name, action.word, &err);
+          SetAttributeWord(files, name, action.word, &err);
           break;
         case Action::kZeroDate:
-          file->SetStamp(DosStamp{0, 0}, &err);
+          ZeroFileDate(*file, &err);
           break;
         case Action::kInfo: {
           ScriptedBytes no_keys("");
           Keyboard keys(no_keys, false);
           TextLines lines;
           InOut io(keys, lines, files);
-          CheckedFile checked{std::move(file)};
           if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
-          ShowFileInfo(io, name, checked);
+          ShowFileInfo(io, name, *file);
           lines.text() += '\n';
           out->Write(lines.text());
           break;
         }
       }
-      if (file && err == 0) err = file->Close();
+      const int close_err = CloseCheckedFile(file);
+      if (err == 0) err = close_err;
     }
     if (err != 0) {
       streams.Error(std::string(info.name) + ": " + name + ": " + ErrorText(err));
@@ -151,21 +149,19 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
 }
 
 int RunFileflag(InOut& io) {
-  return CatchExit([&io] {
-    ShowLongBanner(io);
-    io.WriteString(kFileflagTitle);
+  ShowLongBanner(io);
+  io.WriteString(kFileflagTitle);
+  io.WriteLn();
+  io.WriteString(kFileflagNotice);
+  io.WriteLn();
+  int again = 'y';
+  while (again != 'n') {
+    OnePass(io);
     io.WriteLn();
-    io.WriteString(kFileflagNotice);
-    io.WriteLn();
-    int again = 'y';
-    while (again != 'n') {
-      OnePass(io);
-      io.WriteLn();
-      io.WriteString("Is there another file ? ");
-      again = io.ReadKey();
-    }
-    return kExitNormal;
-  });
+    io.WriteString("Is there another file ? ");
+    again = io.ReadKey();
+  }
+  return kExitNormal;
 }
 
 }  // namespace kestryn

@@ -123,9 +123,9 @@ TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
   auto run = RunLineProgram(RunFileflag, "old\rdn", dir.path());
   EXPECT_EQ(run.output, Start() + Pass({"old"}, "d"));
   FileSystem files(dir.path().string());
-  CheckedFile file = OpenExistingFile(files, "old");
-  ASSERT_TRUE(file.opened());
-  EXPECT_EQ(file.file->Stamp()->date >> 9, 0);
+  std::unique_ptr<AttributeFile> file = OpenExistingFile(files, "old");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Stamp()->date >> 9, 0);
 }
 
 TEST(Fileflag, EndOfInputEndsWithCodeSix) {

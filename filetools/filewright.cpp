@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/console_main.h"
 #include "platform/program_exit.h"
 #include "windows/pull_down_menu.h"
 
@@ -28,11 +27,11 @@ struct AttributeAction {
   std::uint16_t word;
 };
 constexpr AttributeAction kAttributeActions[] = {
-    {"Set archive bit to on", attribute_word::kArchive},  // kChoiceArchive
-    {"Make a normal file", attribute_word::kNormal},
-    {"Make a read-only file", attribute_word::kReadOnly},
-    {"Make a hidden file", attribute_word::kHidden},
-    {"Make a system file", attribute_word::kSystem},  // kChoiceSystem
+    {"Set archive bit to on", dos_attr::kArchive},  // kChoiceArchive
+    {"Make a normal file", dos_attr::kNormal},
+    {"Make a read-only file", dos_attr::kReadOnly},
+    {"Make a hidden file", dos_attr::kHidden},
+    {"Make a system file", dos_attr::kSystemFile},  // kChoiceSystem
 };
 
 WindowHandle Open(TextWindows& windows, const Box& b) {
@@ -60,19 +59,18 @@ int Filewright::Run() {
   return kExitNormal;
 }
 
-CheckedFile Filewright::AskName(std::string& name) {
+std::unique_ptr<AttributeFile> Filewright::AskName(std::string& name) {
   for (;;) {
     // A failed name is followed straight by the prompt again, on the same row.
     s_.io.WriteString("Enter name of file ---> ");
     s_.io.ReadWord(name, kNameLength);
-    CheckedFile file = OpenExistingFile(s_.io.files(), name);
-    if (file.opened()) return file;
+    if (std::unique_ptr<AttributeFile> file = OpenExistingFile(s_.io.files(), name)) return file;
   }
 }
 
 void Filewright::Pass() {
   std::string name;
-  CheckedFile file = AskName(name);
+  std::unique_ptr<AttributeFile> file = AskName(name);
 
   std::optional<WindowHandle> old_name_box = name_box_;
   name_box_ = Open(windows_, kNameBox);
@@ -91,12 +89,12 @@ void Filewright::Pass() {
   action_box_ = Open(windows_, kActionBox);
   Release(old_action_box);
 
-  Act(choice, name, file);
+  Act(choice, name, *file);
   CloseCheckedFile(file);
   windows_.RaiseTextWindow(input_, true);
 }
 
-void Filewright::Act(unsigned choice, const std::string& name, CheckedFile& file) {
+void Filewright::Act(unsigned choice, const std::string& name, AttributeFile& file) {
   InOut& io = s_.io;
   switch (choice) {
     case kChoiceArchive:
@@ -163,10 +161,8 @@ void Filewright::Release(std::optional<WindowHandle>& old) {
 }
 
 int RunFilewright(ScreenIo& s, ProcessRunner& runner) {
-  return CatchExit([&] {
-    Filewright program(s, runner);
-    return program.Run();
-  });
+  Filewright program(s, runner);
+  return program.Run();
 }
 
 }  // namespace kestryn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -41,17 +42,19 @@ enum FilewrightChoice : unsigned {
 // handful of windows however many files are processed.
 class Filewright {
  public:
-  // keep_every_box: never release a box, as the layout was first drawn;
+  Filewright(ScreenIo& s, ProcessRunner& runner) : Filewright(s, runner, false) {}
+  // For tests: one that never releases a box, as the layout was first drawn;
   // the screen must come out the same either way.
-  Filewright(ScreenIo& s, ProcessRunner& runner, bool keep_every_box = false);
+  static Filewright KeepingEveryBox(ScreenIo& s, ProcessRunner& runner) { return Filewright(s, runner, true); }
   // Runs until 'n' is answered; gives the exit code.
   int Run();
   const TextWindows& windows() const { return windows_; }
 
  private:
+  Filewright(ScreenIo& s, ProcessRunner& runner, bool keep_every_box);
   void Pass();
-  CheckedFile AskName(std::string& name);
-  void Act(unsigned choice, const std::string& name, CheckedFile& file);
+  std::unique_ptr<AttributeFile> AskName(std::string& name);
+  void Act(unsigned choice, const std::string& name, AttributeFile& file);
   // Replaces the menu left open with a plain window of the same picture whose
   // handle is ours, so it can be let go when a newer menu covers it.
   WindowHandle KeepMenu();

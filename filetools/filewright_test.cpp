@@ -27,7 +27,7 @@ struct RunResult {
 RunResult RunIn(ScreenFixture& f, ProcessRunner& runner, bool keep_every_box = false) {
   int open = -1;
   int code = f.Run([&](ScreenIo& s) {
-    Filewright program(s, runner, keep_every_box);
+    Filewright program = keep_every_box ? Filewright::KeepingEveryBox(s, runner) : Filewright(s, runner);
     int c = program.Run();
     open = program.windows().open_count();
     return c;
@@ -230,9 +230,9 @@ TEST(Filewright, ThreePassesInARow) {
   FileSystem files(dir.path().string());
   EXPECT_EQ(GetDosAttributes(files, "a.txt"), 0x07);
   EXPECT_EQ(GetDosAttributes(files, "b.txt"), 0x02);
-  CheckedFile c = OpenExistingFile(files, "c.txt");
-  ASSERT_TRUE(c.opened());
-  EXPECT_EQ(c.file->Stamp()->date >> 9, 0);
+  std::unique_ptr<AttributeFile> c = OpenExistingFile(files, "c.txt");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Stamp()->date >> 9, 0);
   const ScreenModel& m = f.model();
   for (const Frame& frame : kFrames) ExpectFrame(m, frame);
   EXPECT_EQ(AreaText(m, 21, 4, 22, 34), (std::vector<std::string>{"c.txt", ""}));

@@ -126,7 +126,7 @@ const std::vector<Program>& Programs() {
          });
        }},
       {"fileflag", {0, 6}, [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunFileflag); }},
-      {"rundeck", {0, kestryn::kRundeckInterrupted},
+      {"rundeck", {0, kestryn::kExitAsSigint},
        [](Keys k, bool, const std::string&) {
          return OnLines(k, [](kestryn::LineInput& in, kestryn::ByteSink& out) {
            kestryn::RecordingRunner runner;

@@ -1,26 +1,23 @@
 #include "launcher/rundeck.h"
 
 #include "banners/maker_banner.h"
+#include "platform/console_main.h"
+#include "platform/marks.h"
+#include "platform/program_exit.h"
 
 namespace kestryn {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kProgramPrompt = "Enter the program name -->";
 constexpr std::string_view kArgumentPrompt = "Enter the argument list -->";
 constexpr std::string_view kMenuPrompt = " -->";
 constexpr std::string_view kInterpreter = "c:command.com";
 constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w *.exe", "/cdir/w *.com", "/cpause"};
-constexpr int kCtrlC = 3;
-constexpr int kCtrlZ = 26;
 
 constexpr std::string_view kDashes = "------------------------------------------------------------------";
 constexpr std::string_view kMenuBlank = "|                                               |";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Thrown out of the dialogue when a Ctrl-C arrives through a stream.
-struct Interrupted {};
 
 class Rundeck {
  public:
@@ -30,42 +27,42 @@ class Rundeck {
   int Run() {
     for (std::string_view row : kShortBannerRows) Line(row);
     for (std::string_view row : kRundeckNoteRows) Line(row);
-    Write(kLineEnd);
+    Write(kCrLf);
     Write(kProgramPrompt);
     Ask(program_);
-    Write(kLineEnd);
+    Write(kCrLf);
     Write(kArgumentPrompt);
     Ask(arguments_);
     Start(program_, arguments_);
     for (;;) {
-      Write(kLineEnd);
-      Write(kLineEnd);
+      Write(kCrLf);
+      Write(kCrLf);
       for (std::string_view row : kRundeckMenuRows) Line(row);
       Write(kMenuPrompt);
       int key = MenuKey();
-      Write(kLineEnd);
+      Write(kCrLf);
       switch (key) {
         case 'a':
           break;
         case 's':
-          Write(kLineEnd);
+          Write(kCrLf);
           Write(kArgumentPrompt);
           Ask(arguments_);
-          Write(kLineEnd);
-          Write(kLineEnd);
+          Write(kCrLf);
+          Write(kCrLf);
           break;
         case 'd':
-          Write(kLineEnd);
+          Write(kCrLf);
           Write(kProgramPrompt);
           Ask(program_);
-          Write(kLineEnd);
+          Write(kCrLf);
           Write(kArgumentPrompt);
           Ask(arguments_);
-          Write(kLineEnd);
-          Write(kLineEnd);
+          Write(kCrLf);
+          Write(kCrLf);
           break;
         case 'l':
-          Write(kLineEnd);
+          Write(kCrLf);
           for (std::string_view tail : kListingTails) Start(kInterpreter, tail);
           continue;
         case 'm':
@@ -87,16 +84,16 @@ class Rundeck {
   void Write(std::string_view s) {
     const bool echoed = echoed_line_end_;
     echoed_line_end_ = false;
-    out_.Write(echoed && s == kLineEnd ? std::string_view("\r") : s);
+    out_.Write(echoed && s == kCrLf ? std::string_view("\r") : s);
   }
   void Line(std::string_view row) {
     Write(row);
-    Write(kLineEnd);
+    Write(kCrLf);
   }
 
   void Ask(std::string& value) {
     answers_.Ask(value);
-    if (answers_.interrupted()) throw Interrupted{};
+    if (answers_.interrupted()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = answers_.read_terminal_line();
   }
 
@@ -104,13 +101,13 @@ class Rundeck {
   // input reads as Ctrl-Z, which no menu letter matches.
   int MenuKey() {
     int key = input_.ReadKey(true);
-    if (key == ByteSource::kEnd) return kCtrlZ;
-    if (key == kCtrlC && !input_.terminal()) throw Interrupted{};
+    if (key == ByteSource::kEnd) return kEndMark;
+    if (key == kCtrlC && !input_.terminal()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = input_.terminal() && key == '\n';
     if (!input_.terminal()) {
       // Enter echoes as the terminal shows it: a whole line end.
       char c = static_cast<char>(key);
-      out_.Write(key == '\n' ? kLineEnd : std::string_view(&c, 1));
+      out_.Write(key == '\n' ? kCrLf : std::string_view(&c, 1));
     }
     return key;
   }
@@ -194,7 +191,7 @@ void WordAnswers::Ask(std::string& value) {
     return;
   }
   // Ctrl-Z ends the line: what was typed after it on that line is dropped.
-  if (std::size_t z = text.find(static_cast<char>(kCtrlZ)); z != std::string::npos) text.resize(z);
+  if (std::size_t z = text.find(static_cast<char>(kEndMark)); z != std::string::npos) text.resize(z);
   std::erase(text, '\r');
   if (text.empty()) return;  // Enter alone: the value stays
   TakeWord(text, value);
@@ -202,12 +199,11 @@ void WordAnswers::Ask(std::string& value) {
 
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
   input.SetBeforeWait([&out] { out.Flush(); });
-  try {
-    return Rundeck(input, out, runner).Run();
-  } catch (const Interrupted&) {
-    out.Flush();
-    return kRundeckInterrupted;
-  }
+  // Its main runs it straight on the platform pieces, without an entry
+  // helper around it, so the catcher is here.
+  const int code = CatchExit([&] { return Rundeck(input, out, runner).Run(); });
+  out.Flush();
+  return code;
 }
 
 }  // namespace kestryn

@@ -7,6 +7,7 @@
 #include "platform/byte_sink.h"
 #include "platform/line_input.h"
 #include "platform/process_runner.h"
+#include "platform/program_exit.h"
 
 namespace kestryn {
 
@@ -40,12 +41,12 @@ class WordAnswers {
   bool read_terminal_line_ = false;
 };
 
-// What RunRundeck gives when a Ctrl-C came through a stream: the caller ends
-// the process as the system ends it on Ctrl-C.
-inline constexpr int kRundeckInterrupted = -1;
+// The name its main knows kExitAsSigint by.
+inline constexpr int kRundeckInterrupted = kExitAsSigint;
 
 // The launcher over standard input, standard output and a process runner.
-// Gives 0 when the user quits.
+// Gives 0 when the user quits, and kExitAsSigint when a Ctrl-C came through
+// a stream: the caller ends the process as the system ends it on Ctrl-C.
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner);
 
 }  // namespace kestryn

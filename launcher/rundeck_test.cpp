@@ -168,7 +168,7 @@ TEST(Rundeck, CtrlCFromAStreamInterrupts) {
   };
   for (Case c : {Case{"too\x03l.exe\n", 0}, Case{"tool.exe\none\n\x03", 1}, Case{"tool.exe\none\nstw\x03o\n", 1}}) {
     Outcome o = Dialogue(c.script);
-    EXPECT_EQ(o.code, kRundeckInterrupted) << testing::PrintToString(std::string(c.script));
+    EXPECT_EQ(o.code, kExitAsSigint) << testing::PrintToString(std::string(c.script));
     EXPECT_EQ(o.calls.size(), c.runs) << testing::PrintToString(std::string(c.script));
   }
 }

@@ -6,7 +6,6 @@
 
 #include "banners/maker_banner.h"
 #include "payroll/wages.h"
-#include "platform/console_main.h"
 #include "platform/program_exit.h"
 
 namespace kestryn {
@@ -101,7 +100,7 @@ class Paydex {
 }  // namespace
 
 int RunPaydex(InOut& io, ProcessRunner& runner) {
-  return CatchExit([&] { return Paydex(io, runner).Run(); });
+  return Paydex(io, runner).Run();
 }
 
 }  // namespace kestryn

@@ -5,6 +5,7 @@
 #include "banners/maker_banner.h"
 #include "platform/byte_source.h"
 #include "platform/testing/test_support.h"
+#include "platform/console_main.h"
 
 namespace kestryn {
 namespace {
@@ -35,7 +36,7 @@ struct Session {
 Session RunWith(std::vector<std::string> keys, bool terminal = false) {
   testing::LineConsole console(std::move(keys), ".", terminal);
   RecordingRunner runner;
-  int code = RunPaydex(console.io(), runner);
+  int code = CatchExit([&] { return RunPaydex(console.io(), runner); });
   return {code, console.output(), runner.calls};
 }
 

@@ -126,7 +126,7 @@ std::string FormatDosAttrib(std::uint16_t word) {
   return "0x" + hex;
 }
 
-std::unique_ptr<AttributeFile> AttributeFile::Open(const FileSystem& files, const std::string& name, int* err) {
+std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem& files, const std::string& name, int* err) {
   Fail(err, 0);
   if (name.empty()) {
     Fail(err, ENOENT);
@@ -246,7 +246,7 @@ std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std
                 }));
 }
 
-bool SetDosAttributes(const FileSystem& files, const std::string& name, std::uint16_t word, int* err) {
+bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word, int* err) {
   Fail(err, 0);
   struct stat st {};
   if (name.empty() || ::fstatat(files.dir_fd(), name.c_str(), &st, 0) != 0) {
@@ -295,6 +295,15 @@ bool SetDosAttributes(const FileSystem& files, const std::string& name, std::uin
 
   Fail(err, first_error);
   return first_error == 0;
+}
+
+bool ZeroFileDate(AttributeFile& file, int* err) { return file.SetStamp(DosStamp{0, 0}, err); }
+
+int CloseCheckedFile(std::unique_ptr<AttributeFile>& file) {
+  if (!file) return 0;
+  int e = file->Close();
+  file.reset();
+  return e;
 }
 
 }  // namespace kestryn

@@ -12,6 +12,7 @@ namespace kestryn {
 
 // The DOS attribute bits of a file.
 namespace dos_attr {
+inline constexpr std::uint16_t kNormal = 0x00;
 inline constexpr std::uint16_t kReadOnly = 0x01;
 inline constexpr std::uint16_t kHidden = 0x02;
 inline constexpr std::uint16_t kSystem = 0x04;
@@ -20,6 +21,8 @@ inline constexpr std::uint16_t kDirectory = 0x10;
 inline constexpr std::uint16_t kArchive = 0x20;
 // The bits kept in the extended attribute (read-only is the write permission).
 inline constexpr std::uint16_t kStored = kReadOnly | kHidden | kSystem | kArchive;
+// The word a "system file" action writes: read-only, hidden and system.
+inline constexpr std::uint16_t kSystemFile = kReadOnly | kHidden | kSystem;
 }  // namespace dos_attr
 
 // The extended attribute other DOS-compatible software on Linux keeps the
@@ -41,14 +44,18 @@ struct DosStamp {
   bool operator==(const DosStamp&) const = default;
 };
 
-// A file opened to make sure it exists and to work on its date and size:
-// read and write where allowed, else read only. Regular files only: a
+class AttributeFile;
+
+// Opens a named file to make sure it exists and to work on its date and
+// size: read and write where allowed, else read only. Regular files only: a
 // directory is refused (EISDIR), anything else is not found (ENOENT) and is
-// not even opened.
+// not even opened. Null when the name cannot be opened.
+std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem& files, const std::string& name,
+                                                int* err = nullptr);
+
+// A file opened by OpenExistingFile.
 class AttributeFile {
  public:
-  static std::unique_ptr<AttributeFile> Open(const FileSystem& files, const std::string& name,
-                                             int* err = nullptr);
   ~AttributeFile();
   AttributeFile(const AttributeFile&) = delete;
   AttributeFile& operator=(const AttributeFile&) = delete;
@@ -68,6 +75,7 @@ class AttributeFile {
   int Close();
 
  private:
+  friend std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem&, const std::string&, int*);
   AttributeFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
   int fd_;
   bool writable_;
@@ -87,7 +95,14 @@ std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std
 // them. Volume label and directory bits are refused. False, with *err, when
 // any step failed (for instance a file system without user attributes, where
 // read-only still takes effect).
-bool SetDosAttributes(const FileSystem& files, const std::string& name, std::uint16_t word,
+bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word,
                       int* err = nullptr);
+
+// Sets the file's date to the zero date (listed as 00-00-80): 1980-01-01,
+// time 00:00:00, local time.
+bool ZeroFileDate(AttributeFile& file, int* err = nullptr);
+
+// Closes the file, if it is open, and lets it go; 0 or the errno of the close.
+int CloseCheckedFile(std::unique_ptr<AttributeFile>& file);
 
 }  // namespace kestryn

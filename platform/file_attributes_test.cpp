@@ -163,7 +163,7 @@ TEST_F(FileAttributesOnDisk, SetReplacesTheWordWhole) {
     MakeFile("f", c.mode_before, "x", c.xattr_before);
     ::umask(c.umask);
     int err = -1;
-    EXPECT_TRUE(SetDosAttributes(*files_, "f", c.word, &err));
+    EXPECT_TRUE(SetAttributeWord(*files_, "f", c.word, &err));
     ::umask(022);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(ModeOf("f"), c.mode_after) << std::oct << ModeOf("f");
@@ -177,10 +177,10 @@ TEST_F(FileAttributesOnDisk, SetReplacesTheWordWhole) {
 TEST_F(FileAttributesOnDisk, ReadOnlyRefusesWritingAndNormalAllowsItAgain) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes past every permission";
   MakeFile("f", 0644, "text");
-  ASSERT_TRUE(SetDosAttributes(*files_, "f", 0x01));
+  ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x01));
   EXPECT_LT(::open(PathOf("f").c_str(), O_WRONLY), 0);
   EXPECT_EQ(errno, EACCES);
-  ASSERT_TRUE(SetDosAttributes(*files_, "f", 0x00));
+  ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x00));
   int fd = ::open(PathOf("f").c_str(), O_WRONLY);
   EXPECT_GE(fd, 0);
   if (fd >= 0) ::close(fd);
@@ -190,7 +190,7 @@ TEST_F(FileAttributesOnDisk, VolumeLabelAndDirectoryBitsAreRefused) {
   MakeFile("f", 0644, "", "0x2");
   for (std::uint16_t word : {std::uint16_t{0x08}, std::uint16_t{0x10}, std::uint16_t{0x30}}) {
     int err = 0;
-    EXPECT_FALSE(SetDosAttributes(*files_, "f", word, &err)) << word;
+    EXPECT_FALSE(SetAttributeWord(*files_, "f", word, &err)) << word;
     EXPECT_EQ(err, EACCES);
   }
   EXPECT_EQ(ModeOf("f"), 0644u);
@@ -199,7 +199,7 @@ TEST_F(FileAttributesOnDisk, VolumeLabelAndDirectoryBitsAreRefused) {
 
 TEST_F(FileAttributesOnDisk, MissingNamesFail) {
   int err = 0;
-  EXPECT_FALSE(SetDosAttributes(*files_, "nothing", 0x20, &err));
+  EXPECT_FALSE(SetAttributeWord(*files_, "nothing", 0x20, &err));
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(GetDosAttributes(*files_, "nothing"), std::nullopt);
   EXPECT_EQ(GetDosAttributes(*files_, ""), std::nullopt);
@@ -229,7 +229,7 @@ TEST_F(FileAttributesOnDisk, GetReadsPermissionsAndTheStoredWord) {
     SCOPED_TRACE(c.what);
     MakeFile("g", c.mode, "", c.xattr);
     EXPECT_EQ(GetDosAttributes(*files_, "g"), c.word);
-    auto file = AttributeFile::Open(*files_, "g");
+    auto file = OpenExistingFile(*files_, "g");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Attributes(), c.word);
     ::chmod(PathOf("g").c_str(), 0600);
@@ -248,10 +248,10 @@ TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
   ASSERT_EQ(::mkdir(PathOf("dir").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0644), 0);
 
-  auto plain = AttributeFile::Open(*files_, "plain");
+  auto plain = OpenExistingFile(*files_, "plain");
   ASSERT_NE(plain, nullptr);
   EXPECT_TRUE(plain->writable());
-  auto locked = AttributeFile::Open(*files_, "locked");
+  auto locked = OpenExistingFile(*files_, "locked");
   ASSERT_NE(locked, nullptr);
   if (::geteuid() != 0) {
     EXPECT_FALSE(locked->writable());
@@ -260,23 +260,23 @@ TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
   // Only regular files: a FIFO (which must not hold the program either) and
   // a device are not found.
   for (const char* other : {"fifo", "/dev/null"}) {
-    EXPECT_EQ(AttributeFile::Open(*files_, other, &err), nullptr) << other;
+    EXPECT_EQ(OpenExistingFile(*files_, other, &err), nullptr) << other;
     EXPECT_EQ(err, ENOENT) << other;
   }
-  EXPECT_EQ(AttributeFile::Open(*files_, "dir", &err), nullptr);
+  EXPECT_EQ(OpenExistingFile(*files_, "dir", &err), nullptr);
   EXPECT_EQ(err, EISDIR);
-  EXPECT_EQ(AttributeFile::Open(*files_, "missing", &err), nullptr);
+  EXPECT_EQ(OpenExistingFile(*files_, "missing", &err), nullptr);
   EXPECT_EQ(err, ENOENT);
-  EXPECT_EQ(AttributeFile::Open(*files_, "", &err), nullptr);
-  EXPECT_EQ(AttributeFile::Open(*files_, "plain/x", &err), nullptr);
+  EXPECT_EQ(OpenExistingFile(*files_, "", &err), nullptr);
+  EXPECT_EQ(OpenExistingFile(*files_, "plain/x", &err), nullptr);
 }
 
 TEST_F(FileAttributesOnDisk, SizePastFourGigabytes) {
   MakeFile("small", 0644, std::string(1234, 'z'));
-  EXPECT_EQ(AttributeFile::Open(*files_, "small")->Size(), 1234u);
+  EXPECT_EQ(OpenExistingFile(*files_, "small")->Size(), 1234u);
   MakeFile("big", 0644);
   ASSERT_EQ(::truncate(PathOf("big").c_str(), 5'000'000'123LL), 0);  // sparse
-  EXPECT_EQ(AttributeFile::Open(*files_, "big")->Size(), 5'000'000'123ULL);
+  EXPECT_EQ(OpenExistingFile(*files_, "big")->Size(), 5'000'000'123ULL);
 }
 
 std::time_t LocalTime(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
@@ -293,7 +293,7 @@ std::time_t LocalTime(int year, int month, int day, int hour = 0, int min = 0, i
 
 TEST_F(FileAttributesOnDisk, ZeroDateIsNewYear1980LocalTime) {
   MakeFile("f", 0444, "abc");  // a read-only file opens read-only and still takes it
-  auto file = AttributeFile::Open(*files_, "f");
+  auto file = OpenExistingFile(*files_, "f");
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->SetStamp(DosStamp{0, 0}));
   file->Close();
@@ -301,7 +301,7 @@ TEST_F(FileAttributesOnDisk, ZeroDateIsNewYear1980LocalTime) {
   ASSERT_EQ(::stat(PathOf("f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, LocalTime(1980, 1, 1));
   EXPECT_EQ(st.st_mtim.tv_nsec, 0);
-  EXPECT_EQ(AttributeFile::Open(*files_, "f")->Stamp(), (DosStamp{(1 << 5) | 1, 0}));
+  EXPECT_EQ(OpenExistingFile(*files_, "f")->Stamp(), (DosStamp{(1 << 5) | 1, 0}));
 }
 
 TEST_F(FileAttributesOnDisk, StampsOutsideTheDosRangeAreClamped) {
@@ -319,7 +319,7 @@ TEST_F(FileAttributesOnDisk, StampsOutsideTheDosRangeAreClamped) {
   for (const auto& c : cases) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {c.mtime, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("f").c_str(), times, 0), 0);
-    EXPECT_EQ(AttributeFile::Open(*files_, "f")->Stamp(), c.stamp) << c.mtime;
+    EXPECT_EQ(OpenExistingFile(*files_, "f")->Stamp(), c.stamp) << c.mtime;
   }
 }
 

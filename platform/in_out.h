@@ -8,11 +8,9 @@
 #include "platform/byte_sink.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/marks.h"
 
 namespace kestryn {
-
-inline constexpr unsigned char kLineEnd = 30;
-inline constexpr unsigned char kEndMark = 26;
 
 // The programs' console and text files: every text written and every key and
 // entry read goes through here. Reading can be sent to one input file and

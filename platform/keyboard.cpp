@@ -29,7 +29,10 @@ int Keyboard::NextByte(int timeout_ms) {
     if (b == ByteSource::kTimeout) return b;
     const bool after_cr = after_cr_;
     after_cr_ = (b == 13);
-    if (b == 10 && after_cr) continue;
+    if (b == 10 && after_cr) {
+      decoder_.ForgetCr();
+      continue;
+    }
     return b;
   }
 }

@@ -5,9 +5,7 @@ add_test(NAME e2e.scrivo2_pipe
 add_test(NAME e2e.scrivo2_terminal
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scrivo2_terminal_test.sh $<TARGET_FILE:scrivo2>)
 set_tests_properties(e2e.scrivo2_pipe e2e.scrivo2_terminal PROPERTIES TIMEOUT 120)
-if(TARGET fileflag AND TARGET tobasic AND TARGET rundeck)
-  add_test(NAME e2e.keys_terminal
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/keys_terminal_test.sh $<TARGET_FILE:scrivo2> $<TARGET_FILE:fileflag>
-            $<TARGET_FILE:tobasic> $<TARGET_FILE:rundeck>)
-  set_tests_properties(e2e.keys_terminal PROPERTIES TIMEOUT 120)
-endif()
+add_test(NAME e2e.keys_terminal
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/keys_terminal_test.sh $<TARGET_FILE:scrivo2> $<TARGET_FILE:fileflag>
+          $<TARGET_FILE:tobasic> $<TARGET_FILE:rundeck>)
+set_tests_properties(e2e.keys_terminal PROPERTIES TIMEOUT 120)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 namespace kestryn {
@@ -29,6 +30,133 @@ struct Fields {
   std::string_view Item(unsigned k) const { return std::string_view(text).substr(start[k], start[k + 1] - 1 - start[k]); }
 };
 
+// Split: the menu string up to its first NUL, cut at each '|'. More items
+// than the table holds is the range error, before anything is drawn.
+Fields SplitMenu(TextWindows& windows, std::string_view menu) {
+  Fields f;
+  f.text = std::string(menu.substr(0, menu.find('\0')));
+  std::size_t field = 0;
+  for (std::size_t i = 0; i < f.text.size(); ++i) {
+    if (f.text[i] == '|') {
+      f.text[i] = '\0';
+      // The table holds 19 items; the entry behind the last is needed too.
+      if (++f.count > kMenuMaxItems) windows.RangeError();
+      f.start[f.count] = i + 1;
+      f.longest = std::max(f.longest, field);
+      field = 0;
+    } else {
+      ++field;
+    }
+  }
+  f.start[f.count + 1] = f.text.size() + 1;
+  f.longest = std::max(f.longest, field);
+  return f;
+}
+
+// Width: the columns inside the frame; the width asked for counts the frame,
+// and the longest field (title or item) gets a blank on each side.
+int InnerWidth(const Fields& f, unsigned width) {
+  unsigned inner = width > 2 ? width - 2 : width;
+  if (f.longest + 2 > inner) inner = static_cast<unsigned>(f.longest + 2);
+  return static_cast<int>(inner);
+}
+
+// Placement: the box's left column, moved left when its right frame would
+// reach the last column.
+int PlaceColumn(const TextWindows& windows, int column, int inner) {
+  if (column + inner + 1 >= windows.Columns()) return windows.Columns() - inner - 2;
+  return column;
+}
+
+// Box: the framed window under the title, one row per item, the first
+// highlighted.
+class MenuBox {
+ public:
+  MenuBox(TextWindows& windows, const Fields& f, int row, int column, int inner)
+      : windows_(windows), f_(f), inner_(inner) {
+    windows_.OpenTextWindow(row, column, row + static_cast<int>(count()) + 1, column + inner + 1, true, f_.text);
+    for (unsigned k = 1; k <= count(); ++k) Draw(k, k == 1);
+  }
+
+  unsigned count() const { return f_.count; }
+  std::string_view Item(unsigned k) const { return f_.Item(k); }
+
+  // Item k's row: a blank, the item, blanks to the frame. 0 (no items) draws
+  // nothing.
+  void Draw(unsigned k, bool highlighted) {
+    if (k < 1 || k > count()) return;
+    const std::uint8_t attr = highlighted ? kHighlightAttr : kNormalAttr;
+    const std::string_view item = Item(k);
+    for (int col = 0; col < inner_; ++col) {
+      const std::size_t i = static_cast<std::size_t>(col - 1);
+      const char ch = col >= 1 && i < item.size() ? item[i] : ' ';
+      windows_.SetWindowCursor(static_cast<int>(k) - 1, col);
+      windows_.PutCell(static_cast<std::uint8_t>(ch), attr);
+    }
+  }
+
+ private:
+  TextWindows& windows_;
+  const Fields& f_;
+  int inner_;
+};
+
+// The item a key chooses at once: the first whose first character is the
+// key's code (already folded to upper case).
+std::optional<unsigned> ItemStartingWith(const MenuBox& box, std::uint8_t code) {
+  for (unsigned k = 1; k <= box.count(); ++k) {
+    const std::string_view item = box.Item(k);
+    if (!item.empty() && static_cast<std::uint8_t>(item[0]) == code) return k;
+  }
+  return std::nullopt;
+}
+
+// The highlight after a moving key (with no items it stays 0); nothing for
+// any other key.
+std::optional<unsigned> Moved(std::uint8_t code, unsigned c, unsigned n) {
+  switch (code) {
+    case kCodeUp: return c <= 1 ? n : c - 1;
+    case kCodeDown:
+    case kCodeSpace: return c >= n ? (n > 0 ? 1 : 0) : c + 1;
+    case kCodeHome: return n > 0 ? 1 : 0;
+    case kCodeEnd: return n;
+    default: return std::nullopt;
+  }
+}
+
+// Key loop: reads keys until one ends the menu and gives the choice. A
+// moving key moves the highlight, even where an item starts with its code;
+// any other key chooses the item it starts, if one does. Every key that does
+// not end the menu at once redraws the highlighted row, moved or not.
+unsigned ReadChoice(TextWindows& windows, Keyboard& keys, MenuBox& box, bool side_keys) {
+  const unsigned n = box.count();
+  // With no items there is nothing to choose: Enter leaves as Esc does.
+  unsigned c = n > 0 ? 1 : 0;
+  for (;;) {
+    windows.ParkCursor();
+    std::uint8_t code = MenuKeyCode(keys.ReadBiosKey());
+    if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+    if (code == kCodeEnter) return c;
+    if (code == kCodeEsc) return kMenuEscaped;
+    if (side_keys && code == kCodeLeft) return kMenuLeftArrow;
+    if (side_keys && code == kCodeRight) return kMenuRightArrow;
+    box.Draw(c, false);
+    const std::optional<unsigned> moved = Moved(code, c, n);
+    const std::optional<unsigned> at_once = moved ? std::nullopt : ItemStartingWith(box, code);
+    if (moved) c = *moved;
+    if (at_once) c = *at_once;
+    box.Draw(c, true);
+    if (at_once) return c;
+  }
+}
+
+// Leaving: the box closes, except that a chosen item's box stays as the
+// current window when close_always is false.
+void Leave(TextWindows& windows, unsigned choice, bool close_always) {
+  if (close_always || choice == kMenuEscaped || choice == kMenuLeftArrow || choice == kMenuRightArrow)
+    windows.CloseTextWindow();
+}
+
 }  // namespace
 
 std::uint8_t MenuKeyCode(KeyEvent key) {
@@ -48,95 +176,11 @@ void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std
 
 void PullDownMenuArrows(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
                         unsigned width, bool close_always, unsigned& choice, bool side_keys) {
-  // Split.
-  Fields f;
-  f.text = std::string(menu.substr(0, menu.find('\0')));
-  std::size_t field = 0;
-  for (std::size_t i = 0; i < f.text.size(); ++i) {
-    if (f.text[i] == '|') {
-      f.text[i] = '\0';
-      // The table holds 19 items; the entry behind the last is needed too.
-      if (++f.count > kMenuMaxItems) windows.RangeError();
-      f.start[f.count] = i + 1;
-      f.longest = std::max(f.longest, field);
-      field = 0;
-    } else {
-      ++field;
-    }
-  }
-  const unsigned n = f.count;
-  f.start[n + 1] = f.text.size() + 1;
-  f.longest = std::max(f.longest, field);
-
-  // Width and placement.
-  unsigned inner = width > 2 ? width - 2 : width;
-  if (f.longest + 2 > inner) inner = static_cast<unsigned>(f.longest + 2);
-  const int w = static_cast<int>(inner);
-  if (column + w + 1 >= windows.Columns()) column = windows.Columns() - w - 2;
-
-  windows.OpenTextWindow(row, column, row + static_cast<int>(n) + 1, column + w + 1, true, f.text);
-  auto draw = [&](unsigned k, bool highlighted) {
-    if (k < 1 || k > n) return;
-    const std::uint8_t attr = highlighted ? kHighlightAttr : kNormalAttr;
-    const std::string_view item = f.Item(k);
-    for (int col = 0; col < w; ++col) {
-      const std::size_t i = static_cast<std::size_t>(col - 1);
-      const char ch = col >= 1 && i < item.size() ? item[i] : ' ';
-      windows.SetWindowCursor(static_cast<int>(k) - 1, col);
-      windows.PutCell(static_cast<std::uint8_t>(ch), attr);
-    }
-  };
-  for (unsigned k = 1; k <= n; ++k) draw(k, k == 1);
-  // With no items there is nothing to choose: Enter leaves as Esc does.
-  unsigned c = n > 0 ? 1 : 0;
-
-  for (;;) {
-    windows.ParkCursor();
-    std::uint8_t code = MenuKeyCode(keys.ReadBiosKey());
-    if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
-    if (code == kCodeEnter) {
-      choice = c;
-      break;
-    }
-    if (code == kCodeEsc) {
-      choice = kMenuEscaped;
-      break;
-    }
-    if (side_keys && code == kCodeLeft) {
-      choice = kMenuLeftArrow;
-      break;
-    }
-    if (side_keys && code == kCodeRight) {
-      choice = kMenuRightArrow;
-      break;
-    }
-    draw(c, false);
-    bool chosen = false;
-    switch (code) {
-      case kCodeUp: c = c <= 1 ? n : c - 1; break;
-      case kCodeDown:
-      case kCodeSpace: c = c >= n ? (n > 0 ? 1 : 0) : c + 1; break;
-      case kCodeHome: c = n > 0 ? 1 : 0; break;
-      case kCodeEnd: c = n; break;
-      default:
-        for (unsigned k = 1; k <= n; ++k) {
-          const std::string_view item = f.Item(k);
-          if (!item.empty() && static_cast<std::uint8_t>(item[0]) == code) {
-            c = k;
-            chosen = true;
-            break;
-          }
-        }
-        break;
-    }
-    draw(c, true);
-    if (chosen) {
-      choice = c;
-      break;
-    }
-  }
-  if (close_always || choice == kMenuEscaped || choice == kMenuLeftArrow || choice == kMenuRightArrow)
-    windows.CloseTextWindow();
+  const Fields fields = SplitMenu(windows, menu);
+  const int inner = InnerWidth(fields, width);
+  MenuBox box(windows, fields, row, PlaceColumn(windows, column, inner), inner);
+  choice = ReadChoice(windows, keys, box, side_keys);
+  Leave(windows, choice, close_always);
 }
 
 }  // namespace kestryn

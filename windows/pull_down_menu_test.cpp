@@ -123,6 +123,28 @@ TEST(PullDownMenu, ItemStartingWithALowerCaseLetterIsNotChosenByIt) {
   EXPECT_EQ(run.choice, 2u);
 }
 
+TEST(PullDownMenu, MovingKeysMoveEvenWhereAnItemStartsWithTheirCode) {
+  // Space is 32 and Down's code is 194 (a CP437 box piece): items starting
+  // with those bytes are reached by moving, not chosen by the key.
+  struct Case {
+    std::string_view what;
+    std::string menu;
+    std::string keys;
+    unsigned choice;
+  };
+  const Case cases[] = {
+      {"Space", "Pick|one| two|three", " \r", 2},
+      {"Down", "Pick|one|\xC2two|three", "\x1b[B\r", 2},
+      {"Space, then a letter chooses", "Pick|one| two|Three", " t", 3},
+  };
+  for (const Case& c : cases) {
+    ScreenFixture f(c.keys);
+    MenuRun run = RunMenu(f, c.menu, 2, 2, 0, true);
+    EXPECT_EQ(run.code, 0) << c.what;
+    EXPECT_EQ(run.choice, c.choice) << c.what;
+  }
+}
+
 TEST(PullDownMenu, SideKeys) {
   struct Case {
     std::string keys;
