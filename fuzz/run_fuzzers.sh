@@ -54,13 +54,17 @@ done
 wait
 
 failed=0
+passed_count=0
+failed_count=0
 for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$t/log" | grep -o '[0-9]*$' || true)
   if [ "$(cat "$scratch/$t/status")" = ok ]; then
     echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s"
+    passed_count=$((passed_count + 1))
     continue
   fi
   failed=1
+  failed_count=$((failed_count + 1))
   echo "fuzz $t: FAILED" >&2
   grep -v '^#[0-9]' "$scratch/$t/log" | tail -n 60 >&2
   for f in "$scratch/$t"/crash-* "$scratch/$t"/leak-* "$scratch/$t"/timeout-* "$scratch/$t"/oom-*; do
@@ -71,4 +75,5 @@ for t in "${targets[@]}"; do
     echo "run it again: $bin/$t build/fuzz/artifacts/$(basename "$f")" >&2
   done
 done
+echo "fuzz: $passed_count passed, $failed_count failed"
 exit "$failed"

@@ -79,9 +79,6 @@ class KeyDecoder {
   // True while inside an escape sequence or a UTF-8 character: the next read
   // should time out.
   bool Pending() const { return state_ != State::kGround; }
-  // The LF of a CR LF was dropped before it reached the decoder: an LF that
-  // comes next is an Enter of its own.
-  void ForgetCr() { after_cr_ = false; }
   // The memory held for the sequence being read.
   std::size_t held_bytes() const { return params_.capacity(); }
 

@@ -29,10 +29,7 @@ int Keyboard::NextByte(int timeout_ms) {
     if (b == ByteSource::kTimeout) return b;
     const bool after_cr = after_cr_;
     after_cr_ = (b == 13);
-    if (b == 10 && after_cr) {
-      decoder_.ForgetCr();
-      continue;
-    }
+    if (b == 10 && after_cr) continue;
     return b;
   }
 }
