@@ -1,13 +1,8 @@
 #include "payroll/amounts.h"
 
-#include <cfloat>
 #include <cmath>
 
-// Wider intermediate results would change the cents.
-static_assert(FLT_EVAL_METHOD == 0, "single-precision arithmetic must not be carried out wider");
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#endif
+#include "payroll/single_precision.h"
 
 namespace kestryn {
 namespace {

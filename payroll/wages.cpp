@@ -1,15 +1,10 @@
 #include "payroll/wages.h"
 
-#include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "payroll/amounts.h"
-
-static_assert(FLT_EVAL_METHOD == 0, "single-precision arithmetic must not be carried out wider");
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#endif
+#include "payroll/single_precision.h"
 
 namespace kestryn {
 namespace {
