@@ -28,13 +28,6 @@ struct Record {
   std::vector<std::string> args;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Each test runs in a scratch directory holding the helper as "tool.exe" and
 // "sub/tool.exe"; the helper's records go to a file there.
 class ProcessRunnerOnDisk : public ::testing::Test {
@@ -51,7 +44,7 @@ class ProcessRunnerOnDisk : public ::testing::Test {
 
   std::vector<Record> Records() const {
     std::vector<Record> out;
-    std::istringstream in(ReadAll(record_));
+    std::istringstream in(scratch_.Read("record.txt"));
     std::string line;
     Record r;
     while (std::getline(in, line)) {
@@ -80,7 +73,7 @@ class ProcessRunnerOnDisk : public ::testing::Test {
     ::dup2(saved_out, STDOUT_FILENO);
     ::dup2(saved_in, STDIN_FILENO);
     for (int fd : {saved_out, saved_in, out, in_fd_}) ::close(fd);
-    return ReadAll(out_file);
+    return scratch_.Read("stdout.txt");
   }
 
   testing::ScratchDir scratch_;
@@ -285,7 +278,7 @@ TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneWholeKeyAtATerminal) {
     ::dup2(saved_out, STDOUT_FILENO);
     ::dup2(saved_in, STDIN_FILENO);
     EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
-    EXPECT_EQ(ReadAll(out_file), std::string(kPausePrompt) + "\r\n");
+    EXPECT_EQ(scratch_.Read("stdout.txt"), std::string(kPausePrompt) + "\r\n");
 
     std::string left;
     pollfd p{slave, POLLIN, 0};

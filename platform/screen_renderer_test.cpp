@@ -14,6 +14,16 @@ namespace {
 using testing::TerminalEmulator;
 using namespace testing::frame;
 
+// Keeps every byte and counts the writes that brought them.
+struct CountingSink : ByteSink {
+  void Write(std::string_view b) override {
+    ++writes;
+    bytes += b;
+  }
+  int writes = 0;
+  std::string bytes;
+};
+
 TEST(AttrSgr, Attributes) {
   struct Case {
     std::uint8_t attr;
@@ -61,14 +71,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
 }
 
 TEST(TerminalRenderer, OneWritePerUpdate) {
-  struct CountingSink : ByteSink {
-    void Write(std::string_view b) override {
-      ++writes;
-      bytes += b;
-    }
-    int writes = 0;
-    std::string bytes;
-  } sink;
+  CountingSink sink;
   TerminalRenderer r(sink);
   ScreenModel m;
   for (int c = 0; c < 80; ++c) m.at(10, c) = Cell{static_cast<std::uint8_t>(c + 100), 0x1E};
@@ -176,15 +179,6 @@ ScreenModel BusyScreen() {
   m.SetCursor(25, 0);
   return m;
 }
-
-struct CountingSink : ByteSink {
-  void Write(std::string_view b) override {
-    ++writes;
-    bytes += b;
-  }
-  int writes = 0;
-  std::string bytes;
-};
 
 // After a continue or a resize the terminal's content is not known: it may
 // have been scrolled, cleared or cropped. The next update sends every cell
