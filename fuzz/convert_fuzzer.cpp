@@ -3,9 +3,6 @@
 // built from the template's parts.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -104,13 +101,6 @@ Expected Model(const std::string& text, const SourceTemplate& tpl) {
   return e;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SourceTemplate& tpl = kestryn::TemplateFor(language);
 
   dir.Empty();
-  std::ofstream(dir.path() / "in.txt", std::ios::binary) << text;
+  dir.Write("in.txt", text);
   ConvertOutcome outcome;
   try {
     outcome = Convert(dir.str(), tpl);
@@ -131,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Expected want = Model(text, tpl);
   const std::string what = "language " + std::to_string(data[0] % 7);
   CheckEqual(static_cast<int>(outcome), static_cast<int>(want.outcome), ("wrong outcome, " + what).c_str(), text);
-  CheckEqual(ReadFile(dir.path() / "out.src"), want.file, ("wrong generated source, " + what).c_str(), text);
+  CheckEqual(dir.Read("out.src"), want.file, ("wrong generated source, " + what).c_str(), text);
   return 0;
 }

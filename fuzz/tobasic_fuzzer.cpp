@@ -6,10 +6,7 @@
 // the file to convert.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,18 +42,26 @@ using kestryn::fuzz::Fail;
 
 // Each dot, met in the name as it stands by then, overwrites what follows it
 // with as much of "BAS" as fits; a dot in the last place is error 5; no dot
-// at all appends ".BAS".
+// at all appends ".BAS". As one pass over the name: a dot starts three
+// places of "BAS", and a dot among them is overwritten before it is met.
 std::optional<std::string> OutputNameModel(std::string_view input) {
-  std::string out(input);
+  std::string out;
+  std::string_view pending;  // what of "BAS" still overwrites the next places
   bool dot = false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != '.') continue;
-    if (i + 1 == out.size()) return std::nullopt;
-    for (std::size_t k = 0; k < 3 && i + 1 + k < out.size(); ++k) out[i + 1 + k] = "BAS"[k];
-    dot = true;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (!pending.empty()) {
+      out += pending.front();
+      pending.remove_prefix(1);
+    } else if (input[i] == '.') {
+      if (i + 1 == input.size()) return std::nullopt;
+      out += '.';
+      pending = "BAS";
+      dot = true;
+    } else {
+      out += input[i];
+    }
   }
-  if (!dot) out += ".BAS";
-  return out;
+  return dot ? out : out + ".BAS";
 }
 
 // Leading blanks and tabs skipped; a quoted name runs to the next quote;
@@ -113,13 +118,6 @@ std::optional<std::vector<std::string>> LinesModel(const std::string& file) {
   return lines;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 template <typename T>
 std::string Show(const std::optional<T>& v) {
   return v ? "\"" + Escaped(*v) + "\"" : std::string("nothing");
@@ -144,13 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckEqual(PrintLine(name), PrintModel(name), "wrong PRINT line", name);
 
   dir.Empty();
-  std::ofstream(dir.path() / "in.txt", std::ios::binary) << file;
+  dir.Write("in.txt", file);
   const int code = RunProgram(dir.str(), "in.txt\n");
   const std::optional<std::vector<std::string>> lines = LinesModel(file);
   std::string want = "CLS\r\n";
   if (lines)
     for (const std::string& l : *lines) want += PrintModel(l) + "\r\n";
   CheckEqual(code, lines ? 0 : 1, "wrong exit code (an empty file is error 62)", file);
-  CheckEqual(ReadFile(dir.path() / "in.BAS"), want, "wrong BASIC program", file);
+  CheckEqual(dir.Read("in.BAS"), want, "wrong BASIC program", file);
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <vector>
 
 namespace kestryn {
@@ -27,7 +26,7 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
-TEST(LineInputTest, SplitsLinesByTheirEnds) {
+TEST(LineInputReads, SplitsLinesByTheirEnds) {
   const LineCase cases[] = {
       {"ab\ncd\n", Ends::kLineFeed, {"ab", "cd"}},
       {"ab\r\ncd", Ends::kLineFeed, {"ab\r", "cd<end>"}},
@@ -43,7 +42,7 @@ TEST(LineInputTest, SplitsLinesByTheirEnds) {
   }
 }
 
-TEST(LineInputTest, AfterTheEndEveryReadIsEmpty) {
+TEST(LineInputReads, AfterTheEndEveryReadIsEmpty) {
   ScriptedBytes source("x");
   LineInput in(source, false);
   EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "x");
@@ -55,7 +54,7 @@ TEST(LineInputTest, AfterTheEndEveryReadIsEmpty) {
   EXPECT_EQ(in.ReadKey(true), ByteSource::kEnd);
 }
 
-TEST(LineInputTest, KeyAfterCrLfLineSkipsTheLineFeed) {
+TEST(LineInputReads, KeyAfterCrLfLineSkipsTheLineFeed) {
   ScriptedBytes source("name\r\nk\n");
   LineInput in(source, false);
   EXPECT_EQ(in.ReadLine(Ends::kReturnOrLineFeed).text, "name");
@@ -66,7 +65,7 @@ TEST(LineInputTest, KeyAfterCrLfLineSkipsTheLineFeed) {
 
 // In a terminal an arrow or function key is one key, Esc: none of its bytes
 // are left behind for the next read, or for the shell after the program.
-TEST(LineInputTest, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
+TEST(LineInputReads, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
   ScriptedBytes source(std::vector<std::string>{"\x1b[15~", "\x1b[A", "\x1b", "x"});
   LineInput in(source, /*terminal=*/true);
   EXPECT_EQ(in.ReadKey(true), 27);  // F5
@@ -79,7 +78,7 @@ TEST(LineInputTest, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
 // code page 437 code), and a byte read to finish a key that turns out not to
 // belong to it is the next key. From a stream, or in another locale, a key is
 // a byte.
-TEST(LineInputTest, AKeyIsTakenWholeAndNothingElse) {
+TEST(LineInputReads, AKeyIsTakenWholeAndNothingElse) {
   struct Case {
     const char* name;
     std::vector<std::string> bytes;
@@ -105,7 +104,7 @@ TEST(LineInputTest, AKeyIsTakenWholeAndNothingElse) {
   }
 }
 
-TEST(LineInputTest, LongLinesComeWhole) {
+TEST(LineInputReads, LongLinesComeWhole) {
   std::string big(100000, 'w');
   ScriptedBytes source(big + "\nnext\n");
   LineInput in(source, false);
@@ -113,7 +112,7 @@ TEST(LineInputTest, LongLinesComeWhole) {
   EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "next");
 }
 
-TEST(LineInputTest, FlushesBeforeEveryWait) {
+TEST(LineInputReads, FlushesBeforeEveryWait) {
   ScriptedBytes source("a\n");
   LineInput in(source, false);
   int waits = 0;
@@ -125,7 +124,7 @@ TEST(LineInputTest, FlushesBeforeEveryWait) {
 // Each read sets the mode it needs through the terminal it was given and
 // puts the one it found back: echo only while a line or an echoed key is
 // read.
-TEST(LineInputTest, EachReadSetsItsModeAndPutsThePreviousOneBack) {
+TEST(LineInputReads, EachReadSetsItsModeAndPutsThePreviousOneBack) {
   using Mode = TerminalControl::Mode;
   const struct {
     const char* what;
@@ -148,7 +147,7 @@ TEST(LineInputTest, EachReadSetsItsModeAndPutsThePreviousOneBack) {
   }
 }
 
-TEST(LineInputTest, TypeAheadIsDroppedThroughTheTerminal) {
+TEST(LineInputReads, TypeAheadIsDroppedThroughTheTerminal) {
   ScriptedBytes source("k");
   RecordingTerminal terminal;
   LineInput in(source, terminal);

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "platform/command_interpreter.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -28,56 +28,23 @@ struct Record {
   std::vector<std::string> args;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Each test runs in a scratch directory holding the helper as "tool.exe" and
 // "sub/tool.exe"; the helper's records go to a file there.
-class ProcessRunnerTest : public ::testing::Test {
+class ProcessRunnerOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kestryn_run_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = fs::canonical(tmpl);
     old_cwd_ = fs::current_path();
     fs::create_directory(dir_ / "sub");
     const fs::path helper = fs::path(KESTRYN_BIN_DIR) / "kestryn_record_args";
     fs::copy_file(helper, dir_ / "tool.exe");
     fs::copy_file(helper, dir_ / "sub" / "tool.exe");
     fs::current_path(dir_);
-    record_ = dir_ / "record.txt";
-    ::setenv("KESTRYN_RECORD_FILE", record_.c_str(), 1);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    ::unsetenv("KESTRYN_RECORD_FILE");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
 
   std::vector<Record> Records() const {
     std::vector<Record> out;
-    std::istringstream in(ReadAll(record_));
+    std::istringstream in(scratch_.Read("record.txt"));
     std::string line;
     Record r;
     while (std::getline(in, line)) {
@@ -106,15 +73,20 @@ class ProcessRunnerTest : public ::testing::Test {
     ::dup2(saved_out, STDOUT_FILENO);
     ::dup2(saved_in, STDIN_FILENO);
     for (int fd : {saved_out, saved_in, out, in_fd_}) ::close(fd);
-    return ReadAll(out_file);
+    return scratch_.Read("stdout.txt");
   }
 
-  fs::path dir_, old_cwd_, record_;
+  testing::ScratchDir scratch_;
+  // The folder's real path, as a child's working directory shows it.
+  const fs::path dir_ = fs::canonical(scratch_.path());
+  const fs::path record_ = dir_ / "record.txt";
+  testing::EnvGuard record_file_{"KESTRYN_RECORD_FILE", record_.string()};
+  fs::path old_cwd_;
   int in_fd_ = -1;
   off_t stdin_offset_ = -1;
 };
 
-TEST_F(ProcessRunnerTest, PathAsTypedAndTheTailsWords) {
+TEST_F(ProcessRunnerOnDisk, PathAsTypedAndTheTailsWords) {
   const struct {
     std::string_view path, tail;
     std::vector<std::string> args;
@@ -141,12 +113,12 @@ TEST_F(ProcessRunnerTest, PathAsTypedAndTheTailsWords) {
   }
 }
 
-TEST_F(ProcessRunnerTest, WhatCannotBeStarted) {
+TEST_F(ProcessRunnerOnDisk, WhatCannotBeStarted) {
   // A program found only along PATH is not run: names are looked for here.
   const fs::path elsewhere = dir_ / "onpath";
   fs::create_directory(elsewhere);
   fs::copy_file(dir_ / "tool.exe", elsewhere / "pathtool.exe");
-  ScopedEnv path("PATH", elsewhere.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+  testing::EnvGuard path("PATH", elsewhere.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
 
   std::ofstream(dir_ / "plain.exe") << "not a program";
   const struct {
@@ -172,7 +144,7 @@ TEST_F(ProcessRunnerTest, WhatCannotBeStarted) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST_F(ProcessRunnerTest, ExitCodeOrSignal) {
+TEST_F(ProcessRunnerOnDisk, ExitCodeOrSignal) {
   PosixProcessRunner runner;
   RunStatus st = runner.Run("tool.exe", "exit=3");
   EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
@@ -185,7 +157,7 @@ TEST_F(ProcessRunnerTest, ExitCodeOrSignal) {
 int g_interrupts = 0;
 void CountInterrupt(int) { ++g_interrupts; }
 
-TEST_F(ProcessRunnerTest, CtrlCBelongsToTheChildWhileItRuns) {
+TEST_F(ProcessRunnerOnDisk, CtrlCBelongsToTheChildWhileItRuns) {
   struct sigaction mine {}, before {}, after {};
   mine.sa_handler = CountInterrupt;
   sigemptyset(&mine.sa_mask);
@@ -215,8 +187,8 @@ class LoggingHandOff final : public TerminalHandOff {
   fs::path record_;
 };
 
-TEST_F(ProcessRunnerTest, TerminalHandedBackWhileTheChildRuns) {
-  ScopedEnv shell("SHELL", (dir_ / "tool.exe").string());
+TEST_F(ProcessRunnerOnDisk, TerminalHandedBackWhileTheChildRuns) {
+  testing::EnvGuard shell("SHELL", (dir_ / "tool.exe").string());
   for (std::string_view path : {"tool.exe", "c:command.com"}) {
     SCOPED_TRACE(path);
     fs::remove(record_);
@@ -227,10 +199,10 @@ TEST_F(ProcessRunnerTest, TerminalHandedBackWhileTheChildRuns) {
   }
 }
 
-TEST_F(ProcessRunnerTest, InterpreterWithoutATailIsTheUsersShell) {
+TEST_F(ProcessRunnerOnDisk, InterpreterWithoutATailIsTheUsersShell) {
   const std::string shell = (dir_ / "sub" / "tool.exe").string();
   {
-    ScopedEnv env("SHELL", shell);
+    testing::EnvGuard env("SHELL", shell);
     PosixProcessRunner runner;
     for (std::string_view path : {"c:command.com", "C:\\COMMAND.COM"}) runner.Run(path, "");
   }
@@ -244,7 +216,7 @@ TEST_F(ProcessRunnerTest, InterpreterWithoutATailIsTheUsersShell) {
   }
 }
 
-TEST_F(ProcessRunnerTest, InterpreterListsFilesLikeDir) {
+TEST_F(ProcessRunnerOnDisk, InterpreterListsFilesLikeDir) {
   std::ofstream(dir_ / "Other.EXE") << "12345";
   std::ofstream(dir_ / "readme.txt") << "x";
   PosixProcessRunner runner;
@@ -261,7 +233,7 @@ TEST_F(ProcessRunnerTest, InterpreterListsFilesLikeDir) {
   EXPECT_NE(out.find("\r\nFile not found\r\n"), std::string::npos) << out;
 }
 
-TEST_F(ProcessRunnerTest, InterpreterPausesForOneKey) {
+TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneKey) {
   PosixProcessRunner runner;
   RunStatus st;
   std::string out = RunCapturing(runner, "c:\\command.com", "/cpause", &st, "xyz");
@@ -272,7 +244,7 @@ TEST_F(ProcessRunnerTest, InterpreterPausesForOneKey) {
 
 // At a terminal one key can be several bytes: pause takes the whole key and
 // leaves what was typed after it.
-TEST_F(ProcessRunnerTest, InterpreterPausesForOneWholeKeyAtATerminal) {
+TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneWholeKeyAtATerminal) {
   const struct {
     std::string_view typed, left;
   } cases[] = {
@@ -306,7 +278,7 @@ TEST_F(ProcessRunnerTest, InterpreterPausesForOneWholeKeyAtATerminal) {
     ::dup2(saved_out, STDOUT_FILENO);
     ::dup2(saved_in, STDIN_FILENO);
     EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
-    EXPECT_EQ(ReadAll(out_file), std::string(kPausePrompt) + "\r\n");
+    EXPECT_EQ(scratch_.Read("stdout.txt"), std::string(kPausePrompt) + "\r\n");
 
     std::string left;
     pollfd p{slave, POLLIN, 0};
@@ -320,7 +292,7 @@ TEST_F(ProcessRunnerTest, InterpreterPausesForOneWholeKeyAtATerminal) {
   }
 }
 
-TEST_F(ProcessRunnerTest, InterpreterHandsOtherCommandsToTheShell) {
+TEST_F(ProcessRunnerOnDisk, InterpreterHandsOtherCommandsToTheShell) {
   PosixProcessRunner runner;
   RunStatus st;
   std::string out = RunCapturing(runner, "c:command.com", "/cecho one   two; exit 4", &st);

@@ -6,11 +6,23 @@
 #include <random>
 
 #include "platform/testing/terminal_emulator.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
 
 using testing::TerminalEmulator;
+using namespace testing::frame;
+
+// Keeps every byte and counts the writes that brought them.
+struct CountingSink : ByteSink {
+  void Write(std::string_view b) override {
+    ++writes;
+    bytes += b;
+  }
+  int writes = 0;
+  std::string bytes;
+};
 
 TEST(AttrSgr, Attributes) {
   struct Case {
@@ -40,7 +52,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
   };
   const Step steps[] = {
       {"one cell", [](ScreenModel& s) { s.at(4, 9).ch = 'X'; }, "\x1b[5;10HX\x1b[H"},
-      {"a box corner and its neighbour", [](ScreenModel& s) { s.at(4, 9).ch = 201; s.at(4, 10).ch = 205; },
+      {"a box corner and its neighbour", [](ScreenModel& s) { s.at(4, 9).ch = kTL; s.at(4, 10).ch = kH; },
        "\x1b[5;10H\u2554\u2550\x1b[H"},
       {"attribute only", [](ScreenModel& s) { s.at(0, 2).attr = 0x70; }, "  \x1b[7m \x1b[H"},
       {"back to normal", [](ScreenModel& s) { s.at(0, 2).attr = 0x07; }, "\x1b[3G\x1b[m \x1b[H"},
@@ -59,14 +71,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
 }
 
 TEST(TerminalRenderer, OneWritePerUpdate) {
-  struct CountingSink : ByteSink {
-    void Write(std::string_view b) override {
-      ++writes;
-      bytes += b;
-    }
-    int writes = 0;
-    std::string bytes;
-  } sink;
+  CountingSink sink;
   TerminalRenderer r(sink);
   ScreenModel m;
   for (int c = 0; c < 80; ++c) m.at(10, c) = Cell{static_cast<std::uint8_t>(c + 100), 0x1E};
@@ -156,17 +161,17 @@ TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
 ScreenModel BusyScreen() {
   ScreenModel m;
   for (int c = 26; c <= 46; ++c) {
-    m.at(8, c).ch = 205;
-    m.at(17, c).ch = 205;
+    m.at(8, c).ch = kH;
+    m.at(17, c).ch = kH;
   }
   for (int r = 9; r <= 16; ++r) {
-    m.at(r, 26).ch = 186;
-    m.at(r, 46).ch = 186;
+    m.at(r, 26).ch = kV;
+    m.at(r, 46).ch = kV;
   }
-  m.at(8, 26).ch = 201;
-  m.at(8, 46).ch = 187;
-  m.at(17, 26).ch = 200;
-  m.at(17, 46).ch = 188;
+  m.at(8, 26).ch = kTL;
+  m.at(8, 46).ch = kTR;
+  m.at(17, 26).ch = kBL;
+  m.at(17, 46).ch = kBR;
   for (int c = 27; c <= 45; ++c) m.at(9, c).attr = kHighlightAttr;
   const std::string text = "Archive";
   for (std::size_t i = 0; i < text.size(); ++i) m.at(9, 28 + static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
@@ -174,15 +179,6 @@ ScreenModel BusyScreen() {
   m.SetCursor(25, 0);
   return m;
 }
-
-struct CountingSink : ByteSink {
-  void Write(std::string_view b) override {
-    ++writes;
-    bytes += b;
-  }
-  int writes = 0;
-  std::string bytes;
-};
 
 // After a continue or a resize the terminal's content is not known: it may
 // have been scrolled, cleared or cropped. The next update sends every cell
@@ -239,7 +235,7 @@ TEST(TerminalRenderer, WithoutUtf8OnlyAsciiGoesOut) {
   const struct {
     std::uint8_t ch;
     char shown;
-  } cases[] = {{201, '+'}, {205, '='}, {186, '|'}, {196, '-'}, {0x82, 'e'}, {0xDB, '#'}, {0x1B, '<'}, {0xE3, '?'}};
+  } cases[] = {{kTL, '+'}, {kH, '='}, {kV, '|'}, {196, '-'}, {0x82, 'e'}, {0xDB, '#'}, {0x1B, '<'}, {0xE3, '?'}};
   for (const auto& c : cases) {
     StringSink sink;
     TerminalRenderer r(sink, /*utf8=*/false);

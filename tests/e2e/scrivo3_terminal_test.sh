@@ -43,7 +43,7 @@ highlighted_on 14 " Pascal"
 check_that "item 1 plain again" bash -c "! grep -qF $'\e[7m' <<<\"\$1\"" _ "$(pane -e | sed -n 13p)"
 tm send-keys -t t Enter
 wait_for "in>"
-for _ in $(seq 1 200); do cursor_shown && break; sleep 0.1; done
+wait_until cursor_shown
 check_that "cursor shown again behind the file prompt" cursor_shown
 tm send-keys -t t 'hello.doc' Enter
 wait_for "out>" && tm send-keys -t t 'work.' Enter

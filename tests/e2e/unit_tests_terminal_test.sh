@@ -3,27 +3,26 @@
 # and no flush of its input on standard input, output or error.
 # usage: unit_tests_terminal_test.sh BIN-DIR
 set -u
+. "$(dirname "$0")/e2e_lib.sh"
 bindir=$(cd "$1" && pwd -P)
-command -v tmux > /dev/null || { echo "tmux missing"; exit 1; }
-command -v strace > /dev/null || { echo "strace missing"; exit 1; }
+. "$(dirname "$0")/need_tools.sh" tmux strace
 strace -o /dev/null true 2> /dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
-tmp=$(mktemp -d)
-sock=kestryn_unit_$$
-trap 'tmux -L $sock kill-server 2> /dev/null; rm -rf "$tmp"' EXIT
+make_scratch
 tests=()
 for t in "$bindir"/*_tests; do [ -x "$t" ] && tests+=("$t"); done
 [ ${#tests[@]} -gt 0 ] || { echo "no unit test programs in $bindir"; exit 1; }
+# One after another in the pane, each noting when it is done: the wait for
+# each program's note is the time limit, so a longer list of programs does
+# not run out of time.
 script="cd '$tmp'"
 for t in "${tests[@]}"; do
   name=$(basename "$t")
-  script+="; strace -f -e trace=ioctl -o '$tmp/$name.trace' '$t' > '$tmp/$name.out' 2>&1"
+  script+="; strace -f -e trace=ioctl -o '$tmp/$name.trace' '$t' > '$tmp/$name.out' 2>&1; echo done > '$tmp/$name.done'"
 done
-tmux -L $sock -f /dev/null new-session -d -s t -x 80 -y 25 "$script; echo done > '$tmp/done'; sleep 60"
-for _ in $(seq 3000); do [ -e "$tmp/done" ] && break; sleep 0.2; done
-[ -e "$tmp/done" ] || { echo "FAIL: the unit tests did not finish"; exit 1; }
-fail=0
+tmux_start "$script; sleep 60"
 for t in "${tests[@]}"; do
   name=$(basename "$t")
+  wait_for_file "$tmp/$name.done" || exit 1
   if grep -E 'ioctl\([012], [^)]*(TCSETS|TCSETSW|TCSETSF|TCFLSH)' "$tmp/$name.trace"; then
     echo "FAIL: $name changed the terminal it ran in"
     fail=1
