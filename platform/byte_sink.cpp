@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/glyphs.h"
+#include "platform/marks.h"
 
 namespace kestryn {
 
@@ -55,8 +56,8 @@ void FdSink::Flush() {
 }
 
 void StreamConsole::PutChar(unsigned char c) {
-  if (c == 30) {
-    sink_.Write("\r\n");
+  if (c == kLineEnd) {
+    sink_.Write(kCrLf);
   } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
     std::string glyph;
     AppendGlyph(c, utf8_, glyph);

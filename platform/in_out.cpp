@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/screen_model.h"
+#include "platform/marks.h"
 
 namespace kestryn {
 namespace {
@@ -44,7 +45,7 @@ InOut::~InOut() {
 void InOut::Put(unsigned char c) {
   last_key_ = ConsoleKey{};
   if (out_) {
-    if (c == kLineEnd) out_->Write("\r\n");
+    if (c == kLineEnd) out_->Write(kCrLf);
     else out_->Put(static_cast<char>(c));
   } else {
     Echo(c);

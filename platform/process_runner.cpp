@@ -14,6 +14,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/marks.h"
 
 extern char** environ;
 
@@ -175,7 +176,7 @@ int Pause(TerminalControl* terminal) {
     while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
     }
   }
-  WriteOut("\r\n");
+  WriteOut(kCrLf);
   return 0;
 }
 
