@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/cp437.h"
 #include "platform/glyphs.h"
 
 namespace kestryn {
