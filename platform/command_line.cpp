@@ -10,18 +10,10 @@
 #include <new>
 
 #include "platform/suite_version.h"
+#include "platform/write_all.h"
 
 namespace kestryn {
 namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // A descriptor of the three that is closed is opened on /dev/null. True when
 // it was closed.
