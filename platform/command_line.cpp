@@ -48,6 +48,12 @@ std::string UsageError(const ProgramInfo& info, std::string_view text) {
   return line;
 }
 
+std::string FailureLine(const ProgramInfo& info, std::string_view what, int err) {
+  std::string line(info.name);
+  line.append(": ").append(what).append(": ").append(ErrorText(err));
+  return line;
+}
+
 std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
                                    ByteSink& err) {
   if (args.empty()) return std::nullopt;
@@ -90,9 +96,7 @@ std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInf
 int ExitStatus(int code, const ProgramInfo& info) {
   const int err = StandardOutputError();
   if (err == 0) return code;
-  std::string line(info.name);
-  line.append(": ").append(kStandardOutputName).append(": ").append(ErrorText(err)).append("\n");
-  WriteAll(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, FailureLine(info, kStandardOutputName, err) + "\n");
   return code != 0 ? code : 1;
 }
 

@@ -30,6 +30,10 @@ std::string VersionLine(const ProgramInfo& info);
 // "NAME: TEXT; see 'NAME --help'", the line for a command line refused.
 std::string UsageError(const ProgramInfo& info, std::string_view text);
 
+// "NAME: WHAT: REASON", the line for an operation on WHAT (a file, a
+// standard stream) that failed with the errno value err.
+std::string FailureLine(const ProgramInfo& info, std::string_view what, int err);
+
 // --help or --version as the first argument: the text on out and 0 (1 when
 // out could not take it). A program that takes no arguments refuses any
 // other with one line on err and kExitUsage. Nothing otherwise: the program
