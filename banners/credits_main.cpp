@@ -2,4 +2,6 @@
 #include "banners/credits_info.h"
 #include "platform/program_main.h"
 
-int main(int argc, char** argv) { return kestryn::RunStreamMain(argc, argv, kestryn::kCreditsInfo, kestryn::RunCredits); }
+int main(int argc, char** argv) {
+  return kestryn::RunStreamMain(argc, argv, kestryn::kCreditsInfo, kestryn::RunCredits);
+}

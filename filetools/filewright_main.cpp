@@ -2,4 +2,6 @@
 #include "filetools/filewright.h"
 #include "platform/program_main.h"
 
-int main(int argc, char** argv) { return kestryn::RunScreenMain(argc, argv, kestryn::kFilewrightInfo, kestryn::RunFilewright); }
+int main(int argc, char** argv) {
+  return kestryn::RunScreenMain(argc, argv, kestryn::kFilewrightInfo, kestryn::RunFilewright);
+}

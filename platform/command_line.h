@@ -41,10 +41,11 @@ std::string FailureLine(const ProgramInfo& info, std::string_view what, int err)
 std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
                                    ByteSink& err);
 
-// The first thing every main does. The standard descriptors are made safe
-// (a closed one is opened on /dev/null, so that no file the program opens
-// takes its place; a write to a standard output that was closed fails), a
-// file-size limit shows as a failed write instead of a kill, then
+// The first thing every entry helper (program_main.h) does. The standard
+// descriptors are made safe (a closed one is opened on /dev/null, so that no
+// file the program opens takes its place; a write to a standard output that
+// was closed fails), a file-size limit shows as a failed write instead of a
+// kill (for every program, tobasic's error 61 among them), then
 // StandardOptions on the real standard output and error.
 std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info);
 
