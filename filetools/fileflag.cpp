@@ -105,7 +105,7 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
   int err = 0;
   std::unique_ptr<OutputFile> out;
   if (action.action == Action::kInfo && !(out = streams.Output(nullptr, &err))) {
-    streams.Error(std::string(info.name) + ": " + std::string(kStandardOutputName) + ": " + ErrorText(err));
+    streams.Error(FailureLine(info, kStandardOutputName, err));
     return kExitFailure;
   }
   int code = kExitNormal;
@@ -135,13 +135,13 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
       if (err == 0) err = close_err;
     }
     if (err != 0) {
-      streams.Error(std::string(info.name) + ": " + name + ": " + ErrorText(err));
+      streams.Error(FailureLine(info, name, err));
       code = kExitFailure;
     }
   }
   if (out) {
     if (int e = out->Close()) {
-      streams.Error(std::string(info.name) + ": " + std::string(kStandardOutputName) + ": " + ErrorText(e));
+      streams.Error(FailureLine(info, kStandardOutputName, e));
       code = kExitFailure;
     }
   }

@@ -18,7 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_input.h"
 #include "platform/program_exit.h"
-#include "platform/screen_model.h"
+#include "platform/cp437.h"
 
 namespace {
 

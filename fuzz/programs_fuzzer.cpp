@@ -27,6 +27,7 @@
 #include "payroll/paydex.h"
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
+#include "platform/console_main.h"
 #include "platform/files.h"
 #include "platform/in_out.h"
 #include "platform/keyboard.h"
@@ -79,7 +80,7 @@ Outcome OnLines(const std::vector<std::string>& keys,
   kestryn::ScriptedBytes source(keys);
   kestryn::LineInput input(source, /*terminal=*/false);
   kestryn::StringSink out;
-  return {program(input, out), {}};
+  return {kestryn::CatchExit([&] { return program(input, out); }), {}};
 }
 
 // A screen program on the in-process screen; its terminal checked at the end.

@@ -1,7 +1,6 @@
 #include "launcher/rundeck.h"
 
 #include "banners/maker_banner.h"
-#include "platform/console_main.h"
 #include "platform/marks.h"
 #include "platform/program_exit.h"
 
@@ -199,9 +198,7 @@ void WordAnswers::Ask(std::string& value) {
 
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
   input.SetBeforeWait([&out] { out.Flush(); });
-  // Its main runs it straight on the platform pieces, without an entry
-  // helper around it, so the catcher is here.
-  const int code = CatchExit([&] { return Rundeck(input, out, runner).Run(); });
+  const int code = Rundeck(input, out, runner).Run();
   out.Flush();
   return code;
 }

@@ -41,12 +41,10 @@ class WordAnswers {
   bool read_terminal_line_ = false;
 };
 
-// The name its main knows kExitAsSigint by.
-inline constexpr int kRundeckInterrupted = kExitAsSigint;
-
 // The launcher over standard input, standard output and a process runner.
-// Gives 0 when the user quits, and kExitAsSigint when a Ctrl-C came through
-// a stream: the caller ends the process as the system ends it on Ctrl-C.
+// Gives 0 when the user quits. A Ctrl-C that came through a stream throws
+// ProgramExit{kExitAsSigint}: the entry helper ends the process as the
+// system ends it on Ctrl-C.
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner);
 
 }  // namespace kestryn

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "banners/maker_banner.h"
+#include "platform/console_main.h"
 
 namespace kestryn {
 
@@ -26,7 +27,7 @@ Outcome Dialogue(const std::string& script) {
   LineInput input(source, false);
   StringSink out;
   RecordingRunner runner;
-  int code = RunRundeck(input, out, runner);
+  int code = CatchExit([&] { return RunRundeck(input, out, runner); });
   return {code, runner.calls, out.text()};
 }
 
@@ -58,7 +59,7 @@ TEST(Rundeck, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
   LineInput input(source, /*terminal=*/true);
   StringSink out;
   RecordingRunner runner;
-  EXPECT_EQ(RunRundeck(input, out, runner), 0);
+  EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner); }), 0);
   EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
   const std::string want = Rows(kShortBannerRows) + Rows(kRundeckNoteRows) +
                            "\r\nEnter the program name -->\rEnter the argument list -->" + "\r\n\r\n" +
@@ -75,7 +76,7 @@ TEST(Rundeck, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
     LineInput input(source, /*terminal=*/true);
     StringSink out;
     RecordingRunner runner;
-    EXPECT_EQ(RunRundeck(input, out, runner), 0);
+    EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner); }), 0);
     EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
     EXPECT_EQ(source.consumed(), script.size()) << testing::PrintToString(key);
   }

@@ -1,12 +1,5 @@
 #include "payroll/paydex.h"
 #include "payroll/paydex_info.h"
-#include "platform/console_main.h"
+#include "platform/program_main.h"
 
-int main(int argc, char** argv) {
-  if (auto code = kestryn::HandleStandardOptions(argc, argv, kestryn::kPaydexInfo)) return *code;
-  return kestryn::ExitStatus(kestryn::RunOnConsole([](kestryn::InOut& io, kestryn::TerminalHandOff& terminal) {
-                               kestryn::PosixProcessRunner runner(&terminal);
-                               return kestryn::RunPaydex(io, runner);
-                             }),
-                             kestryn::kPaydexInfo);
-}
+int main(int argc, char** argv) { return kestryn::RunLineMain(argc, argv, kestryn::kPaydexInfo, kestryn::RunPaydex); }

@@ -1,11 +1,12 @@
 #include "platform/byte_sink.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/glyphs.h"
+#include "platform/write_all.h"
+#include "platform/marks.h"
 
 namespace kestryn {
 
@@ -34,29 +35,16 @@ void FdSink::Flush() {
     error_ = EBADF;
     NoteStandardOutputError(error_);
   }
-  std::size_t done = 0;
-  while (done < buf_.size() && error_ == 0) {
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor another program made non-blocking: wait until it takes more.
-      struct pollfd p {fd_, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-      continue;
-    }
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      if (fd_ == STDOUT_FILENO) NoteStandardOutputError(error_);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+  if (error_ == 0 && !buf_.empty()) {
+    error_ = WriteAll(fd_, buf_);
+    if (error_ != 0 && fd_ == STDOUT_FILENO) NoteStandardOutputError(error_);
   }
   buf_.clear();
 }
 
 void StreamConsole::PutChar(unsigned char c) {
-  if (c == 30) {
-    sink_.Write("\r\n");
+  if (c == kLineEnd) {
+    sink_.Write(kCrLf);
   } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
     std::string glyph;
     AppendGlyph(c, utf8_, glyph);

@@ -10,18 +10,10 @@
 #include <new>
 
 #include "platform/suite_version.h"
+#include "platform/write_all.h"
 
 namespace kestryn {
 namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // A descriptor of the three that is closed is opened on /dev/null. True when
 // it was closed.
@@ -53,6 +45,12 @@ std::string VersionLine(const ProgramInfo& info) {
 std::string UsageError(const ProgramInfo& info, std::string_view text) {
   std::string line(info.name);
   line.append(": ").append(text).append("; see '").append(info.name).append(" --help'");
+  return line;
+}
+
+std::string FailureLine(const ProgramInfo& info, std::string_view what, int err) {
+  std::string line(info.name);
+  line.append(": ").append(what).append(": ").append(ErrorText(err));
   return line;
 }
 
@@ -98,9 +96,7 @@ std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInf
 int ExitStatus(int code, const ProgramInfo& info) {
   const int err = StandardOutputError();
   if (err == 0) return code;
-  std::string line(info.name);
-  line.append(": ").append(kStandardOutputName).append(": ").append(ErrorText(err)).append("\n");
-  WriteAll(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, FailureLine(info, kStandardOutputName, err) + "\n");
   return code != 0 ? code : 1;
 }
 

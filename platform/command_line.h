@@ -30,6 +30,10 @@ std::string VersionLine(const ProgramInfo& info);
 // "NAME: TEXT; see 'NAME --help'", the line for a command line refused.
 std::string UsageError(const ProgramInfo& info, std::string_view text);
 
+// "NAME: WHAT: REASON", the line for an operation on WHAT (a file, a
+// standard stream) that failed with the errno value err.
+std::string FailureLine(const ProgramInfo& info, std::string_view what, int err);
+
 // --help or --version as the first argument: the text on out and 0 (1 when
 // out could not take it). A program that takes no arguments refuses any
 // other with one line on err and kExitUsage. Nothing otherwise: the program
@@ -37,10 +41,11 @@ std::string UsageError(const ProgramInfo& info, std::string_view text);
 std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
                                    ByteSink& err);
 
-// The first thing every main does. The standard descriptors are made safe
-// (a closed one is opened on /dev/null, so that no file the program opens
-// takes its place; a write to a standard output that was closed fails), a
-// file-size limit shows as a failed write instead of a kill, then
+// The first thing every entry helper (program_main.h) does. The standard
+// descriptors are made safe (a closed one is opened on /dev/null, so that no
+// file the program opens takes its place; a write to a standard output that
+// was closed fails), a file-size limit shows as a failed write instead of a
+// kill (for every program, tobasic's error 61 among them), then
 // StandardOptions on the real standard output and error.
 std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info);
 

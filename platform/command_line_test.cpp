@@ -100,6 +100,20 @@ TEST(ParseArguments, ReadsOptionsAndOperandsAsGetoptLongDoes) {
   }
 }
 
+TEST(FailureLine, NamesTheProgramWhatFailedAndWhy) {
+  struct Case {
+    std::string_view what;
+    int err;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {"a.txt", ENOENT, "tool: a.txt: No such file or directory"},
+      {kStandardOutputName, EBADF, "tool: standard output: Bad file descriptor"},
+      {"big.c", EFBIG, "tool: big.c: File too large"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureLine(kWithArguments, c.what, c.err), c.line);
+}
+
 TEST(FdSink, AFailedWriteIsKeptAndWhatFollowsDropped) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";

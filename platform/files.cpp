@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace kestryn {
 namespace {
 constexpr std::size_t kReadBuf = 1 << 16;
@@ -58,14 +60,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Drain() {
-  std::size_t done = 0;
-  while (done < len_ && error_ == 0) {
-    ssize_t n = ::write(fd_, buf_.get() + done, len_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = errno;
-    else if (n == 0) error_ = ENOSPC;
-    else done += static_cast<std::size_t>(n);
-  }
+  if (error_ == 0 && len_ > 0) error_ = WriteAll(fd_, std::string_view(buf_.get(), len_), ENOSPC);
   len_ = 0;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/glyphs.h"
 
-#include "platform/screen_model.h"
+#include "platform/cp437.h"
 
 namespace kestryn {
 namespace {

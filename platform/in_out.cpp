@@ -5,7 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/screen_model.h"
+#include "platform/cp437.h"
+#include "platform/marks.h"
 
 namespace kestryn {
 namespace {
@@ -24,10 +25,10 @@ char32_t DecodeUtf8(const std::string& bytes) {
   return u;
 }
 
-unsigned char UnicodeToCp437(char32_t u) {
-  for (int c = 128; c < 256; ++c)
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<unsigned char>(c);
-  return '?';
+// The code page 437 code of a character beyond ASCII, '?' where it has none.
+unsigned char HighCp437(char32_t u) {
+  const auto c = UnicodeToCp437(u);
+  return c && *c >= 128 ? *c : '?';
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ InOut::~InOut() {
 void InOut::Put(unsigned char c) {
   last_key_ = ConsoleKey{};
   if (out_) {
-    if (c == kLineEnd) out_->Write("\r\n");
+    if (c == kLineEnd) out_->Write(kCrLf);
     else out_->Put(static_cast<char>(c));
   } else {
     Echo(c);
@@ -186,7 +187,7 @@ void InOut::ScreenPutUtf8(unsigned char c) {
   }
   utf8_char_.push_back(static_cast<char>(c));
   if (utf8_char_.size() < Utf8Length(static_cast<unsigned char>(utf8_char_[0]))) return;
-  screen_->PutChar(UnicodeToCp437(DecodeUtf8(utf8_char_)));
+  screen_->PutChar(HighCp437(DecodeUtf8(utf8_char_)));
   utf8_char_.clear();
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/cp437.h"
 
 namespace kestryn {
 namespace {
@@ -93,9 +93,8 @@ void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
 }
 
 std::uint8_t Cp437KeyFor(char32_t u) {
-  for (int c = 128; c < 256; ++c)
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) return static_cast<std::uint8_t>(c);
-  return kNoCp437Key;
+  const auto c = UnicodeToCp437(u);
+  return c && *c >= 128 ? *c : kNoCp437Key;
 }
 
 void AppendUtf8(char32_t u, std::string& out) {

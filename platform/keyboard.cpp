@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/program_exit.h"
+#include "platform/marks.h"
 
 namespace kestryn {
 
@@ -47,7 +48,7 @@ KeyEvent Keyboard::NextDecoded() {
     }
     if (input_ended_) {
       DeliverEnd();
-      return KeyEvent{26, 0};
+      return KeyEvent{kEndMark, 0};
     }
     int b = NextByte(decoder_.Pending() ? kEscTimeoutMs : -1);
     if (b == ByteSource::kEnd) {
@@ -69,22 +70,22 @@ ConsoleKey Keyboard::ReadConsoleKey() {
     for (;;) {
       if (input_ended_) {
         DeliverEnd();
-        return ConsoleKey{26, false, 0, true};
+        return ConsoleKey{kEndMark, false, 0, true};
       }
       int b = NextByte(-1);
       if (b < 0) {
         input_ended_ = true;
         continue;
       }
-      if (b == 3) Interrupt();
-      if (b == 13 || b == 10) return ConsoleKey{30};
+      if (b == kCtrlC) Interrupt();
+      if (b == 13 || b == 10) return ConsoleKey{kLineEnd};
       return ConsoleKey{b};
     }
   }
   KeyEvent k = NextDecoded();
-  if (end_now_) return ConsoleKey{26, false, 0, true};
-  if (k.ch == 3) Interrupt();
-  if (k.ch == 13) return ConsoleKey{30};
+  if (end_now_) return ConsoleKey{kEndMark, false, 0, true};
+  if (k.ch == kCtrlC) Interrupt();
+  if (k.ch == 13) return ConsoleKey{kLineEnd};
   if (k.ch == 0 && k.scan == scan::kDelete) return ConsoleKey{127};
   if (k.ch == 0) return ConsoleKey{0, true, k.scan};
   return ConsoleKey{k.ch, false, 0, false, k.text};
@@ -93,7 +94,7 @@ ConsoleKey Keyboard::ReadConsoleKey() {
 KeyEvent Keyboard::ReadBiosKey() {
   held_scan_ = -1;
   KeyEvent k = NextDecoded();
-  if (!end_now_ && k.ch == 3) Interrupt();
+  if (!end_now_ && k.ch == kCtrlC) Interrupt();
   return k;
 }
 

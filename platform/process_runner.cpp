@@ -14,6 +14,8 @@
 #include "platform/command_interpreter.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/marks.h"
+#include "platform/write_all.h"
 
 extern char** environ;
 
@@ -109,14 +111,7 @@ RunStatus ForkAndWait(const std::function<int()>& body, TerminalHandOff* termina
   return Wait(pid);
 }
 
-void WriteOut(std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void WriteOut(std::string_view s) { WriteAll(STDOUT_FILENO, s); }
 
 int ListDirectory(const InterpreterJob& job, bool utf8) {
   namespace fs = std::filesystem;
@@ -175,7 +170,7 @@ int Pause(TerminalControl* terminal) {
     while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
     }
   }
-  WriteOut("\r\n");
+  WriteOut(kCrLf);
   return 0;
 }
 

@@ -8,8 +8,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitInterrupted = 6;  // Ctrl-C, or input that has ended
 inline constexpr int kExitCriticalAbort = 8;
 // Ended as an uncaught Ctrl-C ends a process (a Ctrl-C that came through a
-// stream to a program that leaves line editing to the terminal): the main
-// restores the terminal and then ends by SIGINT (EndAsInterrupted), which a
+// stream to a program that leaves line editing to the terminal): its entry
+// helper restores the terminal and then ends by SIGINT (EndAsInterrupted), which a
 // shell reports as this status.
 inline constexpr int kExitAsSigint = 128 + 2;
 

@@ -8,6 +8,7 @@
 #include "platform/console_main.h"
 #include "platform/locale_charset.h"
 #include "platform/program_exit.h"
+#include "platform/write_all.h"
 
 namespace kestryn {
 namespace {
@@ -35,14 +36,7 @@ class ScreenHandOff final : public TerminalHandOff {
   ScreenModel& model_;
 };
 
-void WriteToStderr(const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(STDERR_FILENO, s.data() + done, s.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void WriteToStderr(const std::string& s) { WriteAll(STDERR_FILENO, s); }
 
 }  // namespace
 

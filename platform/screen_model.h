@@ -118,9 +118,4 @@ class VideoServices {
   ScreenModel& screen_;
 };
 
-// The Unicode character shown for a code page 437 byte (all 256 codes).
-char32_t Cp437ToUnicode(std::uint8_t ch);
-// The same as UTF-8 bytes appended to out.
-void AppendCp437AsUtf8(std::uint8_t ch, std::string& out);
-
 }  // namespace kestryn

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/cp437.h"
 #include "platform/glyphs.h"
 
 namespace kestryn {
@@ -92,113 +93,147 @@ void TerminalRenderer::SetTerminalSize(int rows, int cols) {
   Invalidate();
 }
 
+namespace {
+
+std::size_t CellIndex(int row, int col) { return static_cast<std::size_t>(row * ScreenModel::kCols + col); }
+
+}  // namespace
+
 std::string TerminalRenderer::Update(const ScreenModel& model) {
   std::string s;
   if (too_small_) {
-    // Drawing the screen would wrap and scroll: one line instead, until the
-    // window is large enough again.
-    if (too_small_shown_) return s;
-    too_small_shown_ = true;
-    s += "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(term_rows_, term_cols_);
+    ShowTooSmall(s);
     return s;
   }
-  const bool hide = !model.cursor_visible();
-  if (hide && cursor_shown_ != 0) {
-    s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
-    cursor_shown_ = 0;
-  }
+  HideCursor(model, s);
+  ClearIfCheaper(model, s);
+  SendChangedCells(model, s);
+  RingBells(model, s);
+  PlaceCursor(model, s);
+  return s;
+}
 
+void TerminalRenderer::ShowTooSmall(std::string& s) {
+  // Drawing the screen would wrap and scroll: one line instead, until the
+  // window is large enough again.
+  if (too_small_shown_) return;
+  too_small_shown_ = true;
+  s += "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(term_rows_, term_cols_);
+}
+
+void TerminalRenderer::HideCursor(const ScreenModel& model, std::string& s) {
+  if (model.cursor_visible() || cursor_shown_ == 0) return;
+  s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
+  cursor_shown_ = 0;
+}
+
+void TerminalRenderer::ClearIfCheaper(const ScreenModel& model, std::string& s) {
   // After a clear of the model (or with a terminal of unknown content),
   // clearing the terminal too is the cheaper way when few cells are left.
-  if (!known_ || model.clear_count() != clears_seen_) {
-    clears_seen_ = model.clear_count();
-    std::size_t changed = 0;
-    std::size_t not_blank = 0;
-    for (int r = 0; r < ScreenModel::kRows; ++r)
-      for (int c = 0; c < ScreenModel::kCols; ++c) {
-        if (!(model.at(r, c) == shown_.at(r, c))) ++changed;
-        if (!(model.at(r, c) == Cell{})) ++not_blank;
-      }
-    // A cleared model covers whatever a child left, so the terminal is
-    // cleared too.
-    if (!known_ || any_unknown_ || not_blank + 8 < changed) {
-      SetAttr(kNormalAttr, s);
-      s += "\x1b[2J";
-      shown_.Clear();
-      known_ = true;
-      unknown_.fill(false);
-      any_unknown_ = false;
+  if (known_ && model.clear_count() == clears_seen_) return;
+  clears_seen_ = model.clear_count();
+  std::size_t changed = 0;
+  std::size_t not_blank = 0;
+  for (int r = 0; r < ScreenModel::kRows; ++r)
+    for (int c = 0; c < ScreenModel::kCols; ++c) {
+      if (!(model.at(r, c) == shown_.at(r, c))) ++changed;
+      if (!(model.at(r, c) == Cell{})) ++not_blank;
     }
-  }
+  // A cleared model covers whatever a child left, so the terminal is
+  // cleared too.
+  if (known_ && !any_unknown_ && not_blank + 8 >= changed) return;
+  SetAttr(kNormalAttr, s);
+  s += "\x1b[2J";
+  shown_.Clear();
+  known_ = true;
+  unknown_.fill(false);
+  any_unknown_ = false;
+}
 
+bool TerminalRenderer::TakeCellToSend(const ScreenModel& model, int r, int c) {
+  const std::size_t index = CellIndex(r, c);
+  if (unknown_[index]) {
+    if (!model.written(r, c)) return false;  // the child's output stays
+    unknown_[index] = false;
+    return true;
+  }
+  return !(model.at(r, c) == shown_.at(r, c));
+}
+
+void TerminalRenderer::FillShortGap(int r, int c, std::string& s) {
+  // A short run of unchanged cells in the attribute in force is cheaper to
+  // send again than a cursor move over it.
+  if (term_row_ != r || term_col_ < 0 || term_col_ >= c || c - term_col_ > 4) return;
+  std::size_t gap_bytes = 0;
+  bool same_attr = true;
+  for (int g = term_col_; g < c; ++g) {
+    gap_bytes += GlyphLength(shown_.at(r, g).ch, utf8_);
+    same_attr = same_attr && shown_.at(r, g).attr == attr_ && !unknown_[CellIndex(r, g)];
+  }
+  const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
+  if (!same_attr || gap_bytes >= move_bytes) return;
+  for (int g = term_col_; g < c; ++g) AppendGlyph(shown_.at(r, g).ch, utf8_, s);
+  term_col_ = c;
+}
+
+int TerminalRenderer::EraseBlankRun(const ScreenModel& model, int r, int c, std::string& s) {
+  // A run of blanks in the terminal's own colours is cheaper erased (ECH,
+  // the cursor stays) than written, when it is long enough. The run ends at
+  // the last of its cells that needs sending.
+  int end = c;
+  for (int e = c; e < ScreenModel::kCols && model.at(r, e) == Cell{}; ++e) {
+    const bool unknown = unknown_[CellIndex(r, e)];
+    if (unknown && !model.written(r, e)) break;  // the child's output stays
+    if (unknown || !(shown_.at(r, e) == Cell{})) end = e + 1;
+  }
+  const int n = end - c;
+  if (n < kEraseRunMin) return 0;
+  SetAttr(kNormalAttr, s);
+  s += Csi(n, 'X');
+  for (int e = c; e < end; ++e) {
+    shown_.at(r, e) = Cell{};
+    unknown_[CellIndex(r, e)] = false;
+  }
+  return n;
+}
+
+void TerminalRenderer::SendCell(int r, int c, Cell cell, std::string& s) {
+  SetAttr(cell.attr, s);
+  AppendGlyph(cell.ch, utf8_, s);
+  shown_.at(r, c) = cell;
+  // Past the last column the terminal's cursor waits to wrap: not known.
+  if (++term_col_ == ScreenModel::kCols) term_row_ = term_col_ = -1;
+}
+
+void TerminalRenderer::SendChangedCells(const ScreenModel& model, std::string& s) {
   for (int r = 0; r < ScreenModel::kRows; ++r) {
     for (int c = 0; c < ScreenModel::kCols; ++c) {
-      const Cell cell = model.at(r, c);
-      const auto index = static_cast<std::size_t>(r * ScreenModel::kCols + c);
-      if (unknown_[index]) {
-        if (!model.written(r, c)) continue;  // the child's output stays
-        unknown_[index] = false;
-      } else if (cell == shown_.at(r, c)) {
-        continue;
-      }
-      // A short run of unchanged cells in the attribute in force is cheaper
-      // to send again than a cursor move over it.
-      if (term_row_ == r && term_col_ >= 0 && term_col_ < c && c - term_col_ <= 4) {
-        std::size_t gap_bytes = 0;
-        bool same_attr = true;
-        for (int g = term_col_; g < c; ++g) {
-          gap_bytes += GlyphLength(shown_.at(r, g).ch, utf8_);
-          same_attr = same_attr && shown_.at(r, g).attr == attr_ &&
-                      !unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + g)];
-        }
-        const std::size_t move_bytes = c - term_col_ == 1 ? 3 : 4;
-        if (same_attr && gap_bytes < move_bytes) {
-          for (int g = term_col_; g < c; ++g) AppendGlyph(shown_.at(r, g).ch, utf8_, s);
-          term_col_ = c;
-        }
-      }
+      if (!TakeCellToSend(model, r, c)) continue;
+      FillShortGap(r, c, s);
       MoveTo(r, c, s);
-      // A run of blanks in the terminal's own colours is cheaper erased
-      // (ECH, the cursor stays) than written, when it is long enough.
+      const Cell cell = model.at(r, c);
       if (cell == Cell{}) {
-        // The run ends at the last of its cells that needs sending.
-        int end = c;
-        for (int e = c; e < ScreenModel::kCols && model.at(r, e) == Cell{}; ++e) {
-          const bool unknown = unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)];
-          if (unknown && !model.written(r, e)) break;  // the child's output stays
-          if (unknown || !(shown_.at(r, e) == Cell{})) end = e + 1;
-        }
-        const int n = end - c;
-        if (n >= kEraseRunMin) {
-          SetAttr(kNormalAttr, s);
-          s += Csi(n, 'X');
-          for (int e = c; e < end; ++e) {
-            shown_.at(r, e) = Cell{};
-            unknown_[static_cast<std::size_t>(r * ScreenModel::kCols + e)] = false;
-          }
-          c = end - 1;
+        if (const int erased = EraseBlankRun(model, r, c, s)) {
+          c += erased - 1;
           continue;
         }
       }
-      SetAttr(cell.attr, s);
-      AppendGlyph(cell.ch, utf8_, s);
-      shown_.at(r, c) = cell;
-      // Past the last column the terminal's cursor waits to wrap: not known.
-      if (++term_col_ == ScreenModel::kCols) term_row_ = term_col_ = -1;
+      SendCell(r, c, cell, s);
     }
   }
+}
 
+void TerminalRenderer::RingBells(const ScreenModel& model, std::string& s) {
   for (unsigned b = bells_seen_; b != model.bell_count() && b - bells_seen_ < 3; ++b) s += '\a';
   bells_seen_ = model.bell_count();
+}
 
-  if (!hide) {
-    MoveTo(model.cursor_row(), model.cursor_col(), s);
-    if (cursor_shown_ != 1) {
-      s += "\x1b[?25h";
-      cursor_shown_ = 1;
-    }
-  }
-  return s;
+void TerminalRenderer::PlaceCursor(const ScreenModel& model, std::string& s) {
+  if (!model.cursor_visible()) return;
+  MoveTo(model.cursor_row(), model.cursor_col(), s);
+  if (cursor_shown_ == 1) return;
+  s += "\x1b[?25h";
+  cursor_shown_ = 1;
 }
 
 void TerminalRenderer::Render(const ScreenModel& model) {

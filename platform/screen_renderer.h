@@ -63,6 +63,19 @@ class TerminalRenderer {
  private:
   void MoveTo(int row, int col, std::string& s);
   void SetAttr(std::uint8_t attr, std::string& s);
+  // The steps of an update, in order.
+  void ShowTooSmall(std::string& s);
+  void HideCursor(const ScreenModel& model, std::string& s);
+  void ClearIfCheaper(const ScreenModel& model, std::string& s);
+  void SendChangedCells(const ScreenModel& model, std::string& s);
+  void RingBells(const ScreenModel& model, std::string& s);
+  void PlaceCursor(const ScreenModel& model, std::string& s);
+  // The cell loop's parts. TakeCellToSend also marks a cell the child may
+  // have written as known again; EraseBlankRun gives the cells it erased.
+  bool TakeCellToSend(const ScreenModel& model, int r, int c);
+  void FillShortGap(int r, int c, std::string& s);
+  int EraseBlankRun(const ScreenModel& model, int r, int c, std::string& s);
+  void SendCell(int r, int c, Cell cell, std::string& s);
 
   ByteSink& out_;
   bool utf8_;

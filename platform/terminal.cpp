@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "platform/write_all.h"
 
 namespace kestryn {
 namespace {
@@ -61,20 +64,10 @@ struct TerminalState {
 };
 TerminalState g_state;
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 // Async-signal-safe: write and tcsetattr only.
 void RestoreTerminal() {
   if (g_state.restore_len > 0)
-    WriteAll(g_state.out_fd, g_state.restore_seq, static_cast<std::size_t>(g_state.restore_len));
+    WriteAll(g_state.out_fd, std::string_view(g_state.restore_seq, static_cast<std::size_t>(g_state.restore_len)));
   if (g_state.saved && g_state.modified) {
     ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.original);
     g_state.modified = 0;

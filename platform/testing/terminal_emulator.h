@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/screen_model.h"
 #include "platform/screen_renderer.h"
 
