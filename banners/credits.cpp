@@ -23,8 +23,8 @@ constexpr std::string_view kSecond = "*                      Mara L. Vorley     
 }  // namespace
 
 const std::array<std::string_view, 21> kCreditsRows{
-    kFrame, kBlank, kArt1,  kArt2,  kArt3, kArt4,  kArt5, kBlank, kBlank, kHeading, kBlank,
-    kFirst, kBlank, kJoin,  kBlank, kSecond, kBlank, kBlank, kBlank, kBlank, kFrame,
+    kFrame, kBlank, kArt1, kArt2,  kArt3,   kArt4,  kArt5,  kBlank, kBlank, kHeading, kBlank,
+    kFirst, kBlank, kJoin, kBlank, kSecond, kBlank, kBlank, kBlank, kBlank, kFrame,
 };
 
 int RunCredits(CharWriter& screen) {

@@ -57,7 +57,9 @@ TEST(Credits, NoticeTextsStartAtTheirColumns) {
 
 class RecordingWriter final : public CharWriter {
  public:
-  void PutChar(unsigned char c) override { text += c == 30 ? std::string("\r\n") : std::string(1, static_cast<char>(c)); }
+  void PutChar(unsigned char c) override {
+    text += c == 30 ? std::string("\r\n") : std::string(1, static_cast<char>(c));
+  }
   void ClearScreen() override { text += "<clear>"; }
   std::string text;
 };

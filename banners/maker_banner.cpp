@@ -17,7 +17,7 @@ constexpr std::string_view kAuthors = "*                 Edwin K. Vorley & Mara 
 }  // namespace
 
 const std::array<std::string_view, 16> kLongBannerRows{
-    kBorder, kBlank, kArt1, kArt2, kArt3, kArt4, kArt5, kBlank,
+    kBorder, kBlank, kArt1,  kArt2,   kArt3,  kArt4,    kArt5,  kBlank,
     kBlank,  kTitle, kBlank, kCredit, kBlank, kAuthors, kBlank, kBorder,
 };
 

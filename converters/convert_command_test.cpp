@@ -32,9 +32,12 @@ struct NamedLanguage {
 
 TEST_F(ConvertCommand, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
   const NamedLanguage languages[] = {
-      {"m", "modula-2", Language::kModula2}, {"p", "pascal", Language::kPascal},
-      {"l", "lisp", Language::kLisp},        {"c", "c", Language::kC},
-      {"b", "quickbasic", Language::kQuickBasic}, {"g", "gw-basic", Language::kGwBasic},
+      {"m", "modula-2", Language::kModula2},
+      {"p", "pascal", Language::kPascal},
+      {"l", "lisp", Language::kLisp},
+      {"c", "c", Language::kC},
+      {"b", "quickbasic", Language::kQuickBasic},
+      {"g", "gw-basic", Language::kGwBasic},
       {"d", "batch", Language::kBatch},
   };
   WriteFile("letter.txt", "Dear \"Sir\",\nsay 100% \\o/\r\n\r\nlast");
@@ -54,8 +57,7 @@ TEST_F(ConvertCommand, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
 TEST_F(ConvertCommand, StandardInputAndOutputWhenMissingOrDash) {
   WriteFile("stdin", "from standard input\n");
   WriteFile("file.txt", "from a file\n");
-  const std::vector<std::string> arg_lists[] = {
-      {"-l", "b"}, {"-l", "b", "-"}, {"-l", "b", "-", "-"}, {"-lb", "-"}};
+  const std::vector<std::string> arg_lists[] = {{"-l", "b"}, {"-l", "b", "-"}, {"-l", "b", "-", "-"}, {"-lb", "-"}};
   for (const auto& args : arg_lists) {
     std::filesystem::remove(dir() / "stdout");
     EXPECT_EQ(Command(args), 0);
@@ -105,23 +107,37 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TwoLanguages", {"-l", "c", "-l", "p"}, 2, "scrivo2: one language only; see 'scrivo2 --help'"},
         ErrorCase{"LanguageMissing", {"-l"}, 2, "scrivo2: option '-l' needs a value; see 'scrivo2 --help'"},
         ErrorCase{"UnknownShortOption", {"-x", "-l", "c"}, 2, "scrivo2: unknown option '-x'; see 'scrivo2 --help'"},
-        ErrorCase{"UnknownLongOption", {"--verbose=yes", "-l", "c"}, 2,
+        ErrorCase{"UnknownLongOption",
+                  {"--verbose=yes", "-l", "c"},
+                  2,
                   "scrivo2: unknown option '--verbose'; see 'scrivo2 --help'"},
-        ErrorCase{"ThirdFile", {"-l", "c", "a.txt", "b.c", "c.c"}, 2,
+        ErrorCase{"ThirdFile",
+                  {"-l", "c", "a.txt", "b.c", "c.c"},
+                  2,
                   "scrivo2: unexpected argument 'c.c'; see 'scrivo2 --help'"},
-        ErrorCase{"MissingInput", {"-l", "c", "nosuch.txt", "out.c"}, 1, "scrivo2: nosuch.txt: No such file or directory"},
-        ErrorCase{"ControlCharactersInANameAreNotSent", {"-l", "c", "no\x1b]2;x\ame\n.txt", "out.c"}, 1,
+        ErrorCase{
+            "MissingInput", {"-l", "c", "nosuch.txt", "out.c"}, 1, "scrivo2: nosuch.txt: No such file or directory"},
+        ErrorCase{"ControlCharactersInANameAreNotSent",
+                  {"-l", "c", "no\x1b]2;x\ame\n.txt", "out.c"},
+                  1,
                   "scrivo2: no?]2;x?me?.txt: No such file or directory"},
         ErrorCase{"InputIsADirectory", {"-l", "c", ".", "out.c"}, 1, "scrivo2: .: Is a directory"},
         ErrorCase{"OutputIsTheInput", {"-l", "c", "a.txt", "a.txt"}, 1, "scrivo2: a.txt: is the input file a.txt"},
-        ErrorCase{"OutputIsTheInputByAnotherName", {"-l", "c", "a.txt", "link.txt"}, 1,
+        ErrorCase{"OutputIsTheInputByAnotherName",
+                  {"-l", "c", "a.txt", "link.txt"},
+                  1,
                   "scrivo2: link.txt: is the input file a.txt"},
-        ErrorCase{"StandardOutputIsTheInput", {"-l", "c", "stdout"}, 1,
-                  "scrivo2: standard output: is the input file stdout"},
+        ErrorCase{
+            "StandardOutputIsTheInput", {"-l", "c", "stdout"}, 1, "scrivo2: standard output: is the input file stdout"},
         ErrorCase{"ReadOnlyOutput", {"-l", "b", "a.txt", "locked.bas"}, 1, "scrivo2: locked.bas: Permission denied"},
         ErrorCase{"FullDevice", {"-l", "c", "a.txt", "/dev/full"}, 1, "scrivo2: /dev/full: No space left on device"},
-        ErrorCase{"UnreadableInput", {"-l", "c", "/proc/self/mem", "out.c"}, 1, "scrivo2: /proc/self/mem: Input/output error"},
-        ErrorCase{"GwBasicNumbersRunOut", {"-l", "g", "many.txt", "out.bas"}, 1,
+        ErrorCase{"UnreadableInput",
+                  {"-l", "c", "/proc/self/mem", "out.c"},
+                  1,
+                  "scrivo2: /proc/self/mem: Input/output error"},
+        ErrorCase{"GwBasicNumbersRunOut",
+                  {"-l", "g", "many.txt", "out.bas"},
+                  1,
                   "scrivo2: out.bas: GW-BASIC line numbers end at 65529; the lines after 65520 were not converted"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -125,15 +125,11 @@ ConvertOutcome ConvertText(InOut& io, const SourceTemplate& tpl) {
   if (outcome != ConvertOutcome::kDone) {
     const ConvertFailure failure = DescribeFailure(io, outcome);
     switch (outcome) {
-      case ConvertOutcome::kReadFailed:
-        io.WriteString("Could not read " + failure.name + ": " + failure.reason);
-        break;
+      case ConvertOutcome::kReadFailed: io.WriteString("Could not read " + failure.name + ": " + failure.reason); break;
       case ConvertOutcome::kWriteFailed:
         io.WriteString("Could not write " + failure.name + ": " + failure.reason);
         break;
-      default:
-        io.WriteString("Stopped: " + failure.reason);
-        break;
+      default: io.WriteString("Stopped: " + failure.reason); break;
     }
     io.WriteLn();
   }
@@ -154,20 +150,15 @@ ConvertOutcome ConvertOpenFiles(InOut& io, const SourceTemplate& tpl) {
 
 ConvertFailure DescribeFailure(const InOut& io, ConvertOutcome outcome) {
   switch (outcome) {
-    case ConvertOutcome::kReadFailed:
-      return {io.input_failure()->name, ErrorText(io.input_failure()->error)};
-    case ConvertOutcome::kWriteFailed:
-      return {io.output_failure()->name, ErrorText(io.output_failure()->error)};
+    case ConvertOutcome::kReadFailed: return {io.input_failure()->name, ErrorText(io.input_failure()->error)};
+    case ConvertOutcome::kWriteFailed: return {io.output_failure()->name, ErrorText(io.output_failure()->error)};
     case ConvertOutcome::kNumberLimit:
       return {"", "GW-BASIC line numbers end at 65529; the lines after 65520 were not converted"};
-    case ConvertOutcome::kDone:
-      break;
+    case ConvertOutcome::kDone: break;
   }
   return {};
 }
 
-int ExitCodeFor(ConvertOutcome outcome) {
-  return outcome == ConvertOutcome::kDone ? kExitNormal : kExitFailure;
-}
+int ExitCodeFor(ConvertOutcome outcome) { return outcome == ConvertOutcome::kDone ? kExitNormal : kExitFailure; }
 
 }  // namespace kestryn

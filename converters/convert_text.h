@@ -10,9 +10,9 @@ namespace kestryn {
 
 enum class ConvertOutcome {
   kDone,
-  kReadFailed,    // the input file could not be read to its end
-  kWriteFailed,   // the output file could not be written in full
-  kNumberLimit,   // GW-BASIC numbering would pass its largest line number
+  kReadFailed,   // the input file could not be read to its end
+  kWriteFailed,  // the output file could not be written in full
+  kNumberLimit,  // GW-BASIC numbering would pass its largest line number
 };
 
 // One whole conversion with a template: the language's box, the two file

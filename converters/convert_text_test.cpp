@@ -19,9 +19,8 @@ class ConvertTextFiles : public LineProgramTest {
   // Converts input.txt with one template and gives the generated file.
   std::string Convert(Language language, const std::string& text, int* code = nullptr) {
     WriteFile("input.txt", text);
-    int c = Run("input.txt\r\noutput.src\r\n", [&](InOut& io) {
-      return ExitCodeFor(ConvertText(io, TemplateFor(language)));
-    });
+    int c = Run("input.txt\r\noutput.src\r\n",
+                [&](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(language))); });
     if (code) *code = c;
     return ReadFile("output.src");
   }
@@ -34,7 +33,6 @@ struct LanguageCase {
   std::string expected;  // the output for "Hello" and "World"
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
-
 
 class EveryLanguage : public ConvertTextFiles, public ::testing::WithParamInterface<LanguageCase> {};
 
@@ -61,14 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "printf(\"World\\n\");\r\n\r\n}\r\n"},
         LanguageCase{Language::kLisp, "Lisp", "[LSP]->", "(PRINT \"Hello\")\r\n(PRINT \"World\")\r\n"},
         LanguageCase{Language::kQuickBasic, "QuickBasic", "[BAS]->", "PRINT\"Hello\"\r\nPRINT\"World\"\r\n"},
-        LanguageCase{Language::kGwBasic, "GwBasic", "[BAS]->",
-                     "   10  PRINT\"Hello\"\r\n   20  PRINT\"World\"\r\n"},
+        LanguageCase{Language::kGwBasic, "GwBasic", "[BAS]->", "   10  PRINT\"Hello\"\r\n   20  PRINT\"World\"\r\n"},
         LanguageCase{Language::kBatch, "Batch", "[BAT]->", "@echo off\r\necho Hello\r\necho World\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SourceTemplates, BoxesAreFramedRowsOf54WithTheSharedRows) {
-  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
-                     Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
+  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
+                     Language::kGwBasic, Language::kBatch}) {
     auto rows = TemplateFor(l).box_rows;
     ASSERT_TRUE(rows.size() == 8 || rows.size() == 11);
     for (std::string_view r : rows) {
@@ -94,7 +91,6 @@ struct EdgeCase {
 };
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
-
 class Edges : public ConvertTextFiles, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Edges, ConvertsAsTheDosTextRulesSay) {
@@ -108,18 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EdgeCase{"EmptyModula2", Language::kModula2, "",
                  "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\nWriteLn;\r\nEND Work.\r\n"},
-        EdgeCase{"EmptyLisp", Language::kLisp, "", ""},
-        EdgeCase{"EmptyGwBasic", Language::kGwBasic, "", ""},
+        EdgeCase{"EmptyLisp", Language::kLisp, "", ""}, EdgeCase{"EmptyGwBasic", Language::kGwBasic, "", ""},
         EdgeCase{"EmptyLineInPascal", Language::kPascal, "a\r\n\r\nb\r\n",
                  "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITELN('a');\r\n\r\nWRITELN('');\r\n\r\n"
                  "WRITELN('b');\r\n\r\nEND.\r\n"},
         EdgeCase{"LastLineWithoutLineEndIsConverted", Language::kQuickBasic, "one\r\ntwo",
                  "PRINT\"one\"\r\nPRINT\"two\"\r\n"},
-        EdgeCase{"LoneCrAndByte30EndLines", Language::kQuickBasic, "a\rb\x1e" "c\r\n",
+        EdgeCase{"LoneCrAndByte30EndLines", Language::kQuickBasic,
+                 "a\rb\x1e"
+                 "c\r\n",
                  "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
         EdgeCase{"Byte26EndsTheTextAfterItsLastLine", Language::kQuickBasic, "a\r\nb\x1a\r\nc\r\n",
                  "PRINT\"a\"\r\nPRINT\"b\"\r\n"},
-        EdgeCase{"Byte26RightAfterALineEnd", Language::kQuickBasic, "a\n\x1a" "b\n", "PRINT\"a\"\r\n"},
+        EdgeCase{"Byte26RightAfterALineEnd", Language::kQuickBasic,
+                 "a\n\x1a"
+                 "b\n",
+                 "PRINT\"a\"\r\n"},
         EdgeCase{"LastLineOf179WithoutLineEnd", Language::kQuickBasic, Line('x', 179),
                  "PRINT\"" + Line('x', 179) + "\"\r\n"},
         EdgeCase{"LastLineOf180WithoutLineEnd", Language::kQuickBasic, Line('x', 179) + "y",
@@ -128,14 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "PRINT\"ab\"\r\nPRINT\"ef\"\r\n"},
         EdgeCase{"LfEndsALine", Language::kQuickBasic, "a\nb\nc\r\n", "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
         EdgeCase{"LfCrIsTwoLineEnds", Language::kQuickBasic, "a\n\rb\n", "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
-        EdgeCase{"CrLfLfIsTwoLineEnds", Language::kQuickBasic, "a\r\n\nb\r\n", "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
+        EdgeCase{"CrLfLfIsTwoLineEnds", Language::kQuickBasic, "a\r\n\nb\r\n",
+                 "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
         EdgeCase{"TextIsCopiedUnescaped", Language::kC, "say \"hi\" 100% \\o/\t \r\n",
                  "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"say \"hi\" 100% \\o/\t \\n\");\r\n\r\n}\r\n"},
         EdgeCase{"Line179IsWhole", Language::kQuickBasic, Line('x', 179) + "\r\n",
                  "PRINT\"" + Line('x', 179) + "\"\r\n"},
         EdgeCase{"Line180IsSplit", Language::kQuickBasic, Line('x', 179) + "y\r\n",
                  "PRINT\"" + Line('x', 179) + "\"\r\nPRINT\"y\"\r\n"},
-        EdgeCase{"Line500IsSplitWithNothingLost", Language::kLisp, Line('a', 179) + Line('b', 179) + Line('c', 142) + "\r\n",
+        EdgeCase{"Line500IsSplitWithNothingLost", Language::kLisp,
+                 Line('a', 179) + Line('b', 179) + Line('c', 142) + "\r\n",
                  "(PRINT \"" + Line('a', 179) + "\")\r\n(PRINT \"" + Line('b', 179) + "\")\r\n(PRINT \"" +
                      Line('c', 142) + "\")\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -148,8 +150,8 @@ using testing::TextFileCase;
 class EveryLanguageEveryLineEnd : public ConvertTextFiles, public ::testing::WithParamInterface<TextFileCase> {};
 
 TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
-  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
-                     Language::kQuickBasic, Language::kGwBasic, Language::kBatch}) {
+  for (Language l : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
+                     Language::kGwBasic, Language::kBatch}) {
     const std::string expected = Convert(l, std::string(GetParam().crlf));
     EXPECT_EQ(Convert(l, std::string(GetParam().text)), expected) << TemplateFor(l).output_extension;
   }
@@ -195,7 +197,7 @@ struct DialogueCase {
   void (*prepare)(const std::filesystem::path& dir);       // more set-up, or null
   std::string keys;
   int code;
-  std::string shown;  // a part of the screen
+  std::string shown;                                       // a part of the screen
   std::vector<std::pair<std::string, std::string>> after;  // files and their whole text after
   std::vector<std::string> exist;                          // files that must be there after
 };
@@ -219,58 +221,127 @@ namespace fs = std::filesystem;
 INSTANTIATE_TEST_SUITE_P(
     ConvertText, Dialogues,
     ::testing::Values(
-        DialogueCase{"PeriodAtTheEndTakesTheDefaultExtension", Language::kC, {{"letter.DOC", "hi\r\n"}}, nullptr,
-                     "letter.\r\nout.\r\n", 0, "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
-                     {{"out.C", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}}, {}},
-        DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo", Language::kQuickBasic, {{"letter.doc", "hi\r\n"}},
-                     nullptr, "letter.\rout.bas\r", 0, "[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n",
-                     {{"out.bas", "PRINT\"hi\"\r\n"}}, {}},
+        DialogueCase{"PeriodAtTheEndTakesTheDefaultExtension",
+                     Language::kC,
+                     {{"letter.DOC", "hi\r\n"}},
+                     nullptr,
+                     "letter.\r\nout.\r\n",
+                     0,
+                     "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
+                     {{"out.C", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}},
+                     {}},
+        DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo",
+                     Language::kQuickBasic,
+                     {{"letter.doc", "hi\r\n"}},
+                     nullptr,
+                     "letter.\rout.bas\r",
+                     0,
+                     "[DOC]->in> letter.\r\n[BAS]->out> out.bas\r\n",
+                     {{"out.bas", "PRINT\"hi\"\r\n"}},
+                     {}},
         // Even a user the system lets write anything (root) does not
         // create over a file made read-only.
-        DialogueCase{"AReadOnlyFileIsNotCreatedOver", Language::kQuickBasic,
+        DialogueCase{"AReadOnlyFileIsNotCreatedOver",
+                     Language::kQuickBasic,
                      {{"a.txt", "x\r\n"}, {"keep.bas", "precious\r\n"}},
                      [](const fs::path& dir) {
                        fs::permissions(dir / "keep.bas",
                                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                      },
-                     "a.txt\rkeep.bas\rother.bas\r", 0, "[BAS]->out> keep.bas\r\nout> other.bas\r\n",
-                     {{"keep.bas", "precious\r\n"}, {"other.bas", "PRINT\"x\"\r\n"}}, {}},
-        DialogueCase{"MissingInputAndDirectoriesAreNotFoundAndAskedAgain", Language::kQuickBasic,
-                     {{"real.txt", "x\r\n"}}, [](const fs::path& dir) { fs::create_directory(dir / "folder"); },
-                     "nosuch\rfolder\rreal.txt\rout.bas\r", 0,
+                     "a.txt\rkeep.bas\rother.bas\r",
+                     0,
+                     "[BAS]->out> keep.bas\r\nout> other.bas\r\n",
+                     {{"keep.bas", "precious\r\n"}, {"other.bas", "PRINT\"x\"\r\n"}},
+                     {}},
+        DialogueCase{"MissingInputAndDirectoriesAreNotFoundAndAskedAgain",
+                     Language::kQuickBasic,
+                     {{"real.txt", "x\r\n"}},
+                     [](const fs::path& dir) { fs::create_directory(dir / "folder"); },
+                     "nosuch\rfolder\rreal.txt\rout.bas\r",
+                     0,
                      "[DOC]->in> nosuch not found\r\nin> folder not found\r\nin> real.txt\r\n[BAS]->out> out.bas\r\n",
-                     {{"out.bas", "PRINT\"x\"\r\n"}}, {}},
-        DialogueCase{"TheInputFileIsNeverTheOutputFile", Language::kQuickBasic, {{"a.txt", "keep me\r\n"}},
+                     {{"out.bas", "PRINT\"x\"\r\n"}},
+                     {}},
+        DialogueCase{"TheInputFileIsNeverTheOutputFile",
+                     Language::kQuickBasic,
+                     {{"a.txt", "keep me\r\n"}},
                      [](const fs::path& dir) { fs::create_hard_link(dir / "a.txt", dir / "link.txt"); },
-                     "a.txt\ra.txt\r./link.txt\rb.bas\r", 0, "[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n",
-                     {{"a.txt", "keep me\r\n"}, {"b.bas", "PRINT\"keep me\"\r\n"}}, {}},
+                     "a.txt\ra.txt\r./link.txt\rb.bas\r",
+                     0,
+                     "[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n",
+                     {{"a.txt", "keep me\r\n"}, {"b.bas", "PRINT\"keep me\"\r\n"}},
+                     {}},
         // A FIFO would hold the open where no key reaches the program: at
         // either prompt it is not found, and the dialogue goes on.
-        DialogueCase{"AFifoAtEitherPromptIsRefusedAtOnce", Language::kQuickBasic, {{"real.txt", "x\n"}},
+        DialogueCase{"AFifoAtEitherPromptIsRefusedAtOnce",
+                     Language::kQuickBasic,
+                     {{"real.txt", "x\n"}},
                      [](const fs::path& dir) {
                        ASSERT_EQ(std::system(("mkfifo '" + (dir / "fifo").string() + "'").c_str()), 0);
                      },
-                     "fifo\rreal.txt\rfifo\rout.bas\r", 0,
+                     "fifo\rreal.txt\rfifo\rout.bas\r",
+                     0,
                      "[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n",
-                     {{"out.bas", "PRINT\"x\"\r\n"}}, {}},
-        DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage", Language::kC, {{"a.txt", "x\r\n"}}, nullptr,
-                     "a.txt\rno/such/dir/x.c\rok.c\r", 0, "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
-                     {{"ok.c", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}}, {}},
-        DialogueCase{"AFullDeviceIsReportedAndFails", Language::kC, {{"a.txt", "x\r\n"}}, nullptr, "a.txt\r/dev/full\r",
-                     kExitFailure, "[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n", {},
+                     {{"out.bas", "PRINT\"x\"\r\n"}},
+                     {}},
+        DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage",
+                     Language::kC,
+                     {{"a.txt", "x\r\n"}},
+                     nullptr,
+                     "a.txt\rno/such/dir/x.c\rok.c\r",
+                     0,
+                     "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
+                     {{"ok.c", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}},
+                     {}},
+        DialogueCase{"AFullDeviceIsReportedAndFails",
+                     Language::kC,
+                     {{"a.txt", "x\r\n"}},
+                     nullptr,
+                     "a.txt\r/dev/full\r",
+                     kExitFailure,
+                     "[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n",
+                     {},
                      {}},
         // A file that cannot be read (here one whose first read fails with
         // an I/O error) must not pass for an empty text.
-        DialogueCase{"AnUnreadableInputIsReportedAndFails", Language::kC, {}, nullptr, "/proc/self/mem\rout.c\r",
-                     kExitFailure, "[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n", {}, {}},
-        DialogueCase{"EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ", Language::kQuickBasic, {}, nullptr,
-                     "\x1bout.bas\rtyped\rline\r\x1a", 0, "[DOC]->in> \r\n[BAS]->out> out.bas\r\n",
-                     {{"out.bas", "PRINT\"typed\"\r\nPRINT\"line\"\r\n"}}, {}},
-        DialogueCase{"EscAtTheOutputPromptWritesTheSourceOnTheScreen", Language::kBatch, {{"a.txt", "x\r\n"}},
-                     nullptr, "a.txt\r\x1b", 0, "[BAT]->out> \r\n@echo off\r\necho x\r\n", {}, {}},
+        DialogueCase{"AnUnreadableInputIsReportedAndFails",
+                     Language::kC,
+                     {},
+                     nullptr,
+                     "/proc/self/mem\rout.c\r",
+                     kExitFailure,
+                     "[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n",
+                     {},
+                     {}},
+        DialogueCase{"EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ",
+                     Language::kQuickBasic,
+                     {},
+                     nullptr,
+                     "\x1bout.bas\rtyped\rline\r\x1a",
+                     0,
+                     "[DOC]->in> \r\n[BAS]->out> out.bas\r\n",
+                     {{"out.bas", "PRINT\"typed\"\r\nPRINT\"line\"\r\n"}},
+                     {}},
+        DialogueCase{"EscAtTheOutputPromptWritesTheSourceOnTheScreen",
+                     Language::kBatch,
+                     {{"a.txt", "x\r\n"}},
+                     nullptr,
+                     "a.txt\r\x1b",
+                     0,
+                     "[BAT]->out> \r\n@echo off\r\necho x\r\n",
+                     {},
+                     {}},
         // Backspace takes one character, Delete the whole entry.
-        DialogueCase{"EditingKeysAtAPrompt", Language::kQuickBasic, {{"ab.txt", "x\r\n"}}, nullptr,
-                     "zz\x7f" "ac\bb.txt\rout.bas\r", 0, "in> zz\b \b\b \bac\b \bb.txt\r\n", {}, {"out.bas"}}),
+        DialogueCase{"EditingKeysAtAPrompt",
+                     Language::kQuickBasic,
+                     {{"ab.txt", "x\r\n"}},
+                     nullptr,
+                     "zz\x7f"
+                     "ac\bb.txt\rout.bas\r",
+                     0,
+                     "in> zz\b \b\b \bac\b \bb.txt\r\n",
+                     {},
+                     {"out.bas"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

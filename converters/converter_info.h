@@ -61,27 +61,26 @@ inline constexpr ProgramInfo kScrivo3Info{
     "2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
     true};
 
-inline constexpr ProgramInfo kTobasicInfo{
-    "tobasic", "",
-    "tobasic - turns a text file into a BASIC program that prints it\n"
-    "\n"
-    "Usage: tobasic\n"
-    "       tobasic FILE...\n"
-    "       tobasic -\n"
-    "       tobasic --help | --version\n"
-    "\n"
-    "Without arguments: the file's name is asked for (no prompt); the program\n"
-    "goes to the same name with its extension made BAS (LETTER.TXT gives\n"
-    "LETTER.BAS, LETTER gives LETTER.BAS), and each line is shown as it is\n"
-    "written.\n"
-    "  FILE...  each file converted to its BAS name, silently\n"
-    "  -        standard input converted to standard output\n"
-    "\n"
-    "Keys: the name, then Enter; after an error report, any key.\n"
-    "Terminal: any terminal, or standard input from a pipe.\n"
-    "\n"
-    "Exit status: 0 converted, 1 an error (reported with its BASIC error\n"
-    "number), 2 a wrong command line.\n",
-    true};
+inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
+                                          "tobasic - turns a text file into a BASIC program that prints it\n"
+                                          "\n"
+                                          "Usage: tobasic\n"
+                                          "       tobasic FILE...\n"
+                                          "       tobasic -\n"
+                                          "       tobasic --help | --version\n"
+                                          "\n"
+                                          "Without arguments: the file's name is asked for (no prompt); the program\n"
+                                          "goes to the same name with its extension made BAS (LETTER.TXT gives\n"
+                                          "LETTER.BAS, LETTER gives LETTER.BAS), and each line is shown as it is\n"
+                                          "written.\n"
+                                          "  FILE...  each file converted to its BAS name, silently\n"
+                                          "  -        standard input converted to standard output\n"
+                                          "\n"
+                                          "Keys: the name, then Enter; after an error report, any key.\n"
+                                          "Terminal: any terminal, or standard input from a pipe.\n"
+                                          "\n"
+                                          "Exit status: 0 converted, 1 an error (reported with its BASIC error\n"
+                                          "number), 2 a wrong command line.\n",
+                                          true};
 
 }  // namespace kestryn

@@ -35,8 +35,13 @@ struct Choice {
   Language language;
 };
 constexpr std::array<Choice, 7> kChoices{{
-    {'m', Language::kModula2}, {'p', Language::kPascal}, {'l', Language::kLisp}, {'c', Language::kC},
-    {'b', Language::kQuickBasic}, {'g', Language::kGwBasic}, {'d', Language::kBatch},
+    {'m', Language::kModula2},
+    {'p', Language::kPascal},
+    {'l', Language::kLisp},
+    {'c', Language::kC},
+    {'b', Language::kQuickBasic},
+    {'g', Language::kGwBasic},
+    {'d', Language::kBatch},
 }};
 
 std::optional<Language> LanguageForKey(int key) {

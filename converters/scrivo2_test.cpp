@@ -43,8 +43,8 @@ class Scrivo2 : public testing::LineProgramTest {
 TEST_F(Scrivo2, MConvertsToModula2WithTheBoxOnTheNextLine) {
   WriteFile("letter.txt", "Dear Sir\r\n");
   EXPECT_EQ(Run("mletter.txt\r\nletter.mod\r\n", RunScrivo2), 0);
-  EXPECT_EQ(screen(), Head() + "m\r\n" + Box(Language::kModula2) +
-                          "[DOC]->in> letter.txt\r\n[MOD]->out> letter.mod\r\n");
+  EXPECT_EQ(screen(),
+            Head() + "m\r\n" + Box(Language::kModula2) + "[DOC]->in> letter.txt\r\n[MOD]->out> letter.mod\r\n");
   EXPECT_EQ(ReadFile("letter.mod"),
             "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\n"
             "WriteString(\"Dear Sir\");\r\nWriteLn;\r\nWriteLn;\r\nEND Work.\r\n");
@@ -56,7 +56,6 @@ struct InvalidKey {
   std::string echo;
 };
 void PrintTo(const InvalidKey& c, std::ostream* os) { *os << c.name; }
-
 
 class Scrivo2Invalid : public Scrivo2, public ::testing::WithParamInterface<InvalidKey> {};
 

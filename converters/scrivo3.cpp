@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 6> kTitleBox{
 
 // Menu item k (from 1) is the language at k - 1; LISP comes before C here.
 constexpr std::array<Language, 7> kChoices{
-    Language::kModula2, Language::kPascal,  Language::kLisp,  Language::kC,
+    Language::kModula2,    Language::kPascal,  Language::kLisp,  Language::kC,
     Language::kQuickBasic, Language::kGwBasic, Language::kBatch,
 };
 

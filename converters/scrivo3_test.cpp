@@ -49,7 +49,8 @@ TEST_F(Scrivo3, MenuAtRow11Column26OverTheTitleBox) {
   EXPECT_EQ(RunKeys({""}), 6);
   ExpectTitleBox(model());
   // "Language choice" is the longest field (15): W 17, frame columns 26..44.
-  EXPECT_EQ(model().Row(11).substr(26, 19), std::string(1, char(kTL)) + char(kH) + "Language choice" + char(kH) + char(kTR));
+  EXPECT_EQ(model().Row(11).substr(26, 19),
+            std::string(1, char(kTL)) + char(kH) + "Language choice" + char(kH) + char(kTR));
   const char* items[] = {"Modula-2", "Pascal", "Lisp", "C", "QuickBasic", "GW Basic", "DOS batch file"};
   for (int k = 0; k < 7; ++k) {
     std::string inner = std::string(1, char(kV)) + " " + items[k];

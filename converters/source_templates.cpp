@@ -4,83 +4,54 @@ namespace kestryn {
 namespace {
 
 constexpr std::array<std::string_view, 11> kModula2Box{
-    "******************SCRIVO-MODULA***********************",
-    "* Edwin K. Vorley's text-to-Modula-2 source file     *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* Modula-2 source file ready to compile which will   *",
-    "* print out the text file message.                   *",
-    "* The first & last lines will be:                    *",
-    "* MODULE Work;                                       *",
-    "* END Work.                                          *",
+    "******************SCRIVO-MODULA***********************", "* Edwin K. Vorley's text-to-Modula-2 source file     *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* Modula-2 source file ready to compile which will   *",
+    "* print out the text file message.                   *", "* The first & last lines will be:                    *",
+    "* MODULE Work;                                       *", "* END Work.                                          *",
     "******************************************************",
 };
 constexpr std::array<std::string_view, 11> kPascalBox{
-    "******************SCRIVO-PASCAL***********************",
-    "* Edwin K. Vorley's text-to-Pascal source file       *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* Pascal source file ready to compile which will     *",
-    "* print out the text file message.                   *",
-    "* The first & last lines will be:                    *",
-    "* PROGRAM Work (INPUT,OUTPUT);                       *",
-    "* END.                                               *",
+    "******************SCRIVO-PASCAL***********************", "* Edwin K. Vorley's text-to-Pascal source file       *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* Pascal source file ready to compile which will     *",
+    "* print out the text file message.                   *", "* The first & last lines will be:                    *",
+    "* PROGRAM Work (INPUT,OUTPUT);                       *", "* END.                                               *",
     "******************************************************",
 };
 constexpr std::array<std::string_view, 8> kCBox{
-    "******************************SCRIVO-C****************",
-    "* Edwin K. Vorley's text - to - C source file        *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* C source file ready to compile which will print    *",
-    "* out the text file message.                         *",
-    "******************************************************",
+    "******************************SCRIVO-C****************", "* Edwin K. Vorley's text - to - C source file        *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* C source file ready to compile which will print    *",
+    "* out the text file message.                         *", "******************************************************",
 };
 constexpr std::array<std::string_view, 8> kLispBox{
-    "************************SCRIVO-LISP*******************",
-    "* Edwin K. Vorley's text-to-LISP  source file        *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* LISP  source file ready to run     which will      *",
-    "* print out the text file message.                   *",
-    "******************************************************",
+    "************************SCRIVO-LISP*******************", "* Edwin K. Vorley's text-to-LISP  source file        *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* LISP  source file ready to run     which will      *",
+    "* print out the text file message.                   *", "******************************************************",
 };
 constexpr std::array<std::string_view, 8> kQuickBasicBox{
-    "************************SCRIVO-BASIC******************",
-    "* Edwin K. Vorley's text-to-BASIC source file        *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* BASIC source file ready to compile which will      *",
-    "* print out the text file message.                   *",
-    "******************************************************",
+    "************************SCRIVO-BASIC******************", "* Edwin K. Vorley's text-to-BASIC source file        *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* BASIC source file ready to compile which will      *",
+    "* print out the text file message.                   *", "******************************************************",
 };
 constexpr std::array<std::string_view, 8> kGwBasicBox{
-    "************************SCRIVO-GWBASIC****************",
-    "* Edwin K. Vorley's text-to-GWBASIC source file      *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* GWBASIC source file ready to run which will        *",
-    "* print out the text file message.                   *",
-    "******************************************************",
+    "************************SCRIVO-GWBASIC****************", "* Edwin K. Vorley's text-to-GWBASIC source file      *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* GWBASIC source file ready to run which will        *",
+    "* print out the text file message.                   *", "******************************************************",
 };
 constexpr std::array<std::string_view, 8> kBatchBox{
-    "***********************SCRIVO-BATCH*******************",
-    "* Edwin K. Vorley's text - to - .bat file            *",
-    "* converter version 1.0                              *",
-    "* Copyright (c) 1991 KESTRYN Computer Software       *",
-    "* This program takes a text file & converts to a     *",
-    "* .bat file ready to run under dos which will print  *",
-    "* out the text file message.                         *",
-    "******************************************************",
+    "***********************SCRIVO-BATCH*******************", "* Edwin K. Vorley's text - to - .bat file            *",
+    "* converter version 1.0                              *", "* Copyright (c) 1991 KESTRYN Computer Software       *",
+    "* This program takes a text file & converts to a     *", "* .bat file ready to run under dos which will print  *",
+    "* out the text file message.                         *", "******************************************************",
 };
 
-constexpr std::array<std::string_view, 3> kModula2Header{"MODULE Work;", "FROM InOut IMPORT WriteString, WriteLn;", "BEGIN"};
+constexpr std::array<std::string_view, 3> kModula2Header{"MODULE Work;", "FROM InOut IMPORT WriteString, WriteLn;",
+                                                         "BEGIN"};
 constexpr std::array<std::string_view, 1> kModula2Extra{"WriteLn;"};
 constexpr std::array<std::string_view, 2> kModula2Trailer{"WriteLn;", "END Work."};
 constexpr std::array<std::string_view, 2> kPascalHeader{"PROGRAM Work (INPUT,OUTPUT);", "BEGIN"};

@@ -20,10 +20,18 @@ constexpr char kRunEnds[] = {'\r', '\n', static_cast<char>(kEndMark), '\0'};
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
-    basic_error::kIllegalFunctionCall, basic_error::kOutOfMemory,   basic_error::kBadFileNumber, basic_error::kFileNotFound,
-    basic_error::kFileAlreadyOpen,     basic_error::kDeviceIo,      basic_error::kDiskFull,
-    basic_error::kInputPastEnd,        basic_error::kBadFileName,   basic_error::kTooManyFiles,
-    basic_error::kPermissionDenied,    basic_error::kPathNotFound,
+    basic_error::kIllegalFunctionCall,
+    basic_error::kOutOfMemory,
+    basic_error::kBadFileNumber,
+    basic_error::kFileNotFound,
+    basic_error::kFileAlreadyOpen,
+    basic_error::kDeviceIo,
+    basic_error::kDiskFull,
+    basic_error::kInputPastEnd,
+    basic_error::kBadFileName,
+    basic_error::kTooManyFiles,
+    basic_error::kPermissionDenied,
+    basic_error::kPathNotFound,
 };
 
 struct ErrnoMapping {
@@ -31,22 +39,14 @@ struct ErrnoMapping {
   int error;
 };
 constexpr std::array kErrnoMappings{
-    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
-    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
-    ErrnoMapping{EISDIR, basic_error::kBadFileName},
-    ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
-    ErrnoMapping{EINVAL, basic_error::kBadFileName},
-    ErrnoMapping{EILSEQ, basic_error::kBadFileName},
-    ErrnoMapping{ELOOP, basic_error::kBadFileName},
-    ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
-    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen},
-    ErrnoMapping{EACCES, basic_error::kPermissionDenied},
-    ErrnoMapping{EPERM, basic_error::kPermissionDenied},
-    ErrnoMapping{EROFS, basic_error::kPermissionDenied},
-    ErrnoMapping{ENOSPC, basic_error::kDiskFull},
-    ErrnoMapping{EFBIG, basic_error::kDiskFull},
-    ErrnoMapping{EDQUOT, basic_error::kDiskFull},
-    ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
+    ErrnoMapping{EISDIR, basic_error::kBadFileName},      ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
+    ErrnoMapping{EINVAL, basic_error::kBadFileName},      ErrnoMapping{EILSEQ, basic_error::kBadFileName},
+    ErrnoMapping{ELOOP, basic_error::kBadFileName},       ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen}, ErrnoMapping{EACCES, basic_error::kPermissionDenied},
+    ErrnoMapping{EPERM, basic_error::kPermissionDenied},  ErrnoMapping{EROFS, basic_error::kPermissionDenied},
+    ErrnoMapping{ENOSPC, basic_error::kDiskFull},         ErrnoMapping{EFBIG, basic_error::kDiskFull},
+    ErrnoMapping{EDQUOT, basic_error::kDiskFull},         ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
     ErrnoMapping{ENFILE, basic_error::kTooManyFiles},
 };
 
@@ -217,7 +217,8 @@ std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std:
   std::unique_ptr<InputFile> in = files.OpenInput(name, &err);
   if (!in) return BasicFailure{ErrorForName(files, err, name), "while opening the input file"};
 
-  if (SameNameAnyCase(*out_name, name)) return BasicFailure{basic_error::kFileAlreadyOpen, "while opening the output file"};
+  if (SameNameAnyCase(*out_name, name))
+    return BasicFailure{basic_error::kFileAlreadyOpen, "while opening the output file"};
   std::unique_ptr<OutputFile> out = files.CreateOutput(*out_name, in.get(), &err);
   if (!out) return BasicFailure{ErrorForName(files, err, *out_name), "while opening the output file"};
 
@@ -237,8 +238,10 @@ int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info
       int err = 0;
       std::unique_ptr<InputFile> in = streams.Input(&err);
       std::unique_ptr<OutputFile> out = in ? streams.Output(in.get(), &err) : nullptr;
-      if (!in || !out) failure = BasicFailure{err == EBUSY ? basic_error::kFileAlreadyOpen : BasicErrorFor(err, false), ""};
-      else failure = ConvertToBasic(*in, *out, nullptr);
+      if (!in || !out)
+        failure = BasicFailure{err == EBUSY ? basic_error::kFileAlreadyOpen : BasicErrorFor(err, false), ""};
+      else
+        failure = ConvertToBasic(*in, *out, nullptr);
     } else {
       failure = ConvertBasicFile(files, name, nullptr);
     }

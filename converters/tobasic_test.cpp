@@ -20,11 +20,19 @@ TEST(BasicOutputName, FollowsTheNamingRule) {
     const char* output;  // null: error 5
   };
   const Case cases[] = {
-      {"LETTER.TXT", "LETTER.BAS"}, {"LETTER", "LETTER.BAS"}, {"notes.txt", "notes.BAS"},
-      {"NOTES.C", "NOTES.B"},       {"NOTES.TX", "NOTES.BA"}, {"A.B.C", "A.BAS"},
-      {"..\\X.TXT", ".BAS.BAS"},     {"PROG.BAS", "PROG.BAS"}, {"LETTER.", nullptr},
+      {"LETTER.TXT", "LETTER.BAS"},
+      {"LETTER", "LETTER.BAS"},
+      {"notes.txt", "notes.BAS"},
+      {"NOTES.C", "NOTES.B"},
+      {"NOTES.TX", "NOTES.BA"},
+      {"A.B.C", "A.BAS"},
+      {"..\\X.TXT", ".BAS.BAS"},
+      {"PROG.BAS", "PROG.BAS"},
+      {"LETTER.", nullptr},
       {"A.B.", "A.BA"},  // the first dot's overwrite covers the final one
-      {".", nullptr},               {"", ".BAS"},             {"dir.d/file", "dir.BASile"},
+      {".", nullptr},
+      {"", ".BAS"},
+      {"dir.d/file", "dir.BASile"},
       {"A.BCDEFG", "A.BASEFG"},
   };
   for (const Case& c : cases) {
@@ -110,7 +118,6 @@ class Tobasic : public testing::LineProgramTest {
     at += 2;
     return screen_.substr(at, screen_.find("\r\n", at) - at);
   }
-
 };
 
 constexpr std::string_view kHead =
@@ -119,8 +126,9 @@ constexpr std::string_view kHead =
 TEST_F(Tobasic, ConvertsAFileAndShowsEveryLine) {
   WriteFile("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");
   ASSERT_EQ(Run("  LETTER.TXT \r\n"), 0);
-  const std::string body = "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
-                           "PRINT\"Yours\"\r\n";
+  const std::string body =
+      "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
+      "PRINT\"Yours\"\r\n";
   EXPECT_EQ(ReadFile("LETTER.BAS"), body);
   EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
 }
@@ -137,9 +145,15 @@ TEST_F(Tobasic, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
       {"a\n\rb\r\nc", {"a", "", "b", "c"}},
       {"a\r\n\nb", {"a", "", "b"}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {"a\r\n\x1a" "after", {"a"}},
-      {"a\x1a" "after", {"a"}},
-      {"a\n\x1a" "after", {"a"}},
+      {"a\r\n\x1a"
+       "after",
+       {"a"}},
+      {"a\x1a"
+       "after",
+       {"a"}},
+      {"a\n\x1a"
+       "after",
+       {"a"}},
       {"\r\n", {""}},
       {"\n", {""}},
       {"\r\n\r\n", {"", ""}},
@@ -227,15 +241,8 @@ TEST_F(Tobasic, ErrorsOfTheTable) {
     const char* error;
   };
   const Case cases[] = {
-      {"", "64"},
-      {"sub", "64"},
-      {"nodir/x.txt", "76"},
-      {"missing.txt", "53"},
-      {"sub/missing.txt", "53"},
-      {"LETTER.", "05"},
-      {"PROG.BAS", "55"},
-      {"PROG.bas", "55"},
-      {"Prog.Ba", "55"},
+      {"", "64"},        {"sub", "64"},      {"nodir/x.txt", "76"}, {"missing.txt", "53"}, {"sub/missing.txt", "53"},
+      {"LETTER.", "05"}, {"PROG.BAS", "55"}, {"PROG.bas", "55"},    {"Prog.Ba", "55"},
   };
   WriteFile("PROG.BAS", "10 PRINT\r\n");
   WriteFile("PROG.bas", "keep\r\n");
@@ -353,9 +360,9 @@ TEST(BasicErrorFor, MapsTheSystemsReasons) {
     int error;
   };
   const Case cases[] = {
-      {ENOENT, false, 53}, {ENOENT, true, 76}, {ENOTDIR, false, 76}, {EISDIR, false, 64},
-      {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61}, {EFBIG, false, 61}, {EACCES, false, 70},
-      {EBUSY, false, 55}, {EIO, false, 57}, {EBADF, false, 52},
+      {ENOENT, false, 53},       {ENOENT, true, 76},  {ENOTDIR, false, 76}, {EISDIR, false, 64},
+      {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61}, {EFBIG, false, 61},   {EACCES, false, 70},
+      {EBUSY, false, 55},        {EIO, false, 57},    {EBADF, false, 52},
   };
   for (const Case& c : cases) EXPECT_EQ(BasicErrorFor(c.err, c.dir_missing), c.error) << "errno " << c.err;
 }

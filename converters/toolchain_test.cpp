@@ -13,9 +13,7 @@
 namespace kestryn {
 namespace {
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool HaveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Capture(const std::string& command) {
   std::string out;
@@ -38,7 +36,6 @@ struct Toolchain {
   std::string expected;
 };
 void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
-
 
 class RealToolchain : public testing::LineProgramTest, public ::testing::WithParamInterface<Toolchain> {};
 
@@ -71,15 +68,15 @@ TEST_P(RealToolchain, GeneratedProgramPrintsTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, RealToolchain,
-    ::testing::Values(
-        Toolchain{"C", Language::kC, "gcc", "work.c", "gcc -std=gnu89 -w -o work work.c", "./work", kText},
-        Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work", kText},
-        Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod",
-                  "M2=$(gm2 -print-file-name=m2) && gm2 -fpim -flibs=log,pim,iso -I$M2/m2pim -I$M2/m2log "
-                  "-L$M2/m2pim -L$M2/m2log -L$M2/m2iso Work.mod -o work",
-                  "./work", kText + "\n"},
-        Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "sbcl --script work.lsp",
-                  "\n\"Hello, world\" \n\"Second line, quite sure\" \n\"\" \n\"Last\" "}),
+    ::testing::Values(Toolchain{"C", Language::kC, "gcc", "work.c", "gcc -std=gnu89 -w -o work work.c", "./work",
+                                kText},
+                      Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work", kText},
+                      Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod",
+                                "M2=$(gm2 -print-file-name=m2) && gm2 -fpim -flibs=log,pim,iso -I$M2/m2pim -I$M2/m2log "
+                                "-L$M2/m2pim -L$M2/m2log -L$M2/m2iso Work.mod -o work",
+                                "./work", kText + "\n"},
+                      Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "sbcl --script work.lsp",
+                                "\n\"Hello, world\" \n\"Second line, quite sure\" \n\"\" \n\"Last\" "}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

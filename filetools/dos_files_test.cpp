@@ -13,7 +13,6 @@ namespace {
 using testing::ScratchDir;
 namespace fs = std::filesystem;
 
-
 // Info through the console, as the programs show it.
 std::string InfoOf(const ScratchDir& dir, const std::string& name) {
   testing::LineConsole console("", dir.str());
@@ -31,7 +30,7 @@ struct InfoCase {
   const char* what;
   std::size_t size;
   std::optional<std::uint16_t> word;  // nothing: the file as created
-  std::string report;               // after the year line
+  std::string report;                 // after the year line
 };
 
 TEST(ShowFileInfo, ReportsOnRealFiles) {
@@ -77,20 +76,13 @@ TEST(ShowFileInfo, TheAttributeLinesSayTheFilesWholeWord) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0x00, "0000", "This file is a normal file."},
-      {0x01, "0001", "This file is a read-only file."},
-      {0x02, "0002", "This file is a hidden file."},
-      {0x04, "0004", "This file is a system file."},
-      {0x07, "0007", " This file is read-only & hidden"},
-      {0x20, "0020", "This is a normal, archived file."},
-      {0x21, "0021", "file is read-only, archived file"},
-      {0x22, "0022", "This is a hidden, archived file."},
-      {0x24, "0024", "File is a system, archived file."},
-      {0x27, "0027", "File is system file."},
-      {0x03, "0003", " Invalid entry returned.."},
-      {0x05, "0005", " Invalid entry returned.."},
-      {0x06, "0006", " Invalid entry returned.."},
-      {0x23, "0023", " Invalid entry returned.."},
+      {0x00, "0000", "This file is a normal file."},      {0x01, "0001", "This file is a read-only file."},
+      {0x02, "0002", "This file is a hidden file."},      {0x04, "0004", "This file is a system file."},
+      {0x07, "0007", " This file is read-only & hidden"}, {0x20, "0020", "This is a normal, archived file."},
+      {0x21, "0021", "file is read-only, archived file"}, {0x22, "0022", "This is a hidden, archived file."},
+      {0x24, "0024", "File is a system, archived file."}, {0x27, "0027", "File is system file."},
+      {0x03, "0003", " Invalid entry returned.."},        {0x05, "0005", " Invalid entry returned.."},
+      {0x06, "0006", " Invalid entry returned.."},        {0x23, "0023", " Invalid entry returned.."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.hex));

@@ -43,17 +43,10 @@ void OnePass(InOut& io) {
   int key = io.ReadKey();
   io.WriteChar(static_cast<unsigned char>(key));
   switch (key) {
-    case 'n':
-      SetAttributeWord(io.files(), name, dos_attr::kNormal);
-      break;
-    case 'r':
-      SetAttributeWord(io.files(), name, dos_attr::kReadOnly);
-      break;
-    case 'd':
-      ZeroFileDate(*file);
-      break;
-    default:
-      break;
+    case 'n': SetAttributeWord(io.files(), name, dos_attr::kNormal); break;
+    case 'r': SetAttributeWord(io.files(), name, dos_attr::kReadOnly); break;
+    case 'd': ZeroFileDate(*file); break;
+    default: break;
   }
   CloseCheckedFile(file);
 }
@@ -113,12 +106,8 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
     std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &err);
     if (file) {
       switch (action.action) {
-        case Action::kWord:
-          SetAttributeWord(files, name, action.word, &err);
-          break;
-        case Action::kZeroDate:
-          ZeroFileDate(*file, &err);
-          break;
+        case Action::kWord: SetAttributeWord(files, name, action.word, &err); break;
+        case Action::kZeroDate: ZeroFileDate(*file, &err); break;
         case Action::kInfo: {
           ScriptedBytes no_keys("");
           Keyboard keys(no_keys, false);

@@ -12,8 +12,8 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "platform/testing/test_support.h"
 #include "platform/file_attributes.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -63,8 +63,8 @@ TEST(Fileflag, DialoguesOnOneFile) {
        Pass({"memo.txt"}, "r") + Pass({"memo.txt"}, "n"), 0x00},
       {"read-only stays", "a", std::nullopt, "a\rrn", Pass({"a"}, "r"), 0x01},
       // A missing name, a folder and blanks are asked again on a new line.
-      {"names that fail", "real", std::nullopt, "ghost\rfolder\r  \rreal\rxn",
-       Pass({"ghost", "folder", "real"}, "x"), std::nullopt},
+      {"names that fail", "real", std::nullopt, "ghost\rfolder\r  \rreal\rxn", Pass({"ghost", "folder", "real"}, "x"),
+       std::nullopt},
       // Enter at the selection changes nothing and leaves an empty line:
       // "-->", CR LF, then the question on a line of its own.
       {"Enter at the selection", "f", 0x07, "f\r\rn", Pass({"f"}, "\r\n"), 0x07},
@@ -103,7 +103,10 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
   };
   const Case cases[] = {
       {"a UTF-8 key at the selection", "a\r\xc3\xa9n", Pass({"a"}, "\xc3\xa9"), 0x20},
-      {"a UTF-8 key at the question", "a\rr\xc3\xa9" "a\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
+      {"a UTF-8 key at the question",
+       "a\rr\xc3\xa9"
+       "a\rnn",
+       Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
       {"F10 at the question", "a\rr\x1b[21~a\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
       {"Up at the question", "a\rr\x1b[Aa\rnn", Pass({"a"}, "r") + Pass({"a"}, "n"), 0x00},
   };

@@ -28,10 +28,8 @@ struct AttributeAction {
 };
 constexpr AttributeAction kAttributeActions[] = {
     {"Set archive bit to on", dos_attr::kArchive},  // kChoiceArchive
-    {"Make a normal file", dos_attr::kNormal},
-    {"Make a read-only file", dos_attr::kReadOnly},
-    {"Make a hidden file", dos_attr::kHidden},
-    {"Make a system file", dos_attr::kSystemFile},  // kChoiceSystem
+    {"Make a normal file", dos_attr::kNormal},     {"Make a read-only file", dos_attr::kReadOnly},
+    {"Make a hidden file", dos_attr::kHidden},     {"Make a system file", dos_attr::kSystemFile},  // kChoiceSystem
 };
 
 WindowHandle Open(TextWindows& windows, const Box& b) {
@@ -108,9 +106,7 @@ void Filewright::Act(unsigned choice, const std::string& name, AttributeFile& fi
       SetAttributeWord(io.files(), name, a.word);
       break;
     }
-    case kChoiceInfo:
-      ShowFileInfo(io, name, file);
-      break;
+    case kChoiceInfo: ShowFileInfo(io, name, file); break;
     case kChoiceShell:
       io.WriteLn();
       io.WriteString("Shell out to DOS");

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/testing/test_support.h"
 #include "platform/file_attributes.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -47,10 +47,8 @@ struct Frame {
   int title_col;
 };
 constexpr Frame kFrames[] = {
-    {"program box", 1, 13, 3, 63, "PROGRAM", 35},
-    {"input box", 5, 3, 7, 79, "Input", 39},
-    {"menu", 8, 26, 17, 46, "File Manipulation", 28},
-    {"action box", 18, 40, 23, 79, "Action", 57},
+    {"program box", 1, 13, 3, 63, "PROGRAM", 35},     {"input box", 5, 3, 7, 79, "Input", 39},
+    {"menu", 8, 26, 17, 46, "File Manipulation", 28}, {"action box", 18, 40, 23, 79, "Action", 57},
     {"name box", 20, 3, 23, 35, "Filename", 15},
 };
 
@@ -121,10 +119,9 @@ TEST(Filewright, LayoutAfterOnePassWithInfo) {
   EXPECT_EQ(m.cursor_row(), 6);
   EXPECT_EQ(m.cursor_col(), 4);
   EXPECT_EQ(AreaText(m, 21, 4, 22, 34), (std::vector<std::string>{"memo.txt", ""}));
-  EXPECT_EQ(ActionText(m), (std::vector<std::string>{"Year of the file ->      " + ThisYear(),
-                                                     "The file's size is ->     5",
-                                                     "The attribute number of file ->0020",
-                                                     "This is a normal, archived file."}));
+  EXPECT_EQ(ActionText(m),
+            (std::vector<std::string>{"Year of the file ->      " + ThisYear(), "The file's size is ->     5",
+                                      "The attribute number of file ->0020", "This is a normal, archived file."}));
   const char* items[] = {"Archive", "Normal", "Read-only", "Hidden", "System", "Info", "Shell", "Delete file date"};
   for (int i = 0; i < 8; ++i) {
     std::string row(1, ' ');

@@ -110,8 +110,8 @@ void CheckEntier(float x) {
 // single-precision steps.
 void CheckFormat(float x, unsigned width, unsigned decimals) {
   const std::string s = Format(x, width, decimals);
-  const std::string where = "x=" + Show(x) + " width " + std::to_string(width) + " decimals " +
-                            std::to_string(decimals) + ": \"" + s + "\"";
+  const std::string where =
+      "x=" + Show(x) + " width " + std::to_string(width) + " decimals " + std::to_string(decimals) + ": \"" + s + "\"";
   const unsigned field = std::max(width, decimals + 3);
   if (!std::isfinite(x)) {
     Check(s == std::string(field, '*'), "a number that is not finite not printed as asterisks", where);
@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A float from its bits, one near the payroll's values, and the text.
   const std::uint32_t bits = in.Word() | static_cast<std::uint32_t>(in.Word()) << 16;
   const float any = FloatOf(bits);
-  const float cents = static_cast<float>(bits % 70000u) / 100.0f + static_cast<float>(static_cast<int>(bits >> 28) - 8) * 1e-3f;
+  const float cents =
+      static_cast<float>(bits % 70000u) / 100.0f + static_cast<float>(static_cast<int>(bits >> 28) - 8) * 1e-3f;
   const unsigned width = static_cast<unsigned>(in.Int(0, 40));
   const unsigned decimals = static_cast<unsigned>(in.Int(0, 12));
   for (float x : {any, cents, -cents}) {

@@ -100,8 +100,10 @@ void BlobForm(Bytes& in) {
   bool valid = version >= 1 && version <= 5 && breakage != 0;
   if (version >= 2) {
     std::uint32_t flags = in.Word() & ~1u;
-    if (!(breakage == 1 && version >= 3)) flags |= 1;
-    else valid = false;
+    if (!(breakage == 1 && version >= 3))
+      flags |= 1;
+    else
+      valid = false;
     PutLe(v, flags, 4);
   }
   PutLe(v, word | high << 16, 4);
@@ -112,8 +114,9 @@ void BlobForm(Bytes& in) {
     v += in.Take(in.Int(0, 16));  // whatever a later version adds
   }
   // The text, when it is one, is trusted first.
-  const std::optional<std::uint16_t> want =
-      text_word ? text_word : valid ? std::optional<std::uint16_t>(word) : std::nullopt;
+  const std::optional<std::uint16_t> want = text_word ? text_word
+                                            : valid   ? std::optional<std::uint16_t>(word)
+                                                      : std::nullopt;
   Expect(v, want, "binary form");
 }
 
@@ -130,12 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = Format(word);
   Expect(written, word, "the written form");
   CheckEqual(written.substr(0, 2), std::string("0x"), "written form without 0x");
-  CheckEqual(written.find_first_not_of("0123456789abcdef", 2), std::string::npos, "written form not lower-case hex", written);
+  CheckEqual(written.find_first_not_of("0123456789abcdef", 2), std::string::npos, "written form not lower-case hex",
+             written);
   Check(written.size() == 3 || written[2] != '0', "written form with a leading zero", written);
 
   while (!in.empty()) {
-    if (in.Byte() & 1) TextForm(in);
-    else BlobForm(in);
+    if (in.Byte() & 1)
+      TextForm(in);
+    else
+      BlobForm(in);
   }
   return 0;
 }

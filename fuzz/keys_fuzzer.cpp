@@ -14,19 +14,19 @@
 
 // --- The code under test.
 #include "platform/byte_source.h"
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/line_input.h"
 #include "platform/program_exit.h"
-#include "platform/cp437.h"
 
 namespace {
 
 using kestryn::ByteSource;
 using kestryn::ConsoleKey;
+using kestryn::Keyboard;
 using kestryn::KeyDecoder;
 using kestryn::KeyEvent;
-using kestryn::Keyboard;
 using kestryn::LineInput;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
@@ -40,8 +40,10 @@ using kestryn::fuzz::Fail;
 // A byte that is not part of an escape sequence, as the decoder reports it.
 KeyEvent PlainKey(std::uint8_t b) {
   switch (b) {
-    case 13: case 10: return {13, 28};
-    case 8: case 127: return {8, 14};
+    case 13:
+    case 10: return {13, 28};
+    case 8:
+    case 127: return {8, 14};
     case 9: return {9, 15};
     case 0: return {0, kestryn::scan::kNul};
     default: return {b, 0};
@@ -115,7 +117,9 @@ void CheckDecoder(const std::string& bytes, bool alt_prefix, bool utf8, bool joi
     if (!(b == 10 && after_cr)) want.push_back(PlainKey(b));
     after_cr = join_cr_lf && b == 13;
   }
-  if (keys != want) Fail("decoder changed plain bytes", Escaped(bytes) + "\n    got " + Describe(keys) + "\n    want " + Describe(want));
+  if (keys != want)
+    Fail("decoder changed plain bytes",
+         Escaped(bytes) + "\n    got " + Describe(keys) + "\n    want " + Describe(want));
 }
 
 // The keys a keyboard reads, until the program is ended, with the code it
@@ -162,10 +166,14 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
       interrupted = true;
       return want;
     }
-    if (k.ch == 13) want.push_back({30, false, 0, false});
-    else if (k.ch == 0 && k.scan == kestryn::scan::kDelete) want.push_back({127, false, 0, false});
-    else if (k.ch == 0) want.push_back({0, true, k.scan, false});
-    else want.push_back({k.ch, false, 0, false, k.text});
+    if (k.ch == 13)
+      want.push_back({30, false, 0, false});
+    else if (k.ch == 0 && k.scan == kestryn::scan::kDelete)
+      want.push_back({127, false, 0, false});
+    else if (k.ch == 0)
+      want.push_back({0, true, k.scan, false});
+    else
+      want.push_back({k.ch, false, 0, false, k.text});
   }
   want.push_back({26, false, 0, true});
   return want;
@@ -208,9 +216,12 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
     for (const std::string& c : chunks) {
       for (unsigned char b : c) {
         if (interrupted) break;
-        if (b == 3) interrupted = true;
-        else if (b == 13 || (b == 10 && !after_cr)) want.push_back({30, false, 0, false});
-        else if (b != 10) want.push_back({b, false, 0, false});
+        if (b == 3)
+          interrupted = true;
+        else if (b == 13 || (b == 10 && !after_cr))
+          want.push_back({30, false, 0, false});
+        else if (b != 10)
+          want.push_back({b, false, 0, false});
         after_cr = b == 13;
       }
     }
@@ -237,9 +248,13 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   // Ctrl-C ends the program at once; otherwise the end mark comes last.
   std::size_t ctrl_c = 0;
   while (ctrl_c < want.size() && want[ctrl_c].ch != 3) ++ctrl_c;
-  if (ctrl_c < want.size()) want.resize(ctrl_c);
-  else want.push_back({26, 0});
-  if (got != want) Fail("BIOS keys differ from the decoded keys", Escaped(raw) + "\n    got " + Describe(got) + "\n    want " + Describe(want));
+  if (ctrl_c < want.size())
+    want.resize(ctrl_c);
+  else
+    want.push_back({26, 0});
+  if (got != want)
+    Fail("BIOS keys differ from the decoded keys",
+         Escaped(raw) + "\n    got " + Describe(got) + "\n    want " + Describe(want));
   CheckEqual(code, kestryn::kExitInterrupted, "keyboard ended with the wrong code", raw);
 }
 
@@ -272,11 +287,14 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
     if (console) {
       const WantKey want = ConsoleModel(one, interrupted).front();
       const WantKey got = From(keyboard.ReadConsoleKey());
-      if (got != want) Fail("mixed reads: wrong console key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+      if (got != want)
+        Fail("mixed reads: wrong console key",
+             where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
     } else {
       const KeyEvent want = i < keys.size() ? keys[i] : KeyEvent{26, 0};
       const KeyEvent got = keyboard.ReadBiosKey();
-      if (got != want) Fail("mixed reads: wrong BIOS key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+      if (got != want)
+        Fail("mixed reads: wrong BIOS key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
     }
   }
 }
@@ -293,7 +311,8 @@ void CheckLineInput(const std::string& bytes, std::uint32_t seed) {
     const int what = static_cast<int>(pick() % 3);
     if (what == 2) {
       int want = pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : ByteSource::kEnd;
-      if (want == '\n' && skip_lf) want = pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : ByteSource::kEnd;
+      if (want == '\n' && skip_lf)
+        want = pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : ByteSource::kEnd;
       skip_lf = false;
       CheckEqual(input.ReadKey(false), want, "line reader: wrong key", bytes);
       continue;

@@ -103,38 +103,49 @@ struct Program {
 const std::vector<Program>& Programs() {
   using Keys = const std::vector<std::string>&;
   static const std::vector<Program> programs = {
-      {"scrivo2", {0, 1, 6}, [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunScrivo2); }},
-      {"scrivo3", {0, 1, 6}, [](Keys k, bool t, const std::string& d) { return OnScreen(k, t, d, kestryn::RunScrivo3); }},
-      {"tobasic", {0, 1},
+      {"scrivo2",
+       {0, 1, 6},
+       [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunScrivo2); }},
+      {"scrivo3",
+       {0, 1, 6},
+       [](Keys k, bool t, const std::string& d) { return OnScreen(k, t, d, kestryn::RunScrivo3); }},
+      {"tobasic",
+       {0, 1},
        [](Keys k, bool, const std::string& d) {
          return OnLines(k, [&d](kestryn::LineInput& in, kestryn::ByteSink& out) {
            kestryn::FileSystem files(d);
            return kestryn::RunTobasic(in, out, files);
          });
        }},
-      {"paydex", {0, 6},
+      {"paydex",
+       {0, 6},
        [](Keys k, bool t, const std::string& d) {
          return OnConsole(k, t, d, [](InOut& io) {
            kestryn::RecordingRunner runner;
            return kestryn::RunPaydex(io, runner);
          });
        }},
-      {"filewright", {0, 6},
+      {"filewright",
+       {0, 6},
        [](Keys k, bool t, const std::string& d) {
          return OnScreen(k, t, d, [](ScreenIo& s) {
            kestryn::RecordingRunner runner;
            return kestryn::RunFilewright(s, runner);
          });
        }},
-      {"fileflag", {0, 6}, [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunFileflag); }},
-      {"rundeck", {0, kestryn::kExitAsSigint},
+      {"fileflag",
+       {0, 6},
+       [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunFileflag); }},
+      {"rundeck",
+       {0, kestryn::kExitAsSigint},
        [](Keys k, bool, const std::string&) {
          return OnLines(k, [](kestryn::LineInput& in, kestryn::ByteSink& out) {
            kestryn::RecordingRunner runner;
            return kestryn::RunRundeck(in, out, runner);
          });
        }},
-      {"credits", {0},
+      {"credits",
+       {0},
        [](Keys, bool, const std::string&) {
          kestryn::StringSink sink;
          kestryn::StreamConsole console(sink);
@@ -150,8 +161,8 @@ void Populate(const kestryn::fuzz::ScratchDir& dir) {
   std::ofstream(dir.path() / "a.txt", std::ios::binary) << "text\nwith\rends";
   std::ofstream(dir.path() / "prog.exe", std::ios::binary) << "MZ";
   std::ofstream(dir.path() / "locked.txt", std::ios::binary) << "locked";
-  std::filesystem::permissions(dir.path() / "locked.txt", std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::group_read);
+  std::filesystem::permissions(dir.path() / "locked.txt",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
 }
 
 }  // namespace
@@ -169,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Empty();
   Populate(dir);
   const Outcome outcome = program.run(kestryn::fuzz::SplitChunks(keys), terminal, dir.str());
-  const std::string where = std::string(program.name) + (terminal ? " (terminal keys)" : " (pipe)") +
-                            " on \"" + kestryn::fuzz::Escaped(keys) + "\"";
+  const std::string where = std::string(program.name) + (terminal ? " (terminal keys)" : " (pipe)") + " on \"" +
+                            kestryn::fuzz::Escaped(keys) + "\"";
   kestryn::fuzz::Check(program.codes.count(outcome.code) == 1,
                        "ended with an exit code it does not give: " + std::to_string(outcome.code), where);
   kestryn::fuzz::Check(outcome.screen_error.empty(), outcome.screen_error, where);

@@ -55,8 +55,13 @@ class KeysFromInput final : public kestryn::ByteSource {
 // renderer into an emulated terminal, keyboard, console, windows.
 struct Screen {
   explicit Screen(Bytes& in, bool terminal_keys)
-      : source(in), keys(source, terminal_keys), video(model), renderer(sink), teletype(video),
-        io(keys, teletype, files), windows(video, &io) {
+      : source(in),
+        keys(source, terminal_keys),
+        video(model),
+        renderer(sink),
+        teletype(video),
+        io(keys, teletype, files),
+        windows(video, &io) {
     keys.SetBeforeWait([this] { Draw("before a wait for a key"); });
   }
 
@@ -64,7 +69,8 @@ struct Screen {
   void Draw(const char* when) {
     const std::string bytes = renderer.Update(model);
     if (std::string e = terminal.Feed(bytes); !e.empty()) Fail("the renderer sent what a terminal cannot take", e);
-    if (std::string e = terminal.Differences(model); !e.empty()) Fail(std::string("terminal differs from the model ") + when, e);
+    if (std::string e = terminal.Differences(model); !e.empty())
+      Fail(std::string("terminal differs from the model ") + when, e);
   }
 
   KeysFromInput source;
@@ -142,7 +148,8 @@ void Run(Bytes& in, Screen& s) {
         const int top = in.Int(-1, 25), left = in.Int(-1, 80);
         const int bottom = top + in.Int(framed ? 2 : 0, 25), right = left + in.Int(framed ? 2 : 0, 80);
         const std::string title = in.Take(in.Int(0, 20));
-        if (trace) std::fprintf(stderr, "  window %d,%d to %d,%d%s\n", top, left, bottom, right, framed ? " framed" : "");
+        if (trace)
+          std::fprintf(stderr, "  window %d,%d to %d,%d%s\n", top, left, bottom, right, framed ? " framed" : "");
         auto before = std::make_unique<ScreenModel>(s.model);
         handles.push_back(s.windows.OpenTextWindow(top, left, bottom, right, framed, title));
         opened.push_back({std::move(before), !disturbed});

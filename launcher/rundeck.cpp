@@ -41,8 +41,7 @@ class Rundeck {
       int key = MenuKey();
       Write(kCrLf);
       switch (key) {
-        case 'a':
-          break;
+        case 'a': break;
         case 's':
           Write(kCrLf);
           Write(kArgumentPrompt);
@@ -64,12 +63,8 @@ class Rundeck {
           Write(kCrLf);
           for (std::string_view tail : kListingTails) Start(kInterpreter, tail);
           continue;
-        case 'm':
-          Start(kInterpreter, "");
-          continue;
-        default:
-          out_.Flush();
-          return 0;
+        case 'm': Start(kInterpreter, ""); continue;
+        default: out_.Flush(); return 0;
       }
       Start(program_, arguments_);
     }
@@ -146,20 +141,13 @@ const std::array<std::string_view, 13> kRundeckNoteRows{
 };
 
 const std::array<std::string_view, 15> kRundeckMenuRows{
-    "|-----------------------------------------------|",
-    kMenuBlank,
-    "|  (A)gain - same program & same argument list  |",
-    kMenuBlank,
-    "|  (S)ame program with different argument list  |",
-    kMenuBlank,
-    "|  (D)ifferent program                          |",
-    kMenuBlank,
-    "|  (L)isting of .exe & .com files on drive A    |",
-    kMenuBlank,
-    "|  (M)S-DOS shell - via Command.com             |",
-    kMenuBlank,
-    "|  (Q)uit                                       |",
-    kMenuBlank,
+    "|-----------------------------------------------|", kMenuBlank,
+    "|  (A)gain - same program & same argument list  |", kMenuBlank,
+    "|  (S)ame program with different argument list  |", kMenuBlank,
+    "|  (D)ifferent program                          |", kMenuBlank,
+    "|  (L)isting of .exe & .com files on drive A    |", kMenuBlank,
+    "|  (M)S-DOS shell - via Command.com             |", kMenuBlank,
+    "|  (Q)uit                                       |", kMenuBlank,
     "|------------------------------------------------",
 };
 

@@ -10,7 +10,9 @@
 namespace kestryn {
 
 // Readable calls in failure messages.
-void PrintTo(const RecordingRunner::Call& c, std::ostream* os) { *os << "{\"" << c.path << "\", \"" << c.tail << "\"}"; }
+void PrintTo(const RecordingRunner::Call& c, std::ostream* os) {
+  *os << "{\"" << c.path << "\", \"" << c.tail << "\"}";
+}
 
 namespace {
 
@@ -108,8 +110,8 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
     std::string script;
     std::vector<Call> calls;
   };
-  const Call listing[] = {{"c:command.com", "/cdir/w *.exe"}, {"c:command.com", "/cdir/w *.com"},
-                          {"c:command.com", "/cpause"}};
+  const Call listing[] = {
+      {"c:command.com", "/cdir/w *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
   const std::string long_word(40, 'p');
   const std::string long_arg(200, 'x');
   const Case cases[] = {
@@ -120,7 +122,8 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
       {"Enter alone keeps the list", "tool.exe\none\ns\nq", {{"tool.exe", "one"}, {"tool.exe", "one"}}},
       {"blanks empty the list", "tool.exe\none\ns  \t \nq", {{"tool.exe", "one"}, {"tool.exe", ""}}},
       {"different program", "tool.exe\none\ndother.exe\nthree\nq", {{"tool.exe", "one"}, {"other.exe", "three"}}},
-      {"different program, Enter alone keeps both", "tool.exe\none\nd\n\nq",
+      {"different program, Enter alone keeps both",
+       "tool.exe\none\nd\n\nq",
        {{"tool.exe", "one"}, {"tool.exe", "one"}}},
       {"three words: the third answers s", "tool.exe one two\nsq", {{"tool.exe", "one"}, {"tool.exe", "two"}}},
       {"kept words answer d", "tool.exe one two three\ndq", {{"tool.exe", "one"}, {"two", "three"}}},
@@ -134,12 +137,18 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
       {"a digit quits", "tool.exe\none\n1a", {{"tool.exe", "one"}}},
       {"empty name: the run fails quietly", "\n\naq", {}},
       {"long word and long line whole", long_word + " " + long_arg + "\nq", {{long_word, long_arg}}},
-      {"Ctrl-Z ends its line, later lines are read", "tool.exe\x1a one\nstwo\naq",
+      {"Ctrl-Z ends its line, later lines are read",
+       "tool.exe\x1a one\nstwo\naq",
        {{"tool.exe", "stwo"}, {"tool.exe", "stwo"}}},
       {"Ctrl-Z inside a word", "args.sh\x1ayy\nzz\naq", {{"args.sh", "zz"}, {"args.sh", "zz"}}},
-      {"Ctrl-Z in a later answer", "tool.exe\none\nstwo\x1a" "three\naq",
+      {"Ctrl-Z in a later answer",
+       "tool.exe\none\nstwo\x1a"
+       "three\naq",
        {{"tool.exe", "one"}, {"tool.exe", "two"}, {"tool.exe", "two"}}},
-      {"Ctrl-Z at the menu quits", "tool.exe\none\n\x1a" "a", {{"tool.exe", "one"}}},
+      {"Ctrl-Z at the menu quits",
+       "tool.exe\none\n\x1a"
+       "a",
+       {{"tool.exe", "one"}}},
       {"input ends at the first prompt", "", {}},
       {"input ends after a prompt", "tool.exe", {{"tool.exe", ""}}},
   };

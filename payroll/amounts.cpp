@@ -67,7 +67,7 @@ void ReadAmount(InOut& io, float& x) {
 
 float CutToCents(float x) {
   const float c = x * 100.0f;
-  if (!(std::fabs(c) < 2147483648.0f)) return x;  // already whole at that size (or not a number)
+  if (!(std::fabs(c) < 2147483648.0f)) return x;    // already whole at that size (or not a number)
   const auto cents = static_cast<std::int32_t>(c);  // toward zero
   return static_cast<float>(cents) / 100.0f;
 }

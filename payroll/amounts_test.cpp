@@ -63,7 +63,10 @@ TEST(ReadAmount, TypedAtThePrompt) {
       {{"12.5\r"}, "12.5", 12.5f},
       {{"  \r\r-3 "}, "-3", -3.0f},      // blanks and Enter before the word are passed over
       {{"12\b3\r"}, "12\b \b3", 13.0f},  // Backspace
-      {{"45\x7f" "6\r"}, "45\b \b\b \b6", 6.0f},  // Delete erases the entry
+      {{"45\x7f"
+        "6\r"},
+       "45\b \b\b \b6",
+       6.0f},                                         // Delete erases the entry
       {{"12", "\x1b", "\r"}, "12\b \b\b \b", 99.0f},  // Esc: no number, the old value stays
       {{"abc\r"}, "abc", 99.0f},
       {{"1E39\r"}, "1E39", 99.0f},
@@ -120,11 +123,11 @@ TEST(CutToCents, DownToWholeCents) {
   const struct {
     float x, cut;
   } cases[] = {
-      {0.0f, 0.0f},         {5.94f, 5.94f},         {0.53f, 0.52f},  // 0.53 times 100 is 52.999996
-      {12.946f, 12.94f},    {4.759f, 4.75f},        {1.05f, 1.04f},
-      {24.8f, 24.80f},      {655.35f, 655.34f},     {655.36f, 655.36f},  // past a 16-bit count
-      {803.09f, 803.09f},   {1234.567f, 1234.56f},  {-1.239f, -1.23f},   // toward zero
-      {3.0e9f, 3.0e9f},     // beyond the count: already whole
+      {0.0f, 0.0f},       {5.94f, 5.94f},        {0.53f, 0.52f},  // 0.53 times 100 is 52.999996
+      {12.946f, 12.94f},  {4.759f, 4.75f},       {1.05f, 1.04f},
+      {24.8f, 24.80f},    {655.35f, 655.34f},    {655.36f, 655.36f},  // past a 16-bit count
+      {803.09f, 803.09f}, {1234.567f, 1234.56f}, {-1.239f, -1.23f},   // toward zero
+      {3.0e9f, 3.0e9f},                                               // beyond the count: already whole
   };
   for (const auto& c : cases) EXPECT_EQ(CutToCents(c.x), c.cut) << c.x;
 }
@@ -134,10 +137,9 @@ TEST(Entier, LargestWholeNumberNotAbove) {
     float x;
     std::int32_t n;
   } cases[] = {
-      {45.432f, 45},       {5.94f, 5},        {-0.711f, -1},          {-2.0f, -2},
-      {0.0f, 0},           {-0.0f, 0},        {0.999f, 0},            {32767.5f, 32767},
-      {40000.5f, 40000},   {-40000.5f, -40001}, {-32768.0f, -32768},  {-32768.5f, -32769},
-      {3.0e9f, INT32_MAX}, {-3.0e9f, INT32_MIN},
+      {45.432f, 45},       {5.94f, 5},          {-0.711f, -1},       {-2.0f, -2},          {0.0f, 0},
+      {-0.0f, 0},          {0.999f, 0},         {32767.5f, 32767},   {40000.5f, 40000},    {-40000.5f, -40001},
+      {-32768.0f, -32768}, {-32768.5f, -32769}, {3.0e9f, INT32_MAX}, {-3.0e9f, INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(entier(c.x), c.n) << c.x;
 }

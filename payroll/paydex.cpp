@@ -17,12 +17,9 @@ constexpr std::string_view kNotice = "(C) Copyright 1990 KESTRYN, R. Ostler";
 constexpr std::string_view kTown = "     Ashby Mill, IN";
 
 constexpr std::array<std::string_view, 7> kMenuBox = {
-    "**************Enter your choice below*****************",
-    "*                                                    *",
-    "*  c - calculate losttime amounts                    *",
-    "*  d - run another program                           *",
-    "*  q - quit                                          *",
-    "*                                                    *",
+    "**************Enter your choice below*****************", "*                                                    *",
+    "*  c - calculate losttime amounts                    *", "*  d - run another program                           *",
+    "*  q - quit                                          *", "*                                                    *",
     "******************************************************",
 };
 
@@ -49,16 +46,10 @@ class Paydex {
         io_.WriteLn();
       }
       switch (io_.ReadKey()) {
-        case 'c':
-          CalculateLostTime(io_, figures_);
-          break;
-        case 'd':
-          RunMenu();
-          break;
-        case 'q':
-          return kExitNormal;
-        default:
-          break;
+        case 'c': CalculateLostTime(io_, figures_); break;
+        case 'd': RunMenu(); break;
+        case 'q': return kExitNormal;
+        default: break;
       }
     }
   }
@@ -74,19 +65,14 @@ class Paydex {
     io_.WriteChar(key);
     io_.WriteLn();
     switch (key) {
-      case 'd':
-        program_name_ = "dbase.exe";
-        break;
+      case 'd': program_name_ = "dbase.exe"; break;
       case 'f':
         io_.WriteString("Enter the name of the program -->");
         io_.ReadWord(program_name_, kProgramNameLength);
         io_.WriteLn();
         break;
-      case 's':
-        program_name_ = "c:command.com";
-        break;
-      default:
-        break;  // the last name again, if there is one
+      case 's': program_name_ = "c:command.com"; break;
+      default: break;  // the last name again, if there is one
     }
     RunProgram(runner_, program_name_, "");
   }
@@ -99,8 +85,6 @@ class Paydex {
 
 }  // namespace
 
-int RunPaydex(InOut& io, ProcessRunner& runner) {
-  return Paydex(io, runner).Run();
-}
+int RunPaydex(InOut& io, ProcessRunner& runner) { return Paydex(io, runner).Run(); }
 
 }  // namespace kestryn

@@ -4,8 +4,8 @@
 
 #include "banners/maker_banner.h"
 #include "platform/byte_source.h"
-#include "platform/testing/test_support.h"
 #include "platform/console_main.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -70,11 +70,11 @@ TEST(Paydex, MainMenuKeysAreNotShownAndOthersRedrawTheBox) {
 }
 
 TEST(Paydex, RunMenuStartsTheChosenProgram) {
-  Session s = RunWith({"dx",             // nothing named yet: nothing started
-                       "dd", "dz",       // dbase.exe, then again on another key
-                       "ds",             // the command interpreter
-                       "df  tool.exe\r",  // a typed name
-                       "dD",             // a capital: the last name again
+  Session s = RunWith({"dx",                // nothing named yet: nothing started
+                       "dd", "dz",          // dbase.exe, then again on another key
+                       "ds",                // the command interpreter
+                       "df  tool.exe\r",    // a typed name
+                       "dD",                // a capital: the last name again
                        "df", "\x1b", "dz",  // Esc leaves the name empty
                        "q"});
   EXPECT_EQ(s.code, 0);
@@ -89,8 +89,8 @@ TEST(Paydex, RunMenuDialogue) {
   std::string expected = StartUp();
   std::string start_rest = s.out.substr(expected.size());
   std::string dialogue = start_rest.substr(start_rest.find(kBox));
-  EXPECT_EQ(dialogue, kBox + kRunMenu + "s\r\n" + kBox + kRunMenu + "f\r\nEnter the name of the program -->ab.exe\r\n" +
-                          kBox);
+  EXPECT_EQ(dialogue,
+            kBox + kRunMenu + "s\r\n" + kBox + kRunMenu + "f\r\nEnter the name of the program -->ab.exe\r\n" + kBox);
 }
 
 TEST(Paydex, CalculationFromTheMenuThenTheBoxAgain) {
@@ -111,7 +111,9 @@ TEST(Paydex, AKeyOfSeveralBytesIsOneKeyAtTheMenus) {
   const Case cases[] = {
       {"\xc3\xa9q", kBox + kBox, {}},
       {"\xe2\x82\xacq", kBox + kBox, {}},
-      {"dd" "d\xc3\xa9q", kBox + kRunMenu + "d\r\n" + kBox + kRunMenu + "\xc3\xa9\r\n" + kBox,
+      {"dd"
+       "d\xc3\xa9q",
+       kBox + kRunMenu + "d\r\n" + kBox + kRunMenu + "\xc3\xa9\r\n" + kBox,
        {{"dbase.exe", ""}, {"dbase.exe", ""}}},
   };
   for (const Case& c : cases) {

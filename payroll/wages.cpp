@@ -99,8 +99,7 @@ void ComputeLostTime(PayrollFigures& f) {
 }
 
 bool FiguresInRange(const PayrollFigures& f) {
-  for (float x : {f.gross, f.federal, f.social_security, f.medicare, f.state,
-                  f.county_tax, f.total, f.payout}) {
+  for (float x : {f.gross, f.federal, f.social_security, f.medicare, f.state, f.county_tax, f.total, f.payout}) {
     if (!InRange(x)) return false;
   }
   return true;
@@ -165,14 +164,10 @@ void PrintPayrollReport(InOut& io, const PayrollFigures& f) {
     float amount;
     unsigned width;
   } lines[] = {
-      {"gross ------------------------->", f.gross, w},
-      {"FEDERAL ---------------->", f.federal, 10},
-      {"Social Security (OASDI)->", f.social_security, 10},
-      {"Medicare (HI) ---------->", f.medicare, 10},
-      {"STATE ------------------>", f.state, 10},
-      {"COUNTY ----------------->", f.county_tax, 10},
-      {"Total Deductions ----------->", f.total, w},
-      {"Payout ---------------------------->", f.payout, w},
+      {"gross ------------------------->", f.gross, w},     {"FEDERAL ---------------->", f.federal, 10},
+      {"Social Security (OASDI)->", f.social_security, 10}, {"Medicare (HI) ---------->", f.medicare, 10},
+      {"STATE ------------------>", f.state, 10},           {"COUNTY ----------------->", f.county_tax, 10},
+      {"Total Deductions ----------->", f.total, w},        {"Payout ---------------------------->", f.payout, w},
   };
   for (const auto& line : lines) {
     io.WriteString(line.label);

@@ -33,10 +33,10 @@ class LostTime : public ::testing::Test {
 // The report's lines for amounts given as printed (without the field's blanks).
 std::string Expected(std::vector<std::string> amounts, unsigned w, bool weekly) {
   const std::pair<const char*, unsigned> rows[] = {
-      {"gross ------------------------->", w},   {"FEDERAL ---------------->", 10},
-      {"Social Security (OASDI)->", 10},          {"Medicare (HI) ---------->", 10},
-      {"STATE ------------------>", 10},          {"COUNTY ----------------->", 10},
-      {"Total Deductions ----------->", w},       {"Payout ---------------------------->", w},
+      {"gross ------------------------->", w}, {"FEDERAL ---------------->", 10},
+      {"Social Security (OASDI)->", 10},       {"Medicare (HI) ---------->", 10},
+      {"STATE ------------------>", 10},       {"COUNTY ----------------->", 10},
+      {"Total Deductions ----------->", w},    {"Payout ---------------------------->", w},
   };
   std::string out;
   for (std::size_t i = 0; i < 8; ++i) {
@@ -78,9 +78,11 @@ TEST_F(LostTime, AKeyOfSeveralBytesAnswersOneQuestionAtATerminal) {
     std::uint16_t allowances;
   };
   const Case cases[] = {
-      {"\xc3\xa9" "2n", "\xc3\xa9\r\nNumber of witholding allowances  --->2\r\nResident of Indiana (y/n) ---------->n", 0x82, 2},
-      {"s\xe2\x82\xacn", "s\r\nNumber of witholding allowances  --->\xe2\x82\xac\r\nResident of Indiana (y/n) ---------->n", 's',
-       0},
+      {"\xc3\xa9"
+       "2n",
+       "\xc3\xa9\r\nNumber of witholding allowances  --->2\r\nResident of Indiana (y/n) ---------->n", 0x82, 2},
+      {"s\xe2\x82\xacn",
+       "s\r\nNumber of witholding allowances  --->\xe2\x82\xac\r\nResident of Indiana (y/n) ---------->n", 's', 0},
   };
   for (const Case& c : cases) {
     const std::string keys = "10\r40\r" + c.keys;
@@ -104,23 +106,44 @@ TEST_F(LostTime, WorkedExamples) {
     unsigned width;
     bool weekly;
   } cases[] = {
-      {"married, daily, other county", "8\r8\rm0yn",
-       {"64.00", "5.00", "3.96", ".92", "2.17", ".32", "12.37", "51.63"}, 11, false},
-      {"14 hours, Randolph County", "12\r14\rs2yy",
-       {"168.00", "3.00", "10.41", "2.43", "5.52", "2.03", "23.39", "144.61"}, 12, false},
-      {"14 hours, other county", "12\r14\rs2yn",
-       {"168.00", "3.00", "10.41", "2.43", "4.40", ".64", "20.88", "147.12"}, 12, false},
+      {"married, daily, other county",
+       "8\r8\rm0yn",
+       {"64.00", "5.00", "3.96", ".92", "2.17", ".32", "12.37", "51.63"},
+       11,
+       false},
+      {"14 hours, Randolph County",
+       "12\r14\rs2yy",
+       {"168.00", "3.00", "10.41", "2.43", "5.52", "2.03", "23.39", "144.61"},
+       12,
+       false},
+      {"14 hours, other county",
+       "12\r14\rs2yn",
+       {"168.00", "3.00", "10.41", "2.43", "4.40", ".64", "20.88", "147.12"},
+       12,
+       false},
       // The total of 34.31 loses a cent when it is cut again.
-      {"gross of exactly 161.00 takes width 11", "16.1\r10\rs0n",
-       {"161.00", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.70"}, 11, false},
-      {"gross of 161.01 takes width 12", "16.101\r10\rs0n",
-       {"161.01", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.71"}, 12, false},
+      {"gross of exactly 161.00 takes width 11",
+       "16.1\r10\rs0n",
+       {"161.00", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.70"},
+       11,
+       false},
+      {"gross of 161.01 takes width 12",
+       "16.101\r10\rs0n",
+       {"161.01", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.71"},
+       12,
+       false},
       // Taxable wage -4.74: federal -0.711, rounded down to -1.00.
-      {"negative federal amount", "3\r8\rs2n",
-       {"24.00", "-1.00", "1.48", ".34", ".00", ".00", ".82", "23.18"}, 11, false},
+      {"negative federal amount",
+       "3\r8\rs2n",
+       {"24.00", "-1.00", "1.48", ".34", ".00", ".00", ".82", "23.18"},
+       11,
+       false},
       // A weekly gross of 3000.00: the total passes 655.36 and is still right.
-      {"gross of 3000.00", "75\r40\rs1yy",
-       {"3000.00", "435.00", "186.00", "43.50", "101.34", "37.25", "803.09", "2196.91"}, 12, true},
+      {"gross of 3000.00",
+       "75\r40\rs1yy",
+       {"3000.00", "435.00", "186.00", "43.50", "101.34", "37.25", "803.09", "2196.91"},
+       12,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,8 +206,7 @@ TEST_F(LostTime, AnAmountThatIsNoNumberKeepsThePreviousValue) {
 }
 
 TEST_F(LostTime, FiguresTooLargeAreRefused) {
-  const std::string refusal =
-      "Pay or deductions of 16000.00 or more cannot be printed: calculation refused\r\n";
+  const std::string refusal = "Pay or deductions of 16000.00 or more cannot be printed: calculation refused\r\n";
   for (const char* keys : {"1E38\r1E38\rs1yy", "1E20\r40\rs1n", "500\r40\rs0n", "10\r-2000\rs0n"}) {
     SCOPED_TRACE(keys);
     figures_ = PayrollFigures{};
@@ -213,8 +235,9 @@ TEST_F(LostTime, AStateBaseBelowZeroWithholdsNoStateOrCountyTax) {
   }
   // The issue's own figures: 15.75 gross, nothing withheld at all.
   figures_ = PayrollFigures{};
-  EXPECT_EQ(Report("5.25\r3\rs9yy"), "gross=                           15.75" +
-                                         Expected({"15.75", ".00", ".00", ".00", ".00", ".00", ".00", "15.75"}, 11, false));
+  EXPECT_EQ(Report("5.25\r3\rs9yy"),
+            "gross=                           15.75" +
+                Expected({"15.75", ".00", ".00", ".00", ".00", ".00", ".00", "15.75"}, 11, false));
 }
 
 // What has no sound figure is still refused, by a line that names the cause

@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "platform/glyphs.h"
-#include "platform/write_all.h"
 #include "platform/marks.h"
+#include "platform/write_all.h"
 
 namespace kestryn {
 

@@ -14,18 +14,16 @@ constexpr std::size_t kWideCell = 16;
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Columns a shown name takes: one per character.
 std::size_t Columns(std::string_view shown) {
-  return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(shown.begin(), shown.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string_view SkipBlanks(std::string_view s) {
@@ -106,13 +104,12 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries,
-                             std::string_view pattern, bool wide, bool utf8) {
+std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries, std::string_view pattern,
+                             bool wide, bool utf8) {
   std::erase_if(entries, [&](const DirEntry& e) {
     return e.name.empty() || e.name.front() == '.' || !MatchesPattern(pattern, e.name);
   });
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 
   std::string out = " Directory of ";
   out.append(ShowControls(directory, utf8));
@@ -146,8 +143,10 @@ std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> e
   } else {
     for (const DirEntry& e : entries) {
       char line[64];
-      if (e.directory) std::snprintf(line, sizeof line, " %14s", "<DIR>");
-      else std::snprintf(line, sizeof line, " %14llu", e.size);
+      if (e.directory)
+        std::snprintf(line, sizeof line, " %14s", "<DIR>");
+      else
+        std::snprintf(line, sizeof line, " %14llu", e.size);
       std::string name = ShowControls(e.name, utf8);
       if (const std::size_t cols = Columns(name); cols < 24) name.append(24 - cols, ' ');
       out += name + line + "\r\n";

@@ -22,9 +22,9 @@ struct InterpreterJob {
     kCommand,  // anything else: handed to /bin/sh -c
   };
   Kind kind = Kind::kShell;
-  bool wide = false;         // kDir: "/w"
-  std::string pattern;       // kDir: the wildcard pattern, "*.*" when none is given
-  std::string command;       // kCommand: the command line after "/c"
+  bool wide = false;    // kDir: "/w"
+  std::string pattern;  // kDir: the wildcard pattern, "*.*" when none is given
+  std::string command;  // kCommand: the command line after "/c"
   bool operator==(const InterpreterJob&) const = default;
 };
 
@@ -48,8 +48,8 @@ struct DirEntry {
 // line ends. "File not found" when nothing matches. The directory and the
 // names are shown with their control characters as glyphs (UTF-8, or ASCII
 // when utf8 is false), so no name can drive the terminal or forge a line.
-std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries,
-                             std::string_view pattern, bool wide, bool utf8 = true);
+std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries, std::string_view pattern,
+                             bool wide, bool utf8 = true);
 
 inline constexpr std::string_view kPausePrompt = "Press any key to continue . . .";
 

@@ -10,8 +10,8 @@ TEST(CommandInterpreter, NamesOfTheInterpreter) {
     std::string_view path;
     bool is;
   } cases[] = {
-      {"c:command.com", true},   {"C:COMMAND.COM", true}, {"c:\\command.com", true},
-      {"C:\\Command.Com", true}, {"command.com", false},  {"c:/command.com", false},
+      {"c:command.com", true},   {"C:COMMAND.COM", true},  {"c:\\command.com", true},
+      {"C:\\Command.Com", true}, {"command.com", false},   {"c:/command.com", false},
       {"d:command.com", false},  {"c:command.exe", false}, {"c:command.com ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsCommandInterpreter(c.path), c.is) << c.path;
@@ -52,8 +52,8 @@ TEST(CommandInterpreter, WhatATailAsksFor) {
   };
   for (const auto& c : cases) {
     InterpreterJob got = ParseInterpreterTail(c.tail);
-    EXPECT_EQ(got, c.job) << "[" << c.tail << "] gave kind " << static_cast<int>(got.kind) << " wide "
-                          << got.wide << " pattern [" << got.pattern << "] command [" << got.command << "]";
+    EXPECT_EQ(got, c.job) << "[" << c.tail << "] gave kind " << static_cast<int>(got.kind) << " wide " << got.wide
+                          << " pattern [" << got.pattern << "] command [" << got.command << "]";
   }
 }
 
@@ -74,9 +74,9 @@ TEST(CommandInterpreter, WildcardsIgnoreCase) {
 class DirListing : public ::testing::Test {
  protected:
   std::vector<DirEntry> entries_ = {
-      {"zeta.exe", false, 1000},  {"ALPHA.EXE", false, 24},  {"notes.txt", false, 5},
-      {".hidden.exe", false, 7},  {"bin.exe", true, 4096},   {"a-very-long-program-name.exe", false, 1},
-      {"b.exe", false, 2},        {"c.exe", false, 3},       {"d.exe", false, 4},
+      {"zeta.exe", false, 1000}, {"ALPHA.EXE", false, 24}, {"notes.txt", false, 5},
+      {".hidden.exe", false, 7}, {"bin.exe", true, 4096},  {"a-very-long-program-name.exe", false, 1},
+      {"b.exe", false, 2},       {"c.exe", false, 3},      {"d.exe", false, 4},
   };
 };
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <signal.h>
+#include <cerrno>
 #include <new>
 
 #include "platform/suite_version.h"
@@ -158,11 +158,15 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
     const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
     if (c == '?' || c == ':') {
       std::string name;
-      if (optopt != 0 && optopt < 256) name = std::string("-") + static_cast<char>(optopt);
-      else if (optopt >= 256) name = std::string("--").append(specs[static_cast<std::size_t>(optopt - 256)].long_name);
-      else name = given.substr(0, given.find('='));
-      parsed.error = c == '?' ? (optopt >= 256 ? "option '" + name + "' takes no value" : "unknown option '" + name + "'")
-                              : "option '" + name + "' needs a value";
+      if (optopt != 0 && optopt < 256)
+        name = std::string("-") + static_cast<char>(optopt);
+      else if (optopt >= 256)
+        name = std::string("--").append(specs[static_cast<std::size_t>(optopt - 256)].long_name);
+      else
+        name = given.substr(0, given.find('='));
+      parsed.error = c == '?'
+                         ? (optopt >= 256 ? "option '" + name + "' takes no value" : "unknown option '" + name + "'")
+                         : "option '" + name + "' needs a value";
       return parsed;
     }
     std::size_t spec = 0;
@@ -187,7 +191,8 @@ std::unique_ptr<InputFile> ProcessStreams::Input(int* err) {
     return nullptr;
   }
   if (err) *err = 0;
-  return std::make_unique<InputFile>(fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  return std::make_unique<InputFile>(
+      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
 }
 
 std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, int* err) {

@@ -69,9 +69,9 @@ struct ParsedArguments {
     std::size_t spec;  // index into the specs
     std::string value;
   };
-  std::vector<Option> options;     // in the order given
+  std::vector<Option> options;  // in the order given
   std::vector<std::string> operands;
-  std::string error;               // empty, or why the command line is refused
+  std::string error;  // empty, or why the command line is refused
 };
 
 // The arguments read by getopt_long's rules ("-" is an operand, "--" ends

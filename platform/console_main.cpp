@@ -48,7 +48,10 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   FdSink output(STDOUT_FILENO);
   StreamConsole console(output, terminal.output_is_terminal(), LocaleIsUtf8());
   keys.SetBeforeWait([&output] { output.Flush(); });
-  input.SetWakeUp(terminal.wake_fd(), [&] { ServiceTerminalEvents(terminal, [&output] { output.Flush(); }, nullptr); });
+  input.SetWakeUp(terminal.wake_fd(), [&] {
+    ServiceTerminalEvents(
+        terminal, [&output] { output.Flush(); }, nullptr);
+  });
   // The PC answered Ctrl-C with "^C" and a new line; the shell's prompt then
   // starts on a line of its own.
   if (guard.active()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
@@ -74,7 +77,10 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   GlyphSink glyphs(output, utf8);
   ByteSink& screen = terminal.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : output;
   input.SetBeforeWait([&output] { output.Flush(); });
-  source.SetWakeUp(terminal.wake_fd(), [&] { ServiceTerminalEvents(terminal, [&output] { output.Flush(); }, nullptr); });
+  source.SetWakeUp(terminal.wake_fd(), [&] {
+    ServiceTerminalEvents(
+        terminal, [&output] { output.Flush(); }, nullptr);
+  });
   ConsoleHandOff hand_off(guard, output);
   PosixProcessRunner runner(&hand_off, utf8);
   FileSystem files;

@@ -23,8 +23,8 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program);
 
 // What a program gets that leaves line editing to the terminal.
 struct LineConsole {
-  LineInput& input;      // standard input; keys without echo between reads
-  ByteSink& screen;      // standard output; on a terminal, control characters as glyphs
+  LineInput& input;       // standard input; keys without echo between reads
+  ByteSink& screen;       // standard output; on a terminal, control characters as glyphs
   ProcessRunner& runner;  // hands the terminal to each child and takes it back
   const FileSystem& files;
 };

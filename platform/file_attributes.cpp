@@ -88,8 +88,10 @@ std::uint16_t WordOf(const struct stat& st, const std::optional<std::string>& xa
   if ((st.st_mode & 0222) == 0) word |= dos_attr::kReadOnly;
   std::optional<std::uint16_t> stored;
   if (xattr) stored = ParseDosAttrib(*xattr);
-  if (stored) word |= *stored & kFromXattr;
-  else if (S_ISREG(st.st_mode)) word |= dos_attr::kArchive;
+  if (stored)
+    word |= *stored & kFromXattr;
+  else if (S_ISREG(st.st_mode))
+    word |= dos_attr::kArchive;
   return static_cast<std::uint16_t>(word);
 }
 
@@ -241,9 +243,8 @@ std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std
     return std::nullopt;
   }
   std::string path = PathOf(files, name);
-  return WordOf(st, ReadXattr([&path](char* buf, std::size_t n) {
-                  return ::getxattr(path.c_str(), kDosAttribName, buf, n);
-                }));
+  return WordOf(
+      st, ReadXattr([&path](char* buf, std::size_t n) { return ::getxattr(path.c_str(), kDosAttribName, buf, n); }));
 }
 
 bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word, int* err) {
@@ -278,8 +279,10 @@ bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uin
   const bool read_only = (word & dos_attr::kReadOnly) != 0;
   mode_t mode = st.st_mode & 07777;
   mode_t target = mode;
-  if (read_only) target = mode & ~mode_t{0222};
-  else if ((mode & 0200) == 0) target = mode | 0200 | (0022 & ~CurrentUmask());
+  if (read_only)
+    target = mode & ~mode_t{0222};
+  else if ((mode & 0200) == 0)
+    target = mode | 0200 | (0022 & ~CurrentUmask());
 
   // The kernel refuses user attributes on a file its owner cannot write:
   // write permission comes first, for good or for the attribute's sake.

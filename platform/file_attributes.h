@@ -50,8 +50,7 @@ class AttributeFile;
 // size: read and write where allowed, else read only. Regular files only: a
 // directory is refused (EISDIR), anything else is not found (ENOENT) and is
 // not even opened. Null when the name cannot be opened.
-std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem& files, const std::string& name,
-                                                int* err = nullptr);
+std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem& files, const std::string& name, int* err = nullptr);
 
 // A file opened by OpenExistingFile.
 class AttributeFile {
@@ -84,8 +83,7 @@ class AttributeFile {
 // The attribute word of a named file: directory from the file type,
 // read-only when no write bit is set, hidden, system and archive from
 // user.DOSATTRIB; a regular file without that attribute is archive.
-std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std::string& name,
-                                              int* err = nullptr);
+std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std::string& name, int* err = nullptr);
 
 // Replaces a named regular file's attribute word whole (anything else:
 // EISDIR or ENOENT, unchanged). Read-only removes every
@@ -95,8 +93,7 @@ std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std
 // them. Volume label and directory bits are refused. False, with *err, when
 // any step failed (for instance a file system without user attributes, where
 // read-only still takes effect).
-bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word,
-                      int* err = nullptr);
+bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word, int* err = nullptr);
 
 // Sets the file's date to the zero date (listed as 00-00-80): 1980-01-01,
 // time 00:00:00, local time.

@@ -214,16 +214,11 @@ struct GetCase {
 
 TEST_F(FileAttributesOnDisk, GetReadsPermissionsAndTheStoredWord) {
   const GetCase cases[] = {
-      {"no attribute: archive", 0644, std::nullopt, 0x20},
-      {"no attribute, no write bit", 0444, std::nullopt, 0x21},
-      {"stored read-only ignored", 0644, "0x1", 0x00},
-      {"read-only from the mode", 0444, "0x20", 0x21},
-      {"group write is not read-only", 0464, "0x0", 0x00},
-      {"trailing NUL", 0644, std::string("0x6\0", 4), 0x06},
-      {"server blob v4", 0644, Blob("", 4, 0x22), 0x22},
-      {"server blob v3", 0444, Blob("0x27", 3, 0x27), 0x27},
-      {"garbage: as if absent", 0644, "hidden", 0x20},
-      {"volume and directory bits not taken", 0644, "0x3a", 0x22},
+      {"no attribute: archive", 0644, std::nullopt, 0x20}, {"no attribute, no write bit", 0444, std::nullopt, 0x21},
+      {"stored read-only ignored", 0644, "0x1", 0x00},     {"read-only from the mode", 0444, "0x20", 0x21},
+      {"group write is not read-only", 0464, "0x0", 0x00}, {"trailing NUL", 0644, std::string("0x6\0", 4), 0x06},
+      {"server blob v4", 0644, Blob("", 4, 0x22), 0x22},   {"server blob v3", 0444, Blob("0x27", 3, 0x27), 0x27},
+      {"garbage: as if absent", 0644, "hidden", 0x20},     {"volume and directory bits not taken", 0644, "0x3a", 0x22},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

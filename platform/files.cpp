@@ -30,8 +30,7 @@ bool Blocking(int fd) {
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
-InputFile::InputFile(int fd, FileId id)
-    : fd_(fd), id_(id), buf_(new unsigned char[kReadBuf]) {
+InputFile::InputFile(int fd, FileId id) : fd_(fd), id_(id), buf_(new unsigned char[kReadBuf]) {
   pos_ = end_ = buf_.get();
 }
 
@@ -52,8 +51,7 @@ int InputFile::Refill() {
   }
 }
 
-OutputFile::OutputFile(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), buf_(new char[kBufSize]) {}
+OutputFile::OutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)), buf_(new char[kBufSize]) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) Close();

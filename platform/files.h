@@ -90,7 +90,7 @@ class OutputFile {
 // directory of the process, or a directory of a test's own.
 class FileSystem {
  public:
-  FileSystem();                           // the current directory
+  FileSystem();                                 // the current directory
   explicit FileSystem(const std::string& dir);  // names relative to dir
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;

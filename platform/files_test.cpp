@@ -1,7 +1,7 @@
 #include "platform/files.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -70,11 +70,21 @@ TEST_F(FilesOnDisk, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
     std::string bytes;
     std::string chars;  // what ReadChar gives, up to and with the 26
   } cases[] = {
-      {"a\r\nb", "a\x1e" "b\x1a"},
-      {"a\rb", "a\x1e" "b\x1a"},
-      {"a\nb", "a\x1e" "b\x1a"},
-      {"a\n\rb", "a\x1e\x1e" "b\x1a"},
-      {"a\r\n\nb", "a\x1e\x1e" "b\x1a"},
+      {"a\r\nb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\rb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\nb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\n\rb",
+       "a\x1e\x1e"
+       "b\x1a"},
+      {"a\r\n\nb",
+       "a\x1e\x1e"
+       "b\x1a"},
       {"a\r\r\n", "a\x1e\x1e\x1a"},
       {"\n", "\x1e\x1a"},
       {"", "\x1a"},

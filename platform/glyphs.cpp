@@ -41,8 +41,10 @@ void AppendSafe(std::string_view text, bool utf8, bool keep_layout, std::string&
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       const bool layout = c == 7 || c == 8 || c == 9 || c == 10 || c == 13;
-      if (IsControl(c) && !(keep_layout && layout)) AppendGlyph(c, utf8, out);
-      else out.push_back(static_cast<char>(c));
+      if (IsControl(c) && !(keep_layout && layout))
+        AppendGlyph(c, utf8, out);
+      else
+        out.push_back(static_cast<char>(c));
       ++i;
       continue;
     }
@@ -57,8 +59,10 @@ void AppendSafe(std::string_view text, bool utf8, bool keep_layout, std::string&
       AppendGlyph(c, true, out);
       ++i;
     } else {
-      if (c1) out.push_back('?');
-      else out.append(text.substr(i, n));
+      if (c1)
+        out.push_back('?');
+      else
+        out.append(text.substr(i, n));
       i += n;
     }
   }
@@ -74,8 +78,10 @@ char Cp437ToAscii(std::uint8_t ch) {
 }
 
 void AppendGlyph(std::uint8_t ch, bool utf8, std::string& out) {
-  if (utf8) AppendCp437AsUtf8(ch, out);
-  else out.push_back(Cp437ToAscii(ch));
+  if (utf8)
+    AppendCp437AsUtf8(ch, out);
+  else
+    out.push_back(Cp437ToAscii(ch));
 }
 
 std::string ShowControls(std::string_view text, bool utf8) {

@@ -22,8 +22,14 @@ TEST(Glyphs, TextFromOutsideNeverReachesTheTerminalAsAControl) {
       {"tab and backspace", "a\tb\bc", true, "a\u25CBb\u25D8c", "a\tb\bc"},
       {"other controls", std::string("\x00\x01\x1f\x7f", 4), true, " \u263A\u25BC\u2302", " \u263A\u25BC\u2302"},
       {"UTF-8 text stays", "caf\xC3\xA9 \xE2\x82\xAC", true, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
-      {"C1 control in UTF-8", "x\xC2\x9B" "2Jy", true, "x?2Jy", "x?2Jy"},
-      {"a lone byte: its code page 437 glyph", "x\x9B" "2J\x82", true, "x\u00A22J\u00E9", "x\u00A22J\u00E9"},
+      {"C1 control in UTF-8",
+       "x\xC2\x9B"
+       "2Jy",
+       true, "x?2Jy", "x?2Jy"},
+      {"a lone byte: its code page 437 glyph",
+       "x\x9B"
+       "2J\x82",
+       true, "x\u00A22J\u00E9", "x\u00A22J\u00E9"},
       {"a cut UTF-8 character", "\xE2\x82", true, "\u0393\u00E9", "\u0393\u00E9"},
       {"ASCII: escape", "a\x1b[2J", false, "a<[2J", "a<[2J"},
       {"ASCII: bytes above 127", "caf\xC3\xA9\x9B", false, "caf???", "caf???"},
@@ -87,8 +93,8 @@ TEST(Glyphs, EveryCodePage437CharacterHasAPrintableAsciiForm) {
   const struct {
     std::uint8_t ch;
     char ascii;
-  } frames[] = {{201, '+'}, {187, '+'}, {200, '+'}, {188, '+'}, {205, '='}, {186, '|'}, {196, '-'},
-                {179, '|'}, {218, '+'}, {219, '#'}, {130, 'e'}, {128, 'C'}, {'A', 'A'}, {0, ' '}, {255, ' '}};
+  } frames[] = {{201, '+'}, {187, '+'}, {200, '+'}, {188, '+'}, {205, '='}, {186, '|'}, {196, '-'}, {179, '|'},
+                {218, '+'}, {219, '#'}, {130, 'e'}, {128, 'C'}, {'A', 'A'}, {0, ' '},   {255, ' '}};
   for (const auto& f : frames) EXPECT_EQ(Cp437ToAscii(f.ch), f.ascii) << int(f.ch);
   for (int b = 0; b < 256; ++b) {
     const char a = Cp437ToAscii(static_cast<std::uint8_t>(b));
@@ -103,7 +109,7 @@ TEST(Glyphs, StreamConsoleEchoesControlsAsGlyphsInEitherCharacterSet) {
     bool utf8;
     const char* shown;
   } cases[] = {
-      {27, true, "\u2190"}, {27, false, "<"}, {1, false, "?"}, {127, false, "?"},
+      {27, true, "\u2190"}, {27, false, "<"},   {1, false, "?"},   {127, false, "?"},
       {30, false, "\r\n"},  {7, false, "\x07"}, {'x', false, "x"},
   };
   for (const auto& c : cases) {

@@ -14,9 +14,7 @@ constexpr std::size_t kFileNameLength = 66;
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-std::size_t Utf8Length(unsigned char lead) {
-  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
+std::size_t Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
 
 char32_t DecodeUtf8(const std::string& bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -45,8 +43,10 @@ InOut::~InOut() {
 void InOut::Put(unsigned char c) {
   last_key_ = ConsoleKey{};
   if (out_) {
-    if (c == kLineEnd) out_->Write(kCrLf);
-    else out_->Put(static_cast<char>(c));
+    if (c == kLineEnd)
+      out_->Write(kCrLf);
+    else
+      out_->Put(static_cast<char>(c));
   } else {
     Echo(c);
   }
@@ -148,23 +148,21 @@ void InOut::RubOut(std::string& text, std::size_t chars) {
 // and a character that does not fit is dropped whole).
 bool InOut::ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k) {
   switch (k.code) {
-    case 27:
-      RubOut(text, CharCount(text));
-      return true;
+    case 27: RubOut(text, CharCount(text)); return true;
     case 8:
       if (!text.empty()) {
         EraseLast(text);
         EchoString("\b \b");
       }
       return false;
-    case 127:
-      RubOut(text, CharCount(text));
-      return false;
+    case 127: RubOut(text, CharCount(text)); return false;
     default:
       if (CharCount(text) < n) {
         std::string typed;
-        if (k.text != 0) AppendUtf8(k.text, typed);
-        else typed.push_back(static_cast<char>(k.code));
+        if (k.text != 0)
+          AppendUtf8(k.text, typed);
+        else
+          typed.push_back(static_cast<char>(k.code));
         text += typed;
         EchoString(typed);
       }

@@ -113,8 +113,10 @@ class InOut {
  private:
   void Put(unsigned char c);
   void Echo(unsigned char c) {
-    if (screen_cp437_) ScreenPutUtf8(c);
-    else screen_->PutChar(c);
+    if (screen_cp437_)
+      ScreenPutUtf8(c);
+    else
+      screen_->PutChar(c);
   }
   void ScreenPutUtf8(unsigned char c);
   int ReadTypedChar();
@@ -136,12 +138,12 @@ class InOut {
   std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
   bool after_cr_ = false;  // the last byte read was a CR: an LF now belongs to it
-  std::string typed_;  // the rest of a typed character's bytes for ReadChar
+  std::string typed_;      // the rest of a typed character's bytes for ReadChar
   std::size_t typed_pos_ = 0;
   bool screen_cp437_ = false;
-  ConsoleKey last_key_;  // the key ReadKey gave last, until the next write
+  ConsoleKey last_key_;             // the key ReadKey gave last, until the next write
   bool typed_with_period_ = false;  // the last name asked for took the default extension
-  std::string utf8_char_;  // the bytes of a UTF-8 character on its way to the screen
+  std::string utf8_char_;           // the bytes of a UTF-8 character on its way to the screen
 };
 
 }  // namespace kestryn

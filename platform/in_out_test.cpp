@@ -24,7 +24,6 @@ struct EntryCase {
 };
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
-
 class Entries : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entries, ReadAndEcho) {
@@ -39,25 +38,30 @@ TEST_P(Entries, ReadAndEcho) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Entries,
-    ::testing::Values(
-        EntryCase{"LineKeepsBlanks", false, 66, " a b\r", " a b", 30, " a b"},
-        EntryCase{"LineDropsKeysPastTheLimit", false, 3, "abcdef\r", "abc", 30, "abc"},
-        EntryCase{"LineBackspace", false, 66, "ab\bc\r", "ac", 30, "ab\b \bc"},
-        EntryCase{"LineBackspaceOnEmpty", false, 66, "\ba\r", "a", 30, "a"},
-        EntryCase{"LineDeleteErasesAll", false, 66, "ab\x7f" "c\r", "c", 30, "ab\b \b\b \bc"},
-        EntryCase{"LineEscErases", false, 66, "ab\x1b", "", 27, "ab\b \b\b \b"},
-        EntryCase{"LineStoresControlKeys", false, 66, "a\tb\r", "a\tb", 30, "a\tb"},
-        EntryCase{"WordSkipsBlanksAndEnter", true, 25, "  \r\r name rest", "name", ' ', "name"},
-        EntryCase{"WordEndsAtEnter", true, 25, "x.txt\r", "x.txt", 30, "x.txt"},
-        EntryCase{"WordEndsAtTab", true, 25, "ab\tc", "ab", 9, "ab"},
-        EntryCase{"WordEscBeforeTheWord", true, 25, "  \x1b", "", 27, ""},
-        EntryCase{"WordEscCancels", true, 33, "12\x1b", "", 27, "12\b \b\b \b"},
-        EntryCase{"WordBackspace", true, 33, "12\b3 ", "13", ' ', "12\b \b3"},
-        EntryCase{"WordLimit", true, 2, "abc ", "ab", ' ', "ab"}),
+    ::testing::Values(EntryCase{"LineKeepsBlanks", false, 66, " a b\r", " a b", 30, " a b"},
+                      EntryCase{"LineDropsKeysPastTheLimit", false, 3, "abcdef\r", "abc", 30, "abc"},
+                      EntryCase{"LineBackspace", false, 66, "ab\bc\r", "ac", 30, "ab\b \bc"},
+                      EntryCase{"LineBackspaceOnEmpty", false, 66, "\ba\r", "a", 30, "a"},
+                      EntryCase{"LineDeleteErasesAll", false, 66,
+                                "ab\x7f"
+                                "c\r",
+                                "c", 30, "ab\b \b\b \bc"},
+                      EntryCase{"LineEscErases", false, 66, "ab\x1b", "", 27, "ab\b \b\b \b"},
+                      EntryCase{"LineStoresControlKeys", false, 66, "a\tb\r", "a\tb", 30, "a\tb"},
+                      EntryCase{"WordSkipsBlanksAndEnter", true, 25, "  \r\r name rest", "name", ' ', "name"},
+                      EntryCase{"WordEndsAtEnter", true, 25, "x.txt\r", "x.txt", 30, "x.txt"},
+                      EntryCase{"WordEndsAtTab", true, 25, "ab\tc", "ab", 9, "ab"},
+                      EntryCase{"WordEscBeforeTheWord", true, 25, "  \x1b", "", 27, ""},
+                      EntryCase{"WordEscCancels", true, 33, "12\x1b", "", 27, "12\b \b\b \b"},
+                      EntryCase{"WordBackspace", true, 33, "12\b3 ", "13", ' ', "12\b \b3"},
+                      EntryCase{"WordLimit", true, 2, "abc ", "ab", ' ', "ab"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
-  auto con = Console("n\xc3\xa9\x7f" "e\r", /*terminal=*/true);
+  auto con = Console(
+      "n\xc3\xa9\x7f"
+      "e\r",
+      /*terminal=*/true);
   std::string text;
   con.io().ReadLine(text, 66);
   EXPECT_EQ(text, "ne");
@@ -67,7 +71,10 @@ TEST(InOut, BackspaceTakesAWholeUtf8CharacterInATerminal) {
 // In a terminal of another locale a key is one byte, whatever its value: a
 // byte that would continue a UTF-8 character is a character of its own.
 TEST(InOut, InAnotherLocaleEveryByteIsACharacter) {
-  testing::LineConsole con("n\xa9\x7f" "e\xe9\xa9\r", ".", /*terminal=*/true, /*utf8=*/false);
+  testing::LineConsole con(
+      "n\xa9\x7f"
+      "e\xe9\xa9\r",
+      ".", /*terminal=*/true, /*utf8=*/false);
   std::string text;
   EXPECT_EQ(con.io().ReadLine(text, 3), 30);
   EXPECT_EQ(text, "ne\xe9");
@@ -97,15 +104,22 @@ TEST(InOut, TheLimitCountsWholeUtf8CharactersInATerminal) {
 }
 
 TEST(InOut, ScreenProgramsShowAUtf8CharacterAsItsCodePage437Glyph) {
-  auto con = Console("n\xc3\xa9\xe2\x82\xac\x7f" "a\r", /*terminal=*/true);
+  auto con = Console(
+      "n\xc3\xa9\xe2\x82\xac\x7f"
+      "a\r",
+      /*terminal=*/true);
   con.io().SetScreenCp437(true);
   std::string text;
   con.io().ReadLine(text, 66);
-  EXPECT_EQ(text, "n\xc3\xa9" "a");  // the bytes as typed
+  EXPECT_EQ(text,
+            "n\xc3\xa9"
+            "a");                           // the bytes as typed
   EXPECT_EQ(con.output(), "n\x82?\b \ba");  // é is 0x82; the euro sign has no glyph
   con.ClearOutput();
   con.io().WriteString(text + " \x82\xc3(");  // a lone code page 437 byte, a cut sequence
-  EXPECT_EQ(con.output(), "n\x82" "a \x82\xc3(");
+  EXPECT_EQ(con.output(),
+            "n\x82"
+            "a \x82\xc3(");
 }
 
 // A character typed at a UTF-8 terminal is one key at a one-key read: its
@@ -195,12 +209,17 @@ TEST(InOut, ExtendedKeysArriveAsZeroThenScanCode) {
 TEST(StreamConsole, ControlCharactersShowAsGlyphsOnATerminal) {
   StringSink raw, glyphs;
   StreamConsole pipe(raw), terminal(glyphs, /*control_glyphs=*/true);
-  for (unsigned char c : std::string("\x1b\x01\x1a\x7f\a\b\t\r\n" "a\x1e")) {
+  for (unsigned char c : std::string("\x1b\x01\x1a\x7f\a\b\t\r\n"
+                                     "a\x1e")) {
     pipe.PutChar(c);
     terminal.PutChar(c);
   }
-  EXPECT_EQ(raw.text(), "\x1b\x01\x1a\x7f\a\b\t\r\n" "a\r\n");
-  EXPECT_EQ(glyphs.text(), "\u2190\u263a\u2192\u2302\a\b\t\r\n" "a\r\n");
+  EXPECT_EQ(raw.text(),
+            "\x1b\x01\x1a\x7f\a\b\t\r\n"
+            "a\r\n");
+  EXPECT_EQ(glyphs.text(),
+            "\u2190\u263a\u2192\u2302\a\b\t\r\n"
+            "a\r\n");
 }
 
 TEST(InOut, WriteNumberRightAligns) {

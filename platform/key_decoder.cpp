@@ -15,9 +15,16 @@ struct FinalKey {
 
 // CSI <final> and SS3 <final> with no parameters.
 constexpr std::array<FinalKey, 10> kLetterKeys{{
-    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
-    {'H', scan::kHome}, {'F', scan::kEnd}, {'P', scan::kF1}, {'Q', scan::kF1 + 1},
-    {'R', scan::kF1 + 2}, {'S', scan::kF1 + 3},
+    {'A', scan::kUp},
+    {'B', scan::kDown},
+    {'C', scan::kRight},
+    {'D', scan::kLeft},
+    {'H', scan::kHome},
+    {'F', scan::kEnd},
+    {'P', scan::kF1},
+    {'Q', scan::kF1 + 1},
+    {'R', scan::kF1 + 2},
+    {'S', scan::kF1 + 3},
 }};
 
 struct TildeKey {
@@ -27,11 +34,10 @@ struct TildeKey {
 
 // CSI <n> ~ (xterm, VT220, rxvt and the Linux console).
 constexpr std::array<TildeKey, 20> kTildeKeys{{
-    {"1", scan::kHome},   {"7", scan::kHome},   {"2", scan::kInsert}, {"3", scan::kDelete},
-    {"4", scan::kEnd},    {"8", scan::kEnd},    {"5", scan::kPgUp},   {"6", scan::kPgDn},
-    {"11", scan::kF1},    {"12", scan::kF1 + 1}, {"13", scan::kF1 + 2}, {"14", scan::kF1 + 3},
-    {"15", scan::kF1 + 4}, {"17", scan::kF1 + 5}, {"18", scan::kF1 + 6}, {"19", scan::kF1 + 7},
-    {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11}, {"24", scan::kF12},
+    {"1", scan::kHome},    {"7", scan::kHome},    {"2", scan::kInsert},  {"3", scan::kDelete},  {"4", scan::kEnd},
+    {"8", scan::kEnd},     {"5", scan::kPgUp},    {"6", scan::kPgDn},    {"11", scan::kF1},     {"12", scan::kF1 + 1},
+    {"13", scan::kF1 + 2}, {"14", scan::kF1 + 3}, {"15", scan::kF1 + 4}, {"17", scan::kF1 + 5}, {"18", scan::kF1 + 6},
+    {"19", scan::kF1 + 7}, {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11},    {"24", scan::kF12},
 }};
 
 // PC scan codes of the letter keys, a to z, for Alt with a letter.
@@ -123,8 +129,10 @@ void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
 // A parameter byte; past the longest real key the sequence is marked to be
 // dropped and nothing more is kept.
 void KeyDecoder::Param(std::uint8_t b) {
-  if (params_.size() < kMaxParams) params_.push_back(static_cast<char>(b));
-  else odd_ = true;
+  if (params_.size() < kMaxParams)
+    params_.push_back(static_cast<char>(b));
+  else
+    odd_ = true;
 }
 
 // The bytes of a character cut short are keys on their own, as they stand.
@@ -166,8 +174,7 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
         Plain(b, out);
       }
       return true;
-    case State::kUtf8:
-      return Utf8Byte(b, out);
+    case State::kUtf8: return Utf8Byte(b, out);
     case State::kEsc:
       if (b == '[') {
         state_ = State::kCsi;
@@ -193,8 +200,10 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
         state_ = State::kMouse;  // X10 mouse report: three raw bytes follow
         mouse_left_ = 3;
       } else if (b >= 0x30 && b <= 0x3f) {
-        if ((b >= '0' && b <= '9') || b == ';') Param(b);
-        else odd_ = true;  // '<', '=', '>', '?' private markers
+        if ((b >= '0' && b <= '9') || b == ';')
+          Param(b);
+        else
+          odd_ = true;  // '<', '=', '>', '?' private markers
       } else if (b >= 0x20 && b <= 0x2f) {
         odd_ = true;
       } else if (b >= 0x40 && b <= 0x7e) {
@@ -217,8 +226,10 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
       }
       state_ = State::kGround;
       if (!params_.empty()) return true;
-      if (std::uint8_t s = LetterScan(b)) out.push_back({0, s});
-      else if (b == 'M') out.push_back({13, 28});  // keypad Enter
+      if (std::uint8_t s = LetterScan(b))
+        out.push_back({0, s});
+      else if (b == 'M')
+        out.push_back({13, 28});  // keypad Enter
       return true;
     case State::kMouse:
       if (--mouse_left_ == 0) state_ = State::kGround;

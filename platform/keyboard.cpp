@@ -1,7 +1,7 @@
 #include "platform/keyboard.h"
 
-#include "platform/program_exit.h"
 #include "platform/marks.h"
+#include "platform/program_exit.h"
 
 namespace kestryn {
 

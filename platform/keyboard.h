@@ -15,7 +15,7 @@ struct ConsoleKey {
   bool extended = false;  // a key with no character: code is 0, see scan
   std::uint8_t scan = 0;
   bool end_of_input = false;  // the 26 stands for input that has ended
-  char32_t text = 0;  // a character beyond ASCII typed at a UTF-8 terminal (see KeyEvent)
+  char32_t text = 0;          // a character beyond ASCII typed at a UTF-8 terminal (see KeyEvent)
 };
 
 // The keyboard of every program, over a byte source.
@@ -80,7 +80,7 @@ class Keyboard {
   ByteSource& source_;
   bool terminal_;
   bool utf8_;
-  KeyDecoder decoder_;  // NextByte drops the LF of a CR LF, so the decoder must not
+  KeyDecoder decoder_;               // NextByte drops the LF of a CR LF, so the decoder must not
   std::deque<std::uint8_t> unread_;  // bytes the decoder gave back
   int held_scan_ = -1;
   std::vector<KeyEvent> pending_;

@@ -44,7 +44,6 @@ struct KeyCase {
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-
 class ConsoleKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ConsoleKeyTable, MapsBytesToDosKeys) {
@@ -64,11 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TermEscAtTheEnd", {"a\x1b"}, true, "97 27 26"},
         KeyCase{"TermUnknownSequenceSwallowed", {"\x1b[1;5Ax\x1b[Iy"}, true, "120 121 26"},
         // A UTF-8 character is one key: its code page 437 code, or '?'.
-        KeyCase{"TermUtf8IsOneKey", {"\xc3\xa9\xc3\x9c" "a"}, true, "130=U+e9 154=U+dc 97 26"},
+        KeyCase{"TermUtf8IsOneKey",
+                {"\xc3\xa9\xc3\x9c"
+                 "a"},
+                true,
+                "130=U+e9 154=U+dc 97 26"},
         KeyCase{"TermUtf8WithoutCp437Glyph", {"\xe2\x82\xac\xf0\x9f\x99\x82"}, true, "35=U+20ac 35=U+1f642 26"},
         KeyCase{"TermUtf8NeverAControlCode", {"\xe2\x99\xa5\xe2\x98\xba"}, true, "35=U+2665 35=U+263a 26"},
         KeyCase{"TermUtf8CutByAPause", {"\xe2\x82", "\xac"}, true, "226 130 172 26"},
-        KeyCase{"TermUtf8CutShortIsItsBytes", {"\xc3" "a\xe2\x82\r"}, true, "195 97 226 130 30 26"},
+        KeyCase{"TermUtf8CutShortIsItsBytes",
+                {"\xc3"
+                 "a\xe2\x82\r"},
+                true,
+                "195 97 226 130 30 26"},
         KeyCase{"TermOverlongFormIsItsBytes", {"\xc0\xaf\xed\xa0\x80"}, true, "192 175 237 160 128 26"},
         KeyCase{"TermLatin1LocaleByteByByte", {"\xc3\xa9\xe9"}, true, "195 169 233 26", false},
         // Stream: every byte a key, CR LF and LF alike.

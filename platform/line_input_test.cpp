@@ -89,7 +89,12 @@ TEST(LineInputReads, AKeyIsTakenWholeAndNothingElse) {
   const Case cases[] = {
       {"UTF-8 character", {"\xc3\xa9x"}, true, true, {0x82, 'x'}},
       {"no code page 437 code", {"\xe2\x82\xac\xf0\x9f\x99\x82"}, true, true, {'#', '#'}},
-      {"a character cut short", {"\xe2\x82" "a"}, true, true, {0xe2, 'a'}},
+      {"a character cut short",
+       {"\xe2\x82"
+        "a"},
+       true,
+       true,
+       {0xe2, 'a'}},
       {"Enter at once after Esc", {"\x1b\rx"}, true, true, {27, '\r', 'x'}},
       {"a control byte cuts a sequence", {"\x1b[1\tx"}, true, true, {27, '\t', 'x'}},
       {"another locale", {"\xc3\xa9"}, true, false, {0xc3, 0xa9}},

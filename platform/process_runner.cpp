@@ -70,8 +70,7 @@ RunStatus Wait(pid_t pid) {
 
 // Starts file with the given arguments (argv[0] first) and waits. The child
 // gets the default actions for the signals we ignore meanwhile.
-RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args,
-                       TerminalHandOff* terminal) {
+RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args, TerminalHandOff* terminal) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -182,14 +181,12 @@ RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal, bool 
       std::string file = (shell && *shell) ? shell : "/bin/sh";
       return SpawnAndWait(file, {file}, terminal);
     }
-    case InterpreterJob::Kind::kDir:
-      return ForkAndWait([&job, utf8] { return ListDirectory(job, utf8); }, terminal);
+    case InterpreterJob::Kind::kDir: return ForkAndWait([&job, utf8] { return ListDirectory(job, utf8); }, terminal);
     case InterpreterJob::Kind::kPause: {
       TerminalControl* control = terminal ? terminal->control() : nullptr;
       return ForkAndWait([control] { return Pause(control); }, terminal);
     }
-    case InterpreterJob::Kind::kCommand:
-      return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
+    case InterpreterJob::Kind::kCommand: return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
   }
   return Failed(EINVAL);
 }

@@ -48,18 +48,23 @@ class ProcessRunnerOnDisk : public ::testing::Test {
     std::string line;
     Record r;
     while (std::getline(in, line)) {
-      if (line.starts_with("argv0=")) r.argv0 = line.substr(6);
-      else if (line.starts_with("cwd=")) r.cwd = line.substr(4);
-      else if (line.starts_with("arg=")) r.args.push_back(line.substr(4));
-      else if (line.starts_with("sigint=")) r.sigint = line.substr(7);
-      else if (line == "end") out.push_back(std::exchange(r, Record{}));
+      if (line.starts_with("argv0="))
+        r.argv0 = line.substr(6);
+      else if (line.starts_with("cwd="))
+        r.cwd = line.substr(4);
+      else if (line.starts_with("arg="))
+        r.args.push_back(line.substr(4));
+      else if (line.starts_with("sigint="))
+        r.sigint = line.substr(7);
+      else if (line == "end")
+        out.push_back(std::exchange(r, Record{}));
     }
     return out;
   }
 
   // Runs with standard output sent to a file, and gives what was written.
-  std::string RunCapturing(ProcessRunner& runner, std::string_view path, std::string_view tail,
-                           RunStatus* status, std::string_view stdin_text = "") {
+  std::string RunCapturing(ProcessRunner& runner, std::string_view path, std::string_view tail, RunStatus* status,
+                           std::string_view stdin_text = "") {
     const fs::path out_file = dir_ / "stdout.txt", in_file = dir_ / "stdin.txt";
     std::ofstream(in_file, std::ios::binary) << stdin_text;
     std::fflush(stdout);
@@ -127,10 +132,10 @@ TEST_F(ProcessRunnerOnDisk, WhatCannotBeStarted) {
   } cases[] = {
       {"", ENOENT},
       {"missing.exe", ENOENT},
-      {"tool", ENOENT},      // no extension is added
+      {"tool", ENOENT},  // no extension is added
       {"pathtool.exe", ENOENT},
-      {"sub", EACCES},       // a directory
-      {"plain.exe", EACCES}, // not executable
+      {"sub", EACCES},        // a directory
+      {"plain.exe", EACCES},  // not executable
   };
   PosixProcessRunner runner;
   for (const auto& c : cases) {
@@ -158,7 +163,8 @@ int g_interrupts = 0;
 void CountInterrupt(int) { ++g_interrupts; }
 
 TEST_F(ProcessRunnerOnDisk, CtrlCBelongsToTheChildWhileItRuns) {
-  struct sigaction mine {}, before {}, after {};
+  struct sigaction mine {
+  }, before{}, after{};
   mine.sa_handler = CountInterrupt;
   sigemptyset(&mine.sa_mask);
   ::sigaction(SIGINT, &mine, &before);

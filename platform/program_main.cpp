@@ -50,8 +50,8 @@ int RunScreenMain(int argc, char** argv, const ProgramInfo& info,
                     info);
 }
 
-int RunLineConsoleMain(int argc, char** argv, const ProgramInfo& info,
-                       const std::function<int(LineConsole&)>& program, CommandMode command) {
+int RunLineConsoleMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(LineConsole&)>& program,
+                       CommandMode command) {
   if (auto code = BeforeDialogue(argc, argv, info, command)) return *code;
   const int code = RunOnLineConsole(program);
   if (code == kExitAsSigint) EndAsInterrupted();

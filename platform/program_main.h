@@ -29,8 +29,8 @@ int RunScreenMain(int argc, char** argv, const ProgramInfo& info,
 // A program that leaves line editing to the terminal (tobasic, rundeck).
 // A ProgramExit{kExitAsSigint} ends the process by SIGINT once the terminal
 // is back, as an uncaught Ctrl-C would have ended it.
-int RunLineConsoleMain(int argc, char** argv, const ProgramInfo& info,
-                       const std::function<int(LineConsole&)>& program, CommandMode command = nullptr);
+int RunLineConsoleMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(LineConsole&)>& program,
+                       CommandMode command = nullptr);
 
 // A program that only writes to standard output (credits).
 int RunStreamMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(CharWriter&)>& program);

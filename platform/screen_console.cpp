@@ -92,7 +92,9 @@ std::string TerminalTypeMessage(std::string_view term) {
   return m;
 }
 
-bool TerminalTypeUsable(const char* term) { return term != nullptr && *term != '\0' && std::string_view(term) != "dumb"; }
+bool TerminalTypeUsable(const char* term) {
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
 
 int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, kExitInterrupted);
@@ -128,8 +130,10 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
           output.Flush();
         },
         [&] {
-          if (auto size = terminal.Size()) renderer.SetTerminalSize(size->rows, size->cols);
-          else renderer.Invalidate();
+          if (auto size = terminal.Size())
+            renderer.SetTerminalSize(size->rows, size->cols);
+          else
+            renderer.Invalidate();
           renderer.Render(model);
         });
   });

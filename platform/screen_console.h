@@ -76,8 +76,7 @@ class RecordingHandOff final : public TerminalHandOff {
 // inspect cell by cell. The renderer's bytes are kept too, in terminal().
 class ScreenFixture {
  public:
-  explicit ScreenFixture(std::vector<std::string> key_chunks, const std::string& dir = ".",
-                         bool terminal_mode = false);
+  explicit ScreenFixture(std::vector<std::string> key_chunks, const std::string& dir = ".", bool terminal_mode = false);
   explicit ScreenFixture(std::string keys, const std::string& dir = ".", bool terminal_mode = false)
       : ScreenFixture(std::vector<std::string>{std::move(keys)}, dir, terminal_mode) {}
   ~ScreenFixture();

@@ -26,8 +26,8 @@ TEST(ScreenConsole, ATerminalTypeMustPlaceTheCursor) {
   const struct {
     const char* term;
     bool usable;
-  } cases[] = {{nullptr, false}, {"", false}, {"dumb", false}, {"xterm-256color", true}, {"tmux-256color", true},
-               {"linux", true}};
+  } cases[] = {{nullptr, false},        {"", false},    {"dumb", false}, {"xterm-256color", true},
+               {"tmux-256color", true}, {"linux", true}};
   for (const auto& c : cases) EXPECT_EQ(TerminalTypeUsable(c.term), c.usable) << (c.term ? c.term : "unset");
   EXPECT_NE(TerminalTypeMessage("dumb").find("TERM is \"dumb\""), std::string::npos);
   EXPECT_NE(TerminalTypeMessage("").find("TERM is not set"), std::string::npos);

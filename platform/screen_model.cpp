@@ -76,8 +76,7 @@ void VideoServices::ScrollUp(int lines, std::uint8_t attr, int top, int left, in
   if (lines <= 0 || lines >= height) lines = height;
   for (int r = top; r <= bottom; ++r) {
     const int from = r + lines;
-    for (int c = left; c <= right; ++c)
-      screen_.at(r, c) = from <= bottom ? screen_.at(from, c) : Cell{' ', attr};
+    for (int c = left; c <= right; ++c) screen_.at(r, c) = from <= bottom ? screen_.at(from, c) : Cell{' ', attr};
   }
 }
 

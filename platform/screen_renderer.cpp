@@ -50,7 +50,9 @@ void TerminalRenderer::SetAttr(std::uint8_t attr, std::string& s) {
 
 namespace {
 
-std::string Csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+std::string Csi(int n, char final) {
+  return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
+}
 
 }  // namespace
 

@@ -91,7 +91,7 @@ class TerminalRenderer {
   unsigned bells_seen_ = 0;
   int term_row_ = -1;  // terminal cursor, -1 when not known
   int term_col_ = -1;
-  int attr_ = -1;  // SGR in force, -1 when not known
+  int attr_ = -1;          // SGR in force, -1 when not known
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 

@@ -30,9 +30,9 @@ TEST(AttrSgr, Attributes) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "\x1b[m"},          {0x70, "\x1b[0;7m"},        {0x1F, "\x1b[0;97;44m"},
-      {0x4E, "\x1b[0;93;41m"},   {0x87, "\x1b[0;37;40;5m"},  {0x00, "\x1b[0;30;40m"},
-      {0x0F, "\x1b[0;97;40m"},   {0x71, "\x1b[0;34;47m"},    {0x32, "\x1b[0;32;46m"},
+      {0x07, "\x1b[m"},        {0x70, "\x1b[0;7m"},       {0x1F, "\x1b[0;97;44m"},
+      {0x4E, "\x1b[0;93;41m"}, {0x87, "\x1b[0;37;40;5m"}, {0x00, "\x1b[0;30;40m"},
+      {0x0F, "\x1b[0;97;40m"}, {0x71, "\x1b[0;34;47m"},   {0x32, "\x1b[0;32;46m"},
   };
   for (const Case& c : cases) EXPECT_EQ(AttrSgr(c.attr), c.sgr) << int(c.attr);
 }
@@ -52,11 +52,19 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
   };
   const Step steps[] = {
       {"one cell", [](ScreenModel& s) { s.at(4, 9).ch = 'X'; }, "\x1b[5;10HX\x1b[H"},
-      {"a box corner and its neighbour", [](ScreenModel& s) { s.at(4, 9).ch = kTL; s.at(4, 10).ch = kH; },
+      {"a box corner and its neighbour",
+       [](ScreenModel& s) {
+         s.at(4, 9).ch = kTL;
+         s.at(4, 10).ch = kH;
+       },
        "\x1b[5;10H\u2554\u2550\x1b[H"},
       {"attribute only", [](ScreenModel& s) { s.at(0, 2).attr = 0x70; }, "  \x1b[7m \x1b[H"},
       {"back to normal", [](ScreenModel& s) { s.at(0, 2).attr = 0x07; }, "\x1b[3G\x1b[m \x1b[H"},
-      {"a short gap is sent again", [](ScreenModel& s) { s.at(2, 0).ch = 'a'; s.at(2, 2).ch = 'b'; },
+      {"a short gap is sent again",
+       [](ScreenModel& s) {
+         s.at(2, 0).ch = 'a';
+         s.at(2, 2).ch = 'b';
+       },
        "\x1b[2Ba b\x1b[H"},
       {"a long gap is skipped", [](ScreenModel& s) { s.at(2, 10).ch = 'c'; }, "\x1b[3;11Hc\x1b[H"},
       {"cursor only", [](ScreenModel& s) { s.SetCursor(12, 40); }, "\x1b[13;41H"},
@@ -174,7 +182,8 @@ ScreenModel BusyScreen() {
   m.at(17, 46).ch = kBR;
   for (int c = 27; c <= 45; ++c) m.at(9, c).attr = kHighlightAttr;
   const std::string text = "Archive";
-  for (std::size_t i = 0; i < text.size(); ++i) m.at(9, 28 + static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    m.at(9, 28 + static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
   m.at(24, 79).ch = 'z';
   m.SetCursor(25, 0);
   return m;
@@ -248,7 +257,8 @@ TEST(TerminalRenderer, WithoutUtf8OnlyAsciiGoesOut) {
   TerminalRenderer r(sink, /*utf8=*/false);
   ScreenModel m;
   for (int i = 0; i < ScreenModel::kRows * ScreenModel::kCols; ++i)
-    m.at(i / ScreenModel::kCols, i % ScreenModel::kCols) = Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 3 ? 0x07 : 0x70)};
+    m.at(i / ScreenModel::kCols, i % ScreenModel::kCols) =
+        Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 3 ? 0x07 : 0x70)};
   r.Render(m);
   for (char b : sink.text()) ASSERT_LT(static_cast<unsigned char>(b), 128u);
 }

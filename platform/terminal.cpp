@@ -19,9 +19,8 @@ namespace {
 // Every signal whose default action ends the process, where this system
 // has it. The real-time signals are added when the handlers go in.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
-    SIGPROF, SIGSYS,
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -59,7 +58,7 @@ struct TerminalState {
   volatile sig_atomic_t winch = 0;
   int wake[2] = {-1, -1};
   bool installed = false;
-  struct sigaction old[kMaxSignal]{};
+  struct sigaction old[kMaxSignal] {};
   bool replaced[kMaxSignal]{};
 };
 TerminalState g_state;
@@ -259,7 +258,8 @@ TerminalEvents PosixTerminal::TakeEvents() {
 
 void PosixTerminal::StopHere() {
   RestoreTerminal();
-  struct sigaction dfl {}, old {};
+  struct sigaction dfl {
+  }, old{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   ::sigaction(SIGTSTP, &dfl, &old);

@@ -59,8 +59,8 @@ std::string ScreenToSvg(const ScreenModel& screen, const std::string& title) {
   std::string out;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
          std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-         "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"" +
-         std::to_string(kFontSize) + "\">\n";
+         "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"" + std::to_string(kFontSize) +
+         "\">\n";
   out += "<title>";
   AppendEscapedText(title, out);
   out += "</title>\n";
@@ -77,8 +77,8 @@ std::string ScreenToSvg(const ScreenModel& screen, const std::string& title) {
       while (end < ScreenModel::kCols && screen.at(row, end).attr == attr) ++end;
       if (Background(attr) != kPalette[0]) {
         out += "<rect x=\"" + std::to_string(col * kCellWidth) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-               std::to_string((end - col) * kCellWidth) + "\" height=\"" + std::to_string(kCellHeight) +
-               "\" fill=\"" + std::string(Background(attr)) + "\"/>\n";
+               std::to_string((end - col) * kCellWidth) + "\" height=\"" + std::to_string(kCellHeight) + "\" fill=\"" +
+               std::string(Background(attr)) + "\"/>\n";
       }
       // Every character a text of its own at its cell: no renderer or font
       // can then push a row out of the grid (not every renderer honours

@@ -18,7 +18,7 @@ struct Put {
 struct SvgCase {
   const char* name;
   std::vector<Put> cells;
-  std::vector<std::string> present;  // each must be in the picture
+  std::vector<std::string> present;      // each must be in the picture
   std::vector<std::string> absent = {};  // none may be
 };
 

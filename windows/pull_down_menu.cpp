@@ -27,7 +27,9 @@ struct Fields {
   unsigned count = 0;
   std::size_t longest = 0;
 
-  std::string_view Item(unsigned k) const { return std::string_view(text).substr(start[k], start[k + 1] - 1 - start[k]); }
+  std::string_view Item(unsigned k) const {
+    return std::string_view(text).substr(start[k], start[k + 1] - 1 - start[k]);
+  }
 };
 
 // Split: the menu string up to its first NUL, cut at each '|'. More items
@@ -169,8 +171,8 @@ std::uint8_t MenuKeyCode(KeyEvent key) {
   }
 }
 
-void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
-                  unsigned width, bool close_always, unsigned& choice) {
+void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu, unsigned width,
+                  bool close_always, unsigned& choice) {
   PullDownMenuArrows(windows, keys, row, column, menu, width, close_always, choice, false);
 }
 

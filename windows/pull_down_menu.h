@@ -21,8 +21,8 @@ inline constexpr unsigned kMenuMaxItems = 19;
 // Enter chooses, Esc leaves (choice 0), and a key folded to upper case that
 // an item starts with chooses that item at once. With close_always false a
 // chosen item's box stays on the screen as the current window.
-void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
-                  unsigned width, bool close_always, unsigned& choice);
+void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu, unsigned width,
+                  bool close_always, unsigned& choice);
 
 // The same; with side_keys, Left and Right end the menu with 255 and 256.
 void PullDownMenuArrows(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,

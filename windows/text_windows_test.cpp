@@ -64,13 +64,13 @@ TEST(TextWindows, TitlePlacement) {
   };
   const std::string h = Repeat(kH, 1);
   const Case cases[] = {
-      {26, 46, "File Manipulation", h + "File Manipulation" + h},  // w 19, L 17
+      {26, 46, "File Manipulation", h + "File Manipulation" + h},   // w 19, L 17
       {3, 79, "Input", Repeat(kH, 35) + "Input" + Repeat(kH, 35)},  // w 75, L 5
       {40, 79, "Action", Repeat(kH, 16) + "Action" + Repeat(kH, 16)},
       {3, 35, "Filename", Repeat(kH, 11) + "Filename" + Repeat(kH, 12)},
-      {10, 16, "ABCDE", Repeat(kH, 0) + "ABCDE"},  // L == w: from index 0
-      {10, 14, "ABCDEFG", "ABC"},                  // longer: cut to w
-      {10, 20, "", Repeat(kH, 9)},                 // empty: all frame line
+      {10, 16, "ABCDE", Repeat(kH, 0) + "ABCDE"},                                     // L == w: from index 0
+      {10, 14, "ABCDEFG", "ABC"},                                                     // longer: cut to w
+      {10, 20, "", Repeat(kH, 9)},                                                    // empty: all frame line
       {10, 20, std::string_view("AB\0CD", 5), Repeat(kH, 3) + "AB" + Repeat(kH, 4)},  // ends at NUL
   };
   for (const Case& c : cases) {
@@ -84,12 +84,15 @@ TEST(TextWindows, WindowWriterControlCharacters) {
   struct Case {
     std::string_view what;
     std::string input;
-    int row, col;         // cursor after, in the area (framed 5..15 x 10..40: area 6..14 x 11..39)
-    std::string row0;     // area row 0 after, first 12 cells
+    int row, col;      // cursor after, in the area (framed 5..15 x 10..40: area 6..14 x 11..39)
+    std::string row0;  // area row 0 after, first 12 cells
   };
   const Case cases[] = {
       {"plain", "abc", 0, 3, "abc         "},
-      {"line end", "ab\x1e" "c", 1, 1, "ab          "},
+      {"line end",
+       "ab\x1e"
+       "c",
+       1, 1, "ab          "},
       {"CR", "abc\rX", 0, 1, "Xbc         "},
       {"LF keeps the column", "ab\nc", 1, 3, "ab          "},
       {"BS moves back, erases nothing", "abc\b\bX", 0, 2, "aXc         "},
@@ -98,8 +101,14 @@ TEST(TextWindows, WindowWriterControlCharacters) {
       {"DEL at the left edge", "\x7fX", 0, 1, "X           "},
       {"tab", "ab\tX", 0, 9, "ab      X   "},
       {"tab from 8", "abcdefgh\tX", 0, 17, "abcdefgh    "},
-      {"form feed clears", "abc\x1e" "def\x0cZ", 0, 1, "Z           "},
-      {"bell does nothing on screen", "a\x07" "b", 0, 2, "ab          "},
+      {"form feed clears",
+       "abc\x1e"
+       "def\x0cZ",
+       0, 1, "Z           "},
+      {"bell does nothing on screen",
+       "a\x07"
+       "b",
+       0, 2, "ab          "},
   };
   for (const Case& c : cases) {
     Layer l;

@@ -43,10 +43,14 @@ class TerminalEmulator {
       } else {
         char32_t u;
         std::size_t n;
-        if (b < 0x80) u = b, n = 1;
-        else if (b >= 0xC2 && b < 0xE0) u = b & 0x1F, n = 2;
-        else if (b >= 0xE0 && b < 0xF0) u = b & 0x0F, n = 3;
-        else return "not UTF-8";
+        if (b < 0x80)
+          u = b, n = 1;
+        else if (b >= 0xC2 && b < 0xE0)
+          u = b & 0x1F, n = 2;
+        else if (b >= 0xE0 && b < 0xF0)
+          u = b & 0x0F, n = 3;
+        else
+          return "not UTF-8";
         if (i + n > s.size()) return "cut UTF-8 character";
         for (std::size_t k = 1; k < n; ++k) {
           const auto c = static_cast<unsigned char>(s[i + k]);
@@ -139,9 +143,12 @@ class TerminalEmulator {
         for (Glyph& g : grid_) g = Glyph{U' ', sgr_};
         return {};
       case 'm':
-        if (p.empty() || p == "0") sgr_.clear();
-        else if (p.rfind("0;", 0) == 0) sgr_ = p.substr(2);
-        else sgr_ = sgr_.empty() ? p : sgr_ + ";" + p;
+        if (p.empty() || p == "0")
+          sgr_.clear();
+        else if (p.rfind("0;", 0) == 0)
+          sgr_ = p.substr(2);
+        else
+          sgr_ = sgr_.empty() ? p : sgr_ + ";" + p;
         return {};
       case 'h':
       case 'l':

@@ -33,8 +33,8 @@ void ScratchDir::Empty() const {
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
     }
   }
   for (const auto& e : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(e.path(), ec);
@@ -60,25 +60,28 @@ bool ScratchDir::Exists(const std::string& name) const {
 
 EnvGuard::EnvGuard(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
   if (const char* old = ::getenv(name_.c_str())) old_ = old;
-  if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-  else ::unsetenv(name_.c_str());
+  if (value)
+    ::setenv(name_.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
 }
 
 EnvGuard::~EnvGuard() {
-  if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-  else ::unsetenv(name_.c_str());
+  if (old_)
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
 }
 
-LineConsole::LineConsole(std::vector<std::string> key_chunks, const std::string& dir, bool terminal,
-                         bool utf8)
+LineConsole::LineConsole(std::vector<std::string> key_chunks, const std::string& dir, bool terminal, bool utf8)
     : source_(std::move(key_chunks)),
       keyboard_(source_, terminal, utf8),
       console_(sink_),
       files_(dir),
       io_(keyboard_, console_, files_) {}
 
-LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys,
-                       const std::filesystem::path& dir, bool terminal) {
+LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys, const std::filesystem::path& dir,
+                       bool terminal) {
   LineConsole console(std::move(keys), dir.string(), terminal);
   int code;
   try {
@@ -89,8 +92,8 @@ LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string ke
   return {console.output(), code};
 }
 
-CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
-                           const ProgramInfo& info, const std::filesystem::path& dir) {
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args, const ProgramInfo& info,
+                           const std::filesystem::path& dir) {
   FileSystem files(dir.string());
   FileStreams streams(files, "stdin", "stdout");
   int code = mode(args, info, files, streams);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/byte_sink.h"
-#include "platform/command_line.h"
 #include "platform/byte_source.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/in_out.h"
 #include "platform/keyboard.h"
@@ -67,10 +67,9 @@ class EnvGuard {
 // terminal, utf8 says whether the locale's keys are UTF-8.
 class LineConsole {
  public:
-  explicit LineConsole(std::vector<std::string> key_chunks, const std::string& dir = ".",
-                       bool terminal = false, bool utf8 = true);
-  explicit LineConsole(std::string keys, const std::string& dir = ".", bool terminal = false,
-                       bool utf8 = true)
+  explicit LineConsole(std::vector<std::string> key_chunks, const std::string& dir = ".", bool terminal = false,
+                       bool utf8 = true);
+  explicit LineConsole(std::string keys, const std::string& dir = ".", bool terminal = false, bool utf8 = true)
       : LineConsole(std::vector<std::string>{std::move(keys)}, dir, terminal, utf8) {}
 
   InOut& io() { return io_; }
@@ -97,8 +96,8 @@ struct LineRun {
 };
 
 // Runs a line program on the keys in dir; a ProgramExit gives its code.
-LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys,
-                       const std::filesystem::path& dir, bool terminal = false);
+LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys, const std::filesystem::path& dir,
+                       bool terminal = false);
 
 // A program's command-line mode run in dir, standard input and output the
 // files "stdin" and "stdout" there.
@@ -108,8 +107,8 @@ struct CommandRun {
 };
 using CommandLineMode =
     std::function<int(std::span<const std::string>, const ProgramInfo&, const FileSystem&, StandardStreams&)>;
-CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args,
-                           const ProgramInfo& info, const std::filesystem::path& dir);
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args, const ProgramInfo& info,
+                           const std::filesystem::path& dir);
 
 // Text files as editors on Linux, DOS and old Macs write them, each with the
 // same lines ended by CR LF: whatever reads DOS text must take both alike.
@@ -125,7 +124,10 @@ inline constexpr TextFileCase kTextFiles[] = {
     {"LoneCr", "Hello world\rSecond line\r", "Hello world\r\nSecond line\r\n"},
     {"Mixed", "a\r\nb\nc\rd\n\ne\r\n", "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"},
     {"LastLineWithoutLineEnd", "first\nlast", "first\r\nlast\r\n"},
-    {"LastLineBeforeByte26", "first\nlast\x1a" "after\n", "first\r\nlast\r\n"},
+    {"LastLineBeforeByte26",
+     "first\nlast\x1a"
+     "after\n",
+     "first\r\nlast\r\n"},
     {"Empty", "", ""},
     {"OnlyALineEnd", "\n", "\r\n"},
 };
