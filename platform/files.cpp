@@ -26,6 +26,24 @@ bool Blocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
+
+// What every opened name must pass: a kind that is read as a file, and
+// blocking reads and writes from here on. On failure the descriptor is
+// closed and the reason given (0 when it passes).
+int CheckOpened(int fd, struct stat& st) {
+  int e = 0;
+  if (::fstat(fd, &st) != 0) {
+    e = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    e = EISDIR;
+  } else if (!ReadableKind(st)) {
+    e = ENOENT;
+  } else if (!Blocking(fd)) {
+    e = errno;
+  }
+  if (e != 0) ::close(fd);
+  return e;
+}
 }  // namespace
 
 std::string ErrorText(int err) { return std::strerror(err); }
@@ -101,16 +119,7 @@ std::unique_ptr<InputFile> FileSystem::OpenInput(const std::string& name, int* e
     struct stat st {};
     if (fd < 0) {
       e = errno;
-    } else if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-      ::close(fd);
-    } else if (!ReadableKind(st)) {
-      e = ENOENT;
-      ::close(fd);
-    } else if (!Blocking(fd)) {
-      e = errno;
-      ::close(fd);
-    } else {
+    } else if ((e = CheckOpened(fd, st)) == 0) {
       result = std::make_unique<InputFile>(fd, IdOf(st));
     }
   }
@@ -133,15 +142,8 @@ std::unique_ptr<OutputFile> FileSystem::CreateOutput(const std::string& name, co
     struct stat st {};
     if (fd < 0) {
       e = errno == ENXIO ? ENOENT : errno;
-    } else if (::fstat(fd, &st) != 0) {
-      e = errno;
-      ::close(fd);
-    } else if (!ReadableKind(st)) {
-      e = ENOENT;
-      ::close(fd);
-    } else if (!Blocking(fd)) {
-      e = errno;
-      ::close(fd);
+    } else if ((e = CheckOpened(fd, st)) != 0) {
+      // closed, and e says why
     } else if (not_this && IdOf(st) == not_this->id()) {
       e = EBUSY;
       ::close(fd);
