@@ -26,12 +26,7 @@ class Rundeck {
   int Run() {
     for (std::string_view row : kShortBannerRows) Line(row);
     for (std::string_view row : kRundeckNoteRows) Line(row);
-    Write(kCrLf);
-    Write(kProgramPrompt);
-    Ask(program_);
-    Write(kCrLf);
-    Write(kArgumentPrompt);
-    Ask(arguments_);
+    AskProgramAndArguments();
     Start(program_, arguments_);
     for (;;) {
       Write(kCrLf);
@@ -43,19 +38,12 @@ class Rundeck {
       switch (key) {
         case 'a': break;
         case 's':
-          Write(kCrLf);
-          Write(kArgumentPrompt);
-          Ask(arguments_);
+          AskArguments();
           Write(kCrLf);
           Write(kCrLf);
           break;
         case 'd':
-          Write(kCrLf);
-          Write(kProgramPrompt);
-          Ask(program_);
-          Write(kCrLf);
-          Write(kArgumentPrompt);
-          Ask(arguments_);
+          AskProgramAndArguments();
           Write(kCrLf);
           Write(kCrLf);
           break;
@@ -71,6 +59,20 @@ class Rundeck {
   }
 
  private:
+  // "Enter the program name -->" on a line of its own, then the argument list.
+  void AskProgramAndArguments() {
+    Write(kCrLf);
+    Write(kProgramPrompt);
+    Ask(program_);
+    AskArguments();
+  }
+  // "Enter the argument list -->" on a line of its own.
+  void AskArguments() {
+    Write(kCrLf);
+    Write(kArgumentPrompt);
+    Ask(arguments_);
+  }
+
   // The terminal echoes the Enter that ends a typed line or menu key as a
   // whole line end, where the PC echoed only a carriage return; the line end
   // the program writes next is then only a carriage return, so no empty
