@@ -6,6 +6,14 @@ namespace kestryn {
 
 // What the converters say of themselves on their command lines.
 
+// The language option's lines, the same in both converters' help.
+#define KESTRYN_LANGUAGE_OPTION_HELP                                             \
+  "  -l, --language LANGUAGE  the same conversion without the dialogue; INPUT\n" \
+  "                           and OUTPUT missing or - are standard input and\n"  \
+  "                           standard output\n"                                 \
+  "LANGUAGE: m or modula-2, p or pascal, l or lisp, c, b or quickbasic,\n"       \
+  "          g or gw-basic, d or batch\n"
+
 inline constexpr ProgramInfo kScrivo2Info{
     "scrivo2", "2.4",
     "scrivo2 - turns a text file into the source of a program that prints it\n"
@@ -15,12 +23,7 @@ inline constexpr ProgramInfo kScrivo2Info{
     "       scrivo2 --help | --version\n"
     "\n"
     "Without arguments: a box of languages, one key for the language, then the\n"
-    "text file's name at \"in> \" and the source file's name at \"out> \".\n"
-    "  -l, --language LANGUAGE  the same conversion without the dialogue; INPUT\n"
-    "                           and OUTPUT missing or - are standard input and\n"
-    "                           standard output\n"
-    "LANGUAGE: m or modula-2, p or pascal, l or lisp, c, b or quickbasic,\n"
-    "          g or gw-basic, d or batch\n"
+    "text file's name at \"in> \" and the source file's name at \"out> \".\n" KESTRYN_LANGUAGE_OPTION_HELP
     "\n"
     "Keys: the language's letter; at a file prompt a name, Enter, Backspace,\n"
     "Delete (the whole name), Esc (at \"in> \": the text is typed, Ctrl-Z ends it;\n"
@@ -42,12 +45,7 @@ inline constexpr ProgramInfo kScrivo3Info{
     "       scrivo3 --help | --version\n"
     "\n"
     "Without arguments: a pull-down menu of languages, then the text file's name\n"
-    "at \"in> \" and the source file's name at \"out> \".\n"
-    "  -l, --language LANGUAGE  the same conversion without the dialogue; INPUT\n"
-    "                           and OUTPUT missing or - are standard input and\n"
-    "                           standard output\n"
-    "LANGUAGE: m or modula-2, p or pascal, l or lisp, c, b or quickbasic,\n"
-    "          g or gw-basic, d or batch\n"
+    "at \"in> \" and the source file's name at \"out> \".\n" KESTRYN_LANGUAGE_OPTION_HELP
     "\n"
     "Keys in the menu: Up, Down, Home, End, Space (the next item), a letter (the\n"
     "item it begins), Enter (the item shown), Esc (no language). At a file\n"
@@ -60,6 +58,7 @@ inline constexpr ProgramInfo kScrivo3Info{
     "or written, the GW-BASIC line numbers ran out or the terminal is too small,\n"
     "2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
     true};
+#undef KESTRYN_LANGUAGE_OPTION_HELP
 
 inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
                                           "tobasic - turns a text file into a BASIC program that prints it\n"
