@@ -20,12 +20,14 @@ run() {
   wait_for 'sh>' || return 1
   tm send-keys -t t "clear; '$1'; echo rc=\$?" Enter
 }
+shell_answered() { pane | grep -q '^shell-got-\['; }
 shown_twice() { [ "$(pane | grep -c -- "$1")" -ge 2 ]; }
 # After the program: what the shell reads next is only what is typed now.
 shell_clean() {  # what
   tm send-keys -t t 'echo shell-got-[$(cat)]' Enter
   tm send-keys -t t 'typed' Enter C-d
-  wait_for 'shell-got-[' || return
+  # The typed command line holds the text too: wait for its output line.
+  wait_until shell_answered || { echo "FAIL: $1: the shell did not answer"; pane; fail=1; return; }
   pane | grep -qxF 'shell-got-[typed]' || { echo "FAIL: $1: bytes left for the shell"; pane; fail=1; }
   pane | grep -q 'command not found' && { echo "FAIL: $1: the shell ran a leftover"; fail=1; }
 }
