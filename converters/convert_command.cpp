@@ -26,7 +26,7 @@ constexpr std::array<LanguageName, 7> kLanguageNames{{
     {"d", "batch", Language::kBatch},
 }};
 
-constexpr std::array<OptionSpec, 1> kOptions{{{"language", 'l', true}}};
+constexpr std::array<OptionDef, 1> kOptions{{{"language", 'l', true}}};
 
 bool IsStandard(const std::string& name) { return name == "-"; }
 

@@ -54,7 +54,7 @@ void OnePass(InOut& io) {
 enum class Action { kWord, kZeroDate, kInfo };
 
 struct ActionOption {
-  OptionSpec option;
+  OptionDef option;
   Action action;
   std::uint16_t word;
 };
@@ -83,9 +83,9 @@ class TextLines final : public CharWriter {
 
 int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                        StandardStreams& streams) {
-  std::vector<OptionSpec> specs;
-  for (const ActionOption& a : kActions) specs.push_back(a.option);
-  const ParsedArguments parsed = ParseArguments(args, specs);
+  std::vector<OptionDef> defs;
+  for (const ActionOption& a : kActions) defs.push_back(a.option);
+  const ParsedArguments parsed = ParseArguments(args, defs);
   auto usage = [&](const std::string& text) {
     streams.Error(UsageError(info, text));
     return kExitUsage;
@@ -93,7 +93,7 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
   if (!parsed.error.empty()) return usage(parsed.error);
   if (parsed.options.size() != 1) return usage("one ACTION is needed");
   if (parsed.operands.empty()) return usage("a FILE is needed");
-  const ActionOption& action = kActions[parsed.options.front().spec];
+  const ActionOption& action = kActions[parsed.options.front().index];
 
   int err = 0;
   std::unique_ptr<OutputFile> out;

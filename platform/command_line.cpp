@@ -119,7 +119,7 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) {
   return args;
 }
 
-ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionDef> defs) {
   ParsedArguments parsed;
   std::vector<std::string> storage;
   storage.reserve(args.size() + 1);
@@ -131,19 +131,19 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
 
   std::string short_options = ":";  // a missing value reported as ':'
   std::vector<std::string> long_names;
-  long_names.reserve(specs.size());
+  long_names.reserve(defs.size());
   std::vector<option> long_options;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].letter) {
-      short_options.push_back(specs[i].letter);
-      if (specs[i].takes_value) short_options.push_back(':');
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (defs[i].letter) {
+      short_options.push_back(defs[i].letter);
+      if (defs[i].takes_value) short_options.push_back(':');
     }
-    long_names.emplace_back(specs[i].long_name);
+    long_names.emplace_back(defs[i].long_name);
   }
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].long_name.empty()) continue;
-    long_options.push_back(option{long_names[i].c_str(), specs[i].takes_value ? required_argument : no_argument,
-                                  nullptr, static_cast<int>(256 + i)});
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (defs[i].long_name.empty()) continue;
+    long_options.push_back(option{long_names[i].c_str(), defs[i].takes_value ? required_argument : no_argument, nullptr,
+                                  static_cast<int>(256 + i)});
   }
   long_options.push_back(option{nullptr, 0, nullptr, 0});
 
@@ -152,8 +152,8 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
   opterr = 0;
   const int argc = static_cast<int>(storage.size());
   for (;;) {
-    int index = -1;
-    int c = ::getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), &index);
+    int long_index = -1;
+    int c = ::getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), &long_index);
     if (c == -1) break;
     const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
     if (c == '?' || c == ':') {
@@ -161,7 +161,7 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
       if (optopt != 0 && optopt < 256)
         name = std::string("-") + static_cast<char>(optopt);
       else if (optopt >= 256)
-        name = std::string("--").append(specs[static_cast<std::size_t>(optopt - 256)].long_name);
+        name = std::string("--").append(defs[static_cast<std::size_t>(optopt - 256)].long_name);
       else
         name = given.substr(0, given.find('='));
       parsed.error = c == '?'
@@ -169,13 +169,13 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
                          : "option '" + name + "' needs a value";
       return parsed;
     }
-    std::size_t spec = 0;
+    std::size_t which = 0;
     if (c >= 256) {
-      spec = static_cast<std::size_t>(c - 256);
+      which = static_cast<std::size_t>(c - 256);
     } else {
-      while (spec < specs.size() && specs[spec].letter != c) ++spec;
+      while (which < defs.size() && defs[which].letter != c) ++which;
     }
-    parsed.options.push_back({spec, optarg ? std::string(optarg) : std::string()});
+    parsed.options.push_back({which, optarg ? std::string(optarg) : std::string()});
   }
   // getopt_long has moved the operands behind the options.
   for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);

@@ -58,7 +58,7 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv);
 
 // An option a program knows: its long name, its letter (0 for none), and
 // whether it takes a value.
-struct OptionSpec {
+struct OptionDef {
   std::string_view long_name;
   char letter;
   bool takes_value;
@@ -66,7 +66,7 @@ struct OptionSpec {
 
 struct ParsedArguments {
   struct Option {
-    std::size_t spec;  // index into the specs
+    std::size_t index;  // which of the definitions
     std::string value;
   };
   std::vector<Option> options;  // in the order given
@@ -76,7 +76,7 @@ struct ParsedArguments {
 
 // The arguments read by getopt_long's rules ("-" is an operand, "--" ends
 // the options).
-ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs);
+ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionDef> defs);
 
 // Standard input, output and error for the command-line modes; tests give
 // files and a string of their own.

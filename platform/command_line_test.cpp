@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ParseArguments, ReadsOptionsAndOperandsAsGetoptLongDoes) {
-  const OptionSpec specs[] = {{"language", 'l', true}, {"info", 0, false}};
+  const OptionDef defs[] = {{"language", 'l', true}, {"info", 0, false}};
   struct Case {
     std::vector<std::string> args;
     std::vector<std::pair<std::size_t, std::string>> options;
@@ -98,12 +98,12 @@ TEST(ParseArguments, ReadsOptionsAndOperandsAsGetoptLongDoes) {
   for (int round = 0; round < 2; ++round) {  // getopt's state is started afresh each time
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::PrintToString(c.args));
-      ParsedArguments p = ParseArguments(c.args, specs);
+      ParsedArguments p = ParseArguments(c.args, defs);
       EXPECT_EQ(p.error, c.error);
       if (!c.error.empty()) continue;
       ASSERT_EQ(p.options.size(), c.options.size());
       for (std::size_t i = 0; i < c.options.size(); ++i) {
-        EXPECT_EQ(p.options[i].spec, c.options[i].first);
+        EXPECT_EQ(p.options[i].index, c.options[i].first);
         EXPECT_EQ(p.options[i].value, c.options[i].second);
       }
       EXPECT_EQ(p.operands, c.operands);
