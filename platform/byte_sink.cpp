@@ -45,7 +45,7 @@ void FdSink::Flush() {
 void StreamConsole::PutChar(unsigned char c) {
   if (c == kLineEnd) {
     sink_.Write(kCrLf);
-  } else if (control_glyphs_ && (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13) {
+  } else if (control_glyphs_ && ShownAsGlyph(c)) {
     std::string glyph;
     AppendGlyph(c, utf8_, glyph);
     sink_.Write(glyph);

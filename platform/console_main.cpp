@@ -44,9 +44,10 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, kExitInterrupted);
   TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
   FdByteSource input(STDIN_FILENO);
-  Keyboard keys(input, guard.active(), LocaleIsUtf8());
+  const bool utf8 = LocaleIsUtf8();
+  Keyboard keys(input, guard.active(), utf8);
   FdSink output(STDOUT_FILENO);
-  StreamConsole console(output, terminal.output_is_terminal(), LocaleIsUtf8());
+  StreamConsole console(output, terminal.output_is_terminal(), utf8);
   keys.SetBeforeWait([&output] { output.Flush(); });
   input.SetWakeUp(terminal.wake_fd(), [&] {
     ServiceTerminalEvents(

@@ -40,8 +40,7 @@ void AppendSafe(std::string_view text, bool utf8, bool keep_layout, std::string&
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      const bool layout = c == 7 || c == 8 || c == 9 || c == 10 || c == 13;
-      if (IsControl(c) && !(keep_layout && layout))
+      if (keep_layout ? ShownAsGlyph(c) : IsControl(c))
         AppendGlyph(c, utf8, out);
       else
         out.push_back(static_cast<char>(c));

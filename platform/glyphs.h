@@ -12,6 +12,13 @@ namespace kestryn {
 // UTF-8, or, when the locale's character set is not UTF-8, as plain ASCII
 // (frames as + - | and =, letters without their accents, '?' for the rest).
 
+// A control character that a terminal would act on and that is therefore
+// shown as its glyph: 0-31 and 127, but for bell, backspace, tab, line feed
+// and carriage return, which keep their effect as on the PC's console.
+inline bool ShownAsGlyph(unsigned char c) {
+  return (c < 32 || c == 127) && c != 7 && c != 8 && c != 9 && c != 10 && c != 13;
+}
+
 // The close ASCII character for a code page 437 byte; printable ASCII is
 // itself, NUL and 255 are blanks.
 char Cp437ToAscii(std::uint8_t ch);

@@ -114,11 +114,12 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
   terminal.SetRestoreSequence("\x1b[m\x1b[?25h");
   FdByteSource input(STDIN_FILENO);
-  Keyboard keys(input, guard.active(), LocaleIsUtf8());
+  const bool utf8 = LocaleIsUtf8();
+  Keyboard keys(input, guard.active(), utf8);
   FdSink output(STDOUT_FILENO);
   ScreenModel model;
   VideoServices video(model);
-  TerminalRenderer renderer(output, LocaleIsUtf8());
+  TerminalRenderer renderer(output, utf8);
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
   input.SetWakeUp(terminal.wake_fd(), [&] {
