@@ -233,7 +233,7 @@ TEST_F(LostTime, AStateBaseBelowZeroWithholdsNoStateOrCountyTax) {
     EXPECT_EQ(figures_.state, 0.0f);
     EXPECT_EQ(figures_.county_tax, 0.0f);
   }
-  // The issue's own figures: 15.75 gross, nothing withheld at all.
+  // 5.25 an hour for 3 hours, single, 9 allowances: 15.75 gross, nothing withheld at all.
   figures_ = PayrollFigures{};
   EXPECT_EQ(Report("5.25\r3\rs9yy"),
             "gross=                           15.75" +

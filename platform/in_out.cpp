@@ -1,11 +1,10 @@
 #include "platform/in_out.h"
 
-#include "platform/key_decoder.h"
-
 #include <cctype>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/marks.h"
 
 namespace kestryn {

@@ -55,7 +55,7 @@ class Keyboard {
   // Keys are whole UTF-8 characters (a terminal in a UTF-8 locale).
   bool utf8() const { return utf8_; }
 
-  // A key through the DOS console convention (Part of InOut).
+  // A key through the DOS console convention, as InOut reads it.
   ConsoleKey ReadConsoleKey();
   // A key as the BIOS keyboard service gives it: always decoded, in both
   // modes, so a script can send an arrow as its escape sequence. Enter is 13.
