@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <signal.h>
 #include <cerrno>
 #include <new>
 
+#include "platform/signals.h"
 #include "platform/suite_version.h"
 #include "platform/write_all.h"
 
@@ -28,8 +28,6 @@ bool OpenIfClosed(int fd, int flags) {
 }
 
 constexpr int kExitFailureCode = 1;
-
-extern "C" void OnFileSizeLimit(int) {}
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
@@ -75,13 +73,8 @@ std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInf
   OpenIfClosed(STDIN_FILENO, O_RDONLY);
   if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) MarkStandardOutputClosed();
   OpenIfClosed(STDERR_FILENO, O_WRONLY);
-  // Writing past a file-size limit then fails with EFBIG, which is
-  // reported. A handler rather than SIG_IGN: child programs get the default
-  // action back when they start.
-  struct sigaction on_file_size {};
-  on_file_size.sa_handler = OnFileSizeLimit;
-  sigemptyset(&on_file_size.sa_mask);
-  ::sigaction(SIGXFSZ, &on_file_size, nullptr);
+  // Writing past a file-size limit then fails with EFBIG, which is reported.
+  signals::CatchFileSizeLimit();
   const std::vector<std::string> args = ArgumentsOf(argc, argv);
   std::optional<int> code;
   {

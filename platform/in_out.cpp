@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/marks.h"
+#include "platform/utf8.h"
 
 namespace kestryn {
 namespace {
@@ -67,7 +68,7 @@ void InOut::WriteChar(unsigned char c) {
   const ConsoleKey key = last_key_;
   if (key.text != 0 && key.code == c && !out_) {
     std::string typed;
-    AppendUtf8(key.text, typed);
+    utf8::Append(key.text, typed);
     EchoString(typed);
     last_key_ = ConsoleKey{};
     return;
@@ -114,7 +115,7 @@ int InOut::ReadTypedChar() {
   const int key = ReadKey();
   if (last_key_.text == 0) return key;
   typed_.clear();
-  AppendUtf8(last_key_.text, typed_);
+  utf8::Append(last_key_.text, typed_);
   typed_pos_ = 1;
   return static_cast<unsigned char>(typed_[0]);
 }
@@ -159,7 +160,7 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k)
       if (CharCount(text) < n) {
         std::string typed;
         if (k.text != 0)
-          AppendUtf8(k.text, typed);
+          utf8::Append(k.text, typed);
         else
           typed.push_back(static_cast<char>(k.code));
         text += typed;

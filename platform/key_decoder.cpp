@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace kestryn {
 namespace {
@@ -60,26 +61,6 @@ std::uint8_t LetterScan(std::uint8_t f) {
   return 0;
 }
 
-// The range the byte at position i (1 to 3) of a UTF-8 character may take,
-// by its first byte: only the shortest form of a character, no surrogates,
-// nothing past U+10FFFF.
-bool Utf8FollowerFits(std::uint8_t lead, std::size_t i, std::uint8_t b) {
-  if (i == 1) {
-    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
-    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
-    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
-    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
-  }
-  return b >= 0x80 && b <= 0xBF;
-}
-
-std::size_t Utf8Followers(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;  // not the first byte of a character
-}
-
 }  // namespace
 
 void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -101,24 +82,6 @@ void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
 std::uint8_t Cp437KeyFor(char32_t u) {
   const auto c = UnicodeToCp437(u);
   return c && *c >= 128 ? *c : kNoCp437Key;
-}
-
-void AppendUtf8(char32_t u, std::string& out) {
-  if (u < 0x80) {
-    out.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else if (u < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
 }
 
 void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -144,7 +107,7 @@ void KeyDecoder::Utf8Broken(std::vector<KeyEvent>& out) {
 
 bool KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
   const auto lead = static_cast<std::uint8_t>(utf8_bytes_[0]);
-  if (!Utf8FollowerFits(lead, utf8_have_, b)) {
+  if (!utf8::FollowerFits(lead, utf8_have_, b)) {
     Utf8Broken(out);
     return false;
   }
@@ -164,12 +127,12 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
       if (b == 27) {
         state_ = State::kEsc;
         after_cr_ = false;
-      } else if (utf8_ && Utf8Followers(b) > 0) {
+      } else if (utf8_ && utf8::Followers(b) > 0) {
         state_ = State::kUtf8;
         after_cr_ = false;
         utf8_bytes_[0] = static_cast<char>(b);
         utf8_have_ = 1;
-        utf8_need_ = Utf8Followers(b);
+        utf8_need_ = utf8::Followers(b);
       } else {
         Plain(b, out);
       }

@@ -25,8 +25,6 @@ inline constexpr std::uint8_t kNoCp437Key = '#';
 // The key code of a character beyond ASCII: its code page 437 byte (128 to
 // 255; never a control code), or kNoCp437Key.
 std::uint8_t Cp437KeyFor(char32_t u);
-// The UTF-8 bytes of a character, appended to out.
-void AppendUtf8(char32_t u, std::string& out);
 
 // PC scan codes of the keys without a character.
 namespace scan {

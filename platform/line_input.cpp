@@ -1,6 +1,5 @@
 #include "platform/line_input.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +8,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 
 namespace kestryn {
 namespace {
@@ -138,10 +138,6 @@ void LineInput::DiscardTypeAhead() {
   terminal_->DiscardInput();
 }
 
-void EndAsInterrupted() {
-  ::signal(SIGINT, SIG_DFL);
-  ::raise(SIGINT);
-  ::_exit(128 + SIGINT);
-}
+void EndAsInterrupted() { signals::EndByInterrupt(); }
 
 }  // namespace kestryn

@@ -1,48 +1,23 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
+#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace kestryn {
 namespace {
 
-// Every signal whose default action ends the process, where this system
-// has it. The real-time signals are added when the handlers go in.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#if defined(SIGPOLL)
-    SIGPOLL,
-#elif defined(SIGIO)
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
-constexpr int kMaxSignal = 65;
-
-// State the signal handlers read: plain data, set before the handlers go in.
+// State the ending cleanup reads: plain data, set before the handlers go in.
 struct TerminalState {
   int in_fd = STDIN_FILENO;
   int out_fd = STDOUT_FILENO;
@@ -52,18 +27,11 @@ struct TerminalState {
   volatile sig_atomic_t modified = 0;  // the terminal is in a mode of ours now
   char restore_seq[64] = {};
   volatile sig_atomic_t restore_len = 0;
-  volatile sig_atomic_t sigint_code = 6;
-  volatile sig_atomic_t stop = 0;
-  volatile sig_atomic_t cont = 0;
-  volatile sig_atomic_t winch = 0;
-  int wake[2] = {-1, -1};
-  bool installed = false;
-  struct sigaction old[kMaxSignal] {};
-  bool replaced[kMaxSignal]{};
 };
 TerminalState g_state;
 
-// Async-signal-safe: write and tcsetattr only.
+// The terminal's part of the ending cleanup. Async-signal-safe: write and
+// tcsetattr only.
 void RestoreTerminal() {
   if (g_state.restore_len > 0)
     WriteAll(g_state.out_fd, std::string_view(g_state.restore_seq, static_cast<std::size_t>(g_state.restore_len)));
@@ -77,82 +45,6 @@ void ApplyProgramMode() {
   if (!g_state.saved) return;
   g_state.modified = 1;
   ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.program);
-}
-
-void Wake() {
-  if (g_state.wake[1] < 0) return;
-  const char b = 1;
-  [[maybe_unused]] ssize_t n = ::write(g_state.wake[1], &b, 1);  // a full pipe is awake already
-}
-
-void OnEnding(int sig) {
-  RestoreTerminal();
-  ::signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(sig);  // ends the process here; a fault ends it on return
-}
-
-void OnInterrupt(int sig) {
-  if (g_state.sigint_code < 0) {
-    OnEnding(sig);
-    return;
-  }
-  RestoreTerminal();
-  ::_exit(g_state.sigint_code);
-}
-
-void OnNoted(int sig) {
-  const int saved_errno = errno;
-  if (sig == SIGTSTP) g_state.stop = 1;
-  if (sig == SIGCONT) g_state.cont = 1;
-  if (sig == SIGWINCH) g_state.winch = 1;
-  Wake();
-  errno = saved_errno;
-}
-
-void Install(int sig, void (*handler)(int)) {
-  if (sig <= 0 || sig >= kMaxSignal) return;
-  struct sigaction old {};
-  if (::sigaction(sig, nullptr, &old) != 0) return;
-  // A signal that is ignored stays ignored. One the program handles itself
-  // (SIGXFSZ, which turns a size limit into a failed write) stays with the
-  // program, except a crash: the terminal comes back first whoever would
-  // report it (a sanitizer's handler, say).
-  const bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
-  const bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
-  const bool handled = (old.sa_flags & SA_SIGINFO) || (old.sa_handler != SIG_DFL && !ignored);
-  if (ignored || (handled && !crash)) return;
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = handler;
-  if (handler == OnNoted) sa.sa_flags = SA_RESTART;
-  if (::sigaction(sig, &sa, nullptr) != 0) return;
-  g_state.old[sig] = old;
-  g_state.replaced[sig] = true;
-}
-
-void InstallHandlers() {
-  if (g_state.installed) return;
-  g_state.installed = true;
-  Install(SIGINT, OnInterrupt);
-  for (int sig : kEndingSignals) Install(sig, OnEnding);
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnEnding);
-#endif
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) Install(sig, OnNoted);
-}
-
-void RemoveHandlers() {
-  if (!g_state.installed) return;
-  for (int sig = 1; sig < kMaxSignal; ++sig) {
-    if (!g_state.replaced[sig]) continue;
-    ::sigaction(sig, &g_state.old[sig], nullptr);
-    g_state.replaced[sig] = false;
-  }
-  g_state.installed = false;
 }
 
 termios ModeSettings(TerminalControl::Mode mode) {
@@ -189,24 +81,26 @@ termios ModeSettings(TerminalControl::Mode mode) {
 PosixTerminal::PosixTerminal(int in_fd, int out_fd, int sigint_exit_code) {
   g_state.in_fd = in_fd;
   g_state.out_fd = out_fd;
-  g_state.sigint_code = sigint_exit_code;
   g_state.restore_len = 0;
-  g_state.stop = 0;
-  g_state.cont = 0;
-  g_state.winch = 0;
-  if (g_state.wake[0] < 0 && ::pipe2(g_state.wake, O_NONBLOCK | O_CLOEXEC) != 0) g_state.wake[0] = g_state.wake[1] = -1;
   if (::isatty(in_fd) == 1 && ::tcgetattr(in_fd, &g_state.original) == 0) {
     g_state.saved = 1;
     present_ = true;
   }
-  InstallHandlers();
+  // The state the cleanup reads is in place before the handlers that run it.
+  signals::SetInterruptExitCode(sigint_exit_code);
+  signals::SetTerminalRestore(RestoreTerminal);
+  signals::HoldEndingHandlers();
+  signals::HoldNotedHandlers();
 }
 
 PosixTerminal::~PosixTerminal() {
   RestoreTerminal();
   g_state.restore_len = 0;
   g_state.saved = 0;
-  RemoveHandlers();
+  signals::ReleaseNotedHandlers();
+  signals::ReleaseEndingHandlers();
+  signals::SetTerminalRestore(nullptr);
+  signals::SetInterruptExitCode(-1);
 }
 
 void PosixTerminal::SetMode(Mode mode) {
@@ -239,36 +133,20 @@ void PosixTerminal::SetRestoreSequence(std::string_view bytes) {
   g_state.restore_len = static_cast<sig_atomic_t>(n);
 }
 
-int PosixTerminal::wake_fd() const { return g_state.wake[0]; }
+int PosixTerminal::wake_fd() const { return signals::WakeFd(); }
 
 TerminalEvents PosixTerminal::TakeEvents() {
-  char buf[64];
-  if (g_state.wake[0] >= 0)
-    while (::read(g_state.wake[0], buf, sizeof buf) > 0) {
-    }
+  const signals::Noted n = signals::TakeNoted();
   TerminalEvents e;
-  e.stop = g_state.stop != 0;
-  e.continued = g_state.cont != 0;
-  e.resized = g_state.winch != 0;
-  g_state.stop = 0;
-  g_state.cont = 0;
-  g_state.winch = 0;
+  e.stop = n.stop;
+  e.continued = n.continued;
+  e.resized = n.resized;
   return e;
 }
 
 void PosixTerminal::StopHere() {
   RestoreTerminal();
-  struct sigaction dfl {
-  }, old{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGTSTP, &dfl, &old);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGTSTP);  // returns once the process is continued
-  ::sigaction(SIGTSTP, &old, nullptr);
+  signals::StopProcess();
   SetMode(mode_);
 }
 
