@@ -61,7 +61,8 @@ int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info
   };
 
   int err = 0;
-  std::unique_ptr<InputFile> in = IsStandard(in_name) ? streams.Input(&err) : files.OpenInput(in_name, &err);
+  std::unique_ptr<InputFile> in =
+      IsStandard(in_name) ? streams.Input(&err) : files.OpenInput(in_name, &err, InputKinds::kAlsoStreams);
   const std::string in_shown = IsStandard(in_name) ? std::string(kStandardInputName) : in_name;
   if (!in) return fail(in_shown, ErrorText(err));
   std::unique_ptr<OutputFile> out =
@@ -78,9 +79,9 @@ int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info
   InOut io(keys, screen, files);
   io.UseInputFile(std::move(in), in_shown);
   io.UseOutputFile(std::move(out));
-  const ConvertOutcome outcome = ConvertOpenFiles(io, TemplateFor(*language));
-  if (outcome == ConvertOutcome::kDone) return kExitNormal;
-  const ConvertFailure failure = DescribeFailure(io, outcome);
+  const ConvertResult result = ConvertOpenFiles(io, TemplateFor(*language));
+  if (result.outcome == ConvertOutcome::kDone) return kExitNormal;
+  const ConvertFailure failure = DescribeFailure(io, result);
   return fail(failure.name.empty() ? out_shown : failure.name, failure.reason);
 }
 

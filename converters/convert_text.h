@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "converters/source_syntax.h"
 #include "converters/source_templates.h"
 #include "platform/in_out.h"
 #include "platform/program_exit.h"
@@ -10,31 +12,46 @@ namespace kestryn {
 
 enum class ConvertOutcome {
   kDone,
+  kInexact,      // done, but some lines are not printed exactly as they stand
   kReadFailed,   // the input file could not be read to its end
   kWriteFailed,  // the output file could not be written in full
   kNumberLimit,  // GW-BASIC numbering would pass its largest line number
 };
 
+struct ConvertResult {
+  ConvertOutcome outcome = ConvertOutcome::kDone;
+  // The lines the generated program does not print exactly (a character its
+  // language cannot hold, a line too long for a DOS command line), and the
+  // first of them.
+  std::uint64_t inexact_lines = 0;
+  std::uint64_t first_inexact = 0;  // counted from 1
+  TextProblem first_problem;
+};
+
 // One whole conversion with a template: the language's box, the two file
 // prompts, then the generated source into the output file. When the input
-// cannot be read to its end, the output cannot be written in full, or GW-BASIC
-// numbering runs out, one line says so after the files are closed.
-ConvertOutcome ConvertText(InOut& io, const SourceTemplate& tpl);
+// cannot be read to its end, the output cannot be written in full, GW-BASIC
+// numbering runs out, or a line is not printed exactly, one line says so
+// after the files are closed.
+ConvertResult ConvertText(InOut& io, const SourceTemplate& tpl);
 
 // The conversion alone, from the input file open in io (else the keyboard)
 // to its output file (else the screen): header, lines, trailer; both files
-// closed. Nothing is said of a failure.
-ConvertOutcome ConvertOpenFiles(InOut& io, const SourceTemplate& tpl);
+// closed. The output file takes its name only when the conversion read and
+// wrote everything; otherwise a file of that name keeps what it held.
+// Nothing is said of a failure.
+ConvertResult ConvertOpenFiles(InOut& io, const SourceTemplate& tpl);
 
 // What went wrong in a conversion that did not end kDone: the file's name
-// (empty for the numbering limit) and the reason.
+// (empty for the numbering limit and for lines not printed exactly) and the
+// reason.
 struct ConvertFailure {
   std::string name;
   std::string reason;
 };
-ConvertFailure DescribeFailure(const InOut& io, ConvertOutcome outcome);
+ConvertFailure DescribeFailure(const InOut& io, const ConvertResult& result);
 
 // The exit code a program ends with after a conversion.
-int ExitCodeFor(ConvertOutcome outcome);
+int ExitCodeFor(const ConvertResult& result);
 
 }  // namespace kestryn

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITELN('Hello');\r\n\r\n"
                      "WRITELN('World');\r\n\r\nEND.\r\n"},
         LanguageCase{Language::kC, "C", "[C]->",
-                     "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello\\n\");\r\n"
+                     "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"Hello\\n\");\r\n"
                      "printf(\"World\\n\");\r\n\r\n}\r\n"},
         LanguageCase{Language::kLisp, "Lisp", "[LSP]->", "(PRINT \"Hello\")\r\n(PRINT \"World\")\r\n"},
         LanguageCase{Language::kQuickBasic, "QuickBasic", "[BAS]->", "PRINT\"Hello\"\r\nPRINT\"World\"\r\n"},
@@ -122,24 +122,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "PRINT\"a\"\r\n"},
         EdgeCase{"LastLineOf179WithoutLineEnd", Language::kQuickBasic, Line('x', 179),
                  "PRINT\"" + Line('x', 179) + "\"\r\n"},
+        // A longer line goes on one printed line: PRINT ...; then the rest.
         EdgeCase{"LastLineOf180WithoutLineEnd", Language::kQuickBasic, Line('x', 179) + "y",
-                 "PRINT\"" + Line('x', 179) + "\"\r\nPRINT\"y\"\r\n"},
-        EdgeCase{"NulCutsItsLine", Language::kQuickBasic, std::string("ab\0cd\r\nef\r\n", 11),
-                 "PRINT\"ab\"\r\nPRINT\"ef\"\r\n"},
+                 "PRINT\"" + Line('x', 179) + "\";\r\nPRINT\"y\"\r\n"},
+        EdgeCase{"NulGoesThroughChr", Language::kQuickBasic, std::string("ab\0cd\r\nef\r\n", 11),
+                 "PRINT\"ab\"CHR$(0)\"cd\"\r\nPRINT\"ef\"\r\n"},
         EdgeCase{"LfEndsALine", Language::kQuickBasic, "a\nb\nc\r\n", "PRINT\"a\"\r\nPRINT\"b\"\r\nPRINT\"c\"\r\n"},
         EdgeCase{"LfCrIsTwoLineEnds", Language::kQuickBasic, "a\n\rb\n", "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
         EdgeCase{"CrLfLfIsTwoLineEnds", Language::kQuickBasic, "a\r\n\nb\r\n",
                  "PRINT\"a\"\r\nPRINT\"\"\r\nPRINT\"b\"\r\n"},
-        EdgeCase{"TextIsCopiedUnescaped", Language::kC, "say \"hi\" 100% \\o/\t \r\n",
-                 "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"say \"hi\" 100% \\o/\t \\n\");\r\n\r\n}\r\n"},
         EdgeCase{"Line179IsWhole", Language::kQuickBasic, Line('x', 179) + "\r\n",
                  "PRINT\"" + Line('x', 179) + "\"\r\n"},
-        EdgeCase{"Line180IsSplit", Language::kQuickBasic, Line('x', 179) + "y\r\n",
-                 "PRINT\"" + Line('x', 179) + "\"\r\nPRINT\"y\"\r\n"},
-        EdgeCase{"Line500IsSplitWithNothingLost", Language::kLisp,
+        EdgeCase{"Line180GoesOnOnePrintedLine", Language::kQuickBasic, Line('x', 179) + "y\r\n",
+                 "PRINT\"" + Line('x', 179) + "\";\r\nPRINT\"y\"\r\n"},
+        EdgeCase{"ALispLineIsOneStringOfAnyLength", Language::kLisp,
                  Line('a', 179) + Line('b', 179) + Line('c', 142) + "\r\n",
-                 "(PRINT \"" + Line('a', 179) + "\")\r\n(PRINT \"" + Line('b', 179) + "\")\r\n(PRINT \"" +
-                     Line('c', 142) + "\")\r\n"}),
+                 "(PRINT \"" + Line('a', 179) + Line('b', 179) + Line('c', 142) + "\")\r\n"},
+        EdgeCase{"ACPrintfGoesOnWithoutItsLineEnd", Language::kC, Line('a', 179) + "bc\r\n",
+                 "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"" + Line('a', 179) +
+                     "\");\r\nprintf(\"bc\\n\");\r\n\r\n}\r\n"},
+        EdgeCase{"APascalWriteGoesBeforeItsWriteln", Language::kPascal, Line('a', 180) + "\r\n",
+                 "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITE('" + Line('a', 179) +
+                     "');\r\nWRITELN('a');\r\n\r\nEND.\r\n"},
+        EdgeCase{"AModula2LineIsWrittenInPiecesBeforeItsWriteLn", Language::kModula2, Line('a', 180) + "\r\n",
+                 "MODULE Work;\r\nFROM InOut IMPORT WriteString, WriteLn;\r\nBEGIN\r\nWriteString(\"" + Line('a', 179) +
+                     "\");\r\nWriteString(\"a\");\r\nWriteLn;\r\nWriteLn;\r\nEND Work.\r\n"},
+        // Pieces are cut before a UTF-8 character, never inside one.
+        EdgeCase{"APieceEndsBeforeAUtf8Character", Language::kQuickBasic, Line('x', 178) + "\xc3\xa9z\r\n",
+                 "PRINT\"" + Line('x', 178) + "\";\r\nPRINT\"\xc3\xa9z\"\r\n"},
+        EdgeCase{"GwBasicNumbersEveryPiece", Language::kGwBasic, Line('x', 180) + "\r\nz\r\n",
+                 "   10  PRINT\"" + Line('x', 179) + "\";\r\n   20  PRINT\"x\"\r\n   30  PRINT\"z\"\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Each text file converts, in every language, byte for byte as the file
@@ -159,7 +171,7 @@ TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
 
 TEST_F(ConvertTextFiles, LinesOfALinuxFileAllReachTheSource) {
   EXPECT_EQ(Convert(Language::kC, "Hello world\nSecond line\n"),
-            "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
+            "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
             "printf(\"Second line\\n\");\r\n\r\n}\r\n");
   EXPECT_EQ(Convert(Language::kQuickBasic, "\n"), "PRINT\"\"\r\n");
 }
@@ -228,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "letter.\r\nout.\r\n",
                      0,
                      "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
-                     {{"out.C", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}},
+                     {{"out.C", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}},
                      {}},
         DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo",
                      Language::kQuickBasic,
@@ -259,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& dir) { fs::create_directory(dir / "folder"); },
                      "nosuch\rfolder\rreal.txt\rout.bas\r",
                      0,
-                     "[DOC]->in> nosuch not found\r\nin> folder not found\r\nin> real.txt\r\n[BAS]->out> out.bas\r\n",
+                     "[DOC]->in> nosuch not found\r\nin> folder is a directory\r\nin> real.txt\r\n[BAS]->out> "
+                     "out.bas\r\n",
                      {{"out.bas", "PRINT\"x\"\r\n"}},
                      {}},
         DialogueCase{"TheInputFileIsNeverTheOutputFile",
@@ -271,17 +284,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "[BAS]->out> a.txt\r\nout> ./link.txt\r\nout> b.bas\r\n",
                      {{"a.txt", "keep me\r\n"}, {"b.bas", "PRINT\"keep me\"\r\n"}},
                      {}},
-        // A FIFO would hold the open where no key reaches the program: at
-        // either prompt it is not found, and the dialogue goes on.
-        DialogueCase{"AFifoAtEitherPromptIsRefusedAtOnce",
+        // The dialogue reads regular files and the terminal: a FIFO (which
+        // would hold the open where no key reaches the program), a device
+        // and a /proc file are refused at once, and the dialogue goes on.
+        DialogueCase{"AFifoADeviceOrAProcFileIsRefusedAtOnce",
                      Language::kQuickBasic,
                      {{"real.txt", "x\n"}},
                      [](const fs::path& dir) {
                        ASSERT_EQ(std::system(("mkfifo '" + (dir / "fifo").string() + "'").c_str()), 0);
                      },
-                     "fifo\rreal.txt\rfifo\rout.bas\r",
+                     "fifo\r/dev/zero\r/proc/self/status\rreal.txt\rfifo\rout.bas\r",
                      0,
-                     "[DOC]->in> fifo not found\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> out.bas\r\n",
+                     "[DOC]->in> fifo not a regular file\r\nin> /dev/zero not a regular file\r\nin> "
+                     "/proc/self/status not a regular file\r\nin> real.txt\r\n[BAS]->out> fifo\r\nout> "
+                     "out.bas\r\n",
                      {{"out.bas", "PRINT\"x\"\r\n"}},
                      {}},
         DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage",
@@ -291,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "a.txt\rno/such/dir/x.c\rok.c\r",
                      0,
                      "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
-                     {{"ok.c", "#include \"stdio.h\"\r\nmain()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}},
+                     {{"ok.c", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}},
                      {}},
         DialogueCase{"AFullDeviceIsReportedAndFails",
                      Language::kC,
@@ -300,17 +316,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "a.txt\r/dev/full\r",
                      kExitFailure,
                      "[C]->out> /dev/full\r\nCould not write /dev/full: No space left on device\r\n",
-                     {},
-                     {}},
-        // A file that cannot be read (here one whose first read fails with
-        // an I/O error) must not pass for an empty text.
-        DialogueCase{"AnUnreadableInputIsReportedAndFails",
-                     Language::kC,
-                     {},
-                     nullptr,
-                     "/proc/self/mem\rout.c\r",
-                     kExitFailure,
-                     "[C]->out> out.c\r\nCould not read /proc/self/mem: Input/output error\r\n",
                      {},
                      {}},
         DialogueCase{"EscAtTheInputPromptReadsTheKeyboardUntilCtrlZ",

@@ -57,18 +57,22 @@ constexpr std::array<std::string_view, 2> kModula2Trailer{"WriteLn;", "END Work.
 constexpr std::array<std::string_view, 2> kPascalHeader{"PROGRAM Work (INPUT,OUTPUT);", "BEGIN"};
 constexpr std::array<std::string_view, 1> kPascalExtra{""};
 constexpr std::array<std::string_view, 1> kPascalTrailer{"END."};
-constexpr std::array<std::string_view, 3> kCHeader{"#include \"stdio.h\"", "main()", "{"};
+constexpr std::array<std::string_view, 3> kCHeader{"#include \"stdio.h\"", "int main()", "{"};
 constexpr std::array<std::string_view, 2> kCTrailer{"", "}"};
 constexpr std::array<std::string_view, 1> kBatchHeader{"@echo off"};
 
+// A LISP line is one PRINT of one string of any length; a batch file's
+// echo always ends its printed line.
 const SourceTemplate kTemplates[] = {
-    {kModula2Box, "[MOD]->", "MOD", kModula2Header, "WriteString(\"", "\");", kModula2Extra, kModula2Trailer, false},
-    {kPascalBox, "[PAS]->", "PAS", kPascalHeader, "WRITELN('", "');", kPascalExtra, kPascalTrailer, false},
-    {kCBox, "[C]->", "C", kCHeader, "printf(\"", "\\n\");", {}, kCTrailer, false},
-    {kLispBox, "[LSP]->", "LSP", {}, "(PRINT \"", "\")", {}, {}, false},
-    {kQuickBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, false},
-    {kGwBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, true},
-    {kBatchBox, "[BAT]->", "BAT", kBatchHeader, "echo ", "", {}, {}, false},
+    {kModula2Box, "[MOD]->", "MOD", kModula2Header, "WriteString(\"", "\");", kModula2Extra, kModula2Trailer, false,
+     TextSyntax::kModula2, "WriteString(\"", "\");"},
+    {kPascalBox, "[PAS]->", "PAS", kPascalHeader, "WRITELN('", "');", kPascalExtra, kPascalTrailer, false,
+     TextSyntax::kPascal, "WRITE('", "');"},
+    {kCBox, "[C]->", "C", kCHeader, "printf(\"", "\\n\");", {}, kCTrailer, false, TextSyntax::kC, "printf(\"", "\");"},
+    {kLispBox, "[LSP]->", "LSP", {}, "(PRINT \"", "\")", {}, {}, false, TextSyntax::kLisp, "", ""},
+    {kQuickBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, false, TextSyntax::kBasic, "PRINT\"", "\";"},
+    {kGwBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, true, TextSyntax::kBasic, "PRINT\"", "\";"},
+    {kBatchBox, "[BAT]->", "BAT", kBatchHeader, "echo ", "", {}, {}, false, TextSyntax::kBatch, "echo ", ""},
 };
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 namespace kestryn {
 
+// How a language's string literals hold a line's text (which characters
+// they cannot hold as they are, and what stands for them).
+enum class TextSyntax { kModula2, kPascal, kC, kLisp, kBasic, kBatch };
+
 // Everything that differs between the seven target languages.
 struct SourceTemplate {
   std::span<const std::string_view> box_rows;  // 8 or 11 rows of 54 characters
@@ -17,6 +21,11 @@ struct SourceTemplate {
   std::span<const std::string_view> extra_lines;
   std::span<const std::string_view> trailer_lines;
   bool numbered = false;  // GW-BASIC line numbers
+  TextSyntax syntax = TextSyntax::kC;
+  // A piece of a line too long for one statement, that the next piece goes
+  // on from on the same printed line: "WRITE('" ... "');".
+  std::string_view continued_prefix;
+  std::string_view continued_suffix;
 };
 
 enum class Language { kModula2, kPascal, kC, kLisp, kQuickBasic, kGwBasic, kBatch };

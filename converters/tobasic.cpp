@@ -1,9 +1,12 @@
 #include "converters/tobasic.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/marks.h"
 
@@ -47,7 +50,7 @@ constexpr std::array kErrnoMappings{
     ErrnoMapping{EPERM, basic_error::kPermissionDenied},  ErrnoMapping{EROFS, basic_error::kPermissionDenied},
     ErrnoMapping{ENOSPC, basic_error::kDiskFull},         ErrnoMapping{EFBIG, basic_error::kDiskFull},
     ErrnoMapping{EDQUOT, basic_error::kDiskFull},         ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
-    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},     ErrnoMapping{kNotRegularFile, basic_error::kBadFileName},
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -76,7 +79,7 @@ class Tobasic {
     try {
       std::string name = AskName();
       asked = true;
-      failure = ConvertBasicFile(files_, name, &screen_);
+      failure = ConvertBasicFile(files_, name, BasicOutputName(name), &screen_);
     } catch (const std::bad_alloc&) {
       failure = BasicFailure{basic_error::kOutOfMemory, asked ? "while converting" : "while reading the answer"};
     }
@@ -156,7 +159,7 @@ std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteS
     if (screen) screen->Write(text);
   };
   auto fail = [&](int error, std::string_view where) {
-    out.Close();
+    out.Discard();
     return BasicFailure{error, where};
   };
   constexpr std::string_view kReading = "while reading the input file";
@@ -175,6 +178,7 @@ std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteS
     converted.clear();
     AppendBasicText(piece, converted);
     write(converted);
+    return out.error() == 0;
   };
   do {
     write("PRINT\"");
@@ -207,22 +211,33 @@ int ErrorForName(const FileSystem& files, int err, const std::string& name) {
 
 }  // namespace
 
-std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name, ByteSink* screen) {
-  std::optional<std::string> out_name = BasicOutputName(name);
-  if (!out_name) return BasicFailure{basic_error::kIllegalFunctionCall, "while making the output name"};
+std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name,
+                                             const std::optional<std::string>& output_name, ByteSink* screen,
+                                             InputKinds kinds) {
+  if (!output_name) return BasicFailure{basic_error::kIllegalFunctionCall, "while making the output name"};
 
   if (name.empty() || name.find('\0') != std::string::npos)
     return BasicFailure{basic_error::kBadFileName, "while opening the input file"};
   int err = 0;
-  std::unique_ptr<InputFile> in = files.OpenInput(name, &err);
+  std::unique_ptr<InputFile> in = files.OpenInput(name, &err, kinds);
   if (!in) return BasicFailure{ErrorForName(files, err, name), "while opening the input file"};
 
-  if (SameNameAnyCase(*out_name, name))
+  if (SameNameAnyCase(*output_name, name))
     return BasicFailure{basic_error::kFileAlreadyOpen, "while opening the output file"};
-  std::unique_ptr<OutputFile> out = files.CreateOutput(*out_name, in.get(), &err);
-  if (!out) return BasicFailure{ErrorForName(files, err, *out_name), "while opening the output file"};
+  std::unique_ptr<OutputFile> out = files.CreateOutput(*output_name, in.get(), &err);
+  if (!out) return BasicFailure{ErrorForName(files, err, *output_name), "while opening the output file"};
 
   return ConvertToBasic(*in, *out, screen);
+}
+
+std::optional<std::string> BasicOutputBeside(std::string_view file) {
+  const std::size_t slash = file.rfind('/');
+  const std::string_view dir = slash == std::string_view::npos ? std::string_view() : file.substr(0, slash + 1);
+  const std::string_view own = slash == std::string_view::npos ? file : file.substr(slash + 1);
+  if (own.empty()) return std::string(file);  // a directory's name: refused when it is opened
+  std::optional<std::string> out = BasicOutputName(own);
+  if (!out) return std::nullopt;
+  return std::string(dir) + *out;
 }
 
 int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
@@ -232,6 +247,9 @@ int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info
     streams.Error(UsageError(info, parsed.error));
     return kExitUsage;
   }
+  // The outputs this run has named so far: their directory and own name.
+  std::vector<std::pair<FileId, std::string>> outputs;
+  int status = 0;
   for (const std::string& name : parsed.operands) {
     std::optional<BasicFailure> failure;
     if (name == "-") {
@@ -243,15 +261,28 @@ int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info
       else
         failure = ConvertToBasic(*in, *out, nullptr);
     } else {
-      failure = ConvertBasicFile(files, name, nullptr);
+      const std::optional<std::string> output = BasicOutputBeside(name);
+      std::optional<std::pair<FileId, std::string>> named;
+      if (output) {
+        const std::size_t slash = output->rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : output->substr(0, slash);
+        if (std::optional<FileId> dir_id = files.Identify(dir))
+          named = std::make_pair(*dir_id, slash == std::string::npos ? *output : output->substr(slash + 1));
+      }
+      if (named && std::find(outputs.begin(), outputs.end(), *named) != outputs.end()) {
+        failure = BasicFailure{basic_error::kFileAlreadyOpen, ""};
+      } else {
+        if (named) outputs.push_back(*named);
+        failure = ConvertBasicFile(files, name, output, nullptr, InputKinds::kAlsoStreams);
+      }
     }
     if (failure) {
       streams.Error(std::string(info.name) + ": " + name + ": error " + std::to_string(failure->error) + ": " +
                     std::string(BasicErrorText(failure->error)));
-      return 1;
+      status = 1;
     }
   }
-  return 0;
+  return status;
 }
 
 std::optional<std::string> BasicOutputName(std::string_view input_name) {
@@ -288,16 +319,6 @@ std::optional<std::string> BasicAnswerItem(std::string_view answer) {
   return std::string(item);
 }
 
-void AppendBasicText(std::string_view text, std::string& out) {
-  for (std::size_t pos = 0;;) {
-    std::size_t quote = text.find('"', pos);
-    out.append(text.substr(pos, quote == std::string_view::npos ? std::string_view::npos : quote - pos));
-    if (quote == std::string_view::npos) break;
-    out.append(kQuoteReplacement);
-    pos = quote + 1;
-  }
-}
-
 std::string BasicPrintLine(std::string_view text) {
   std::string line = "PRINT\"";
   line.reserve(text.size() + 8);
@@ -329,17 +350,20 @@ bool DosTextReader::AtEnd() {
 
 void DosTextReader::ReadLine(std::string& line) {
   line.clear();
-  ReadLine([&line](std::string_view piece) { line.append(piece); });
+  ReadLine([&line](std::string_view piece) {
+    line.append(piece);
+    return true;
+  });
 }
 
-void DosTextReader::ReadLine(const std::function<void(std::string_view)>& piece) {
+void DosTextReader::ReadLine(const std::function<bool(std::string_view)>& piece) {
   for (;;) {
     // Plain text is handed over a buffer at a time.
     if (ahead_ == kNone && !ended_) {
       std::string_view buffered = file_.Buffered();
       std::string_view run = buffered.substr(0, buffered.find_first_of(kRunEnds));
-      if (!run.empty()) piece(run);
       file_.Skip(run.size());
+      if (!run.empty() && !piece(run)) return;
     }
     int b = Take();
     if (b == InputFile::kEnd || b == kEndMark) {
@@ -353,7 +377,7 @@ void DosTextReader::ReadLine(const std::function<void(std::string_view)>& piece)
     }
     if (b == '\n') return;
     const char c = static_cast<char>(b);
-    piece(std::string_view(&c, 1));
+    if (!piece(std::string_view(&c, 1))) return;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <span>
 
+#include "converters/source_syntax.h"
 #include "platform/byte_sink.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
@@ -26,13 +27,10 @@ std::optional<std::string> BasicOutputName(std::string_view input_name);
 // other than blanks follows the name: the question is put again.
 std::optional<std::string> BasicAnswerItem(std::string_view answer);
 
-// "PRINT", then the text in double quotes; a quote in the text becomes
-// "CHR$(34)" between two quotes of its own.
+// "PRINT", then the text in double quotes; a quote in the text, and a
+// control character but a tab, becomes its "CHR$(N)" between two quotes of
+// its own (AppendBasicText).
 std::string BasicPrintLine(std::string_view text);
-
-// The converted text of a piece of a line appended to out: a quote becomes
-// "CHR$(34)" between two quotes of its own, everything else is copied.
-void AppendBasicText(std::string_view text, std::string& out);
 
 // Lines of a text file: a line ends at CR LF, at a lone CR and at a lone LF;
 // Ctrl-Z or the physical end ends the file, and the characters before it are
@@ -44,7 +42,8 @@ class DosTextReader {
   bool AtEnd();
   // The next line, without its line end, handed over in pieces as it is
   // read, so that a line of any length takes no more memory than a buffer.
-  void ReadLine(const std::function<void(std::string_view)>& piece);
+  // A piece that returns false stops the reading where it stands.
+  void ReadLine(const std::function<bool(std::string_view)>& piece);
   // The next line whole.
   void ReadLine(std::string& line);
 
@@ -92,19 +91,30 @@ struct BasicFailure {
   std::string_view where;  // "while reading the input file", ...
 };
 
-// "CLS" and a PRINT line for each line of in, into out, which is closed;
-// each line is also shown on screen, unless that is null. Gives the
-// failure, if there was one.
+// "CLS" and a PRINT line for each line of in, into out, which is closed
+// (and put in place: on a failure it is dropped, and a file of its name
+// keeps what it held); each line is also shown on screen, unless that is
+// null. The conversion stops at the first failed write. Gives the failure,
+// if there was one.
 std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteSink* screen);
 
 // One file converted by name, as the dialogue does it after the question:
-// the output name by the naming rule, the input opened, the output created,
-// then ConvertToBasic.
-std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name, ByteSink* screen);
+// the input opened (a file or a terminal; streams too when kinds says so),
+// the output created under output_name (empty: the naming rule gave none,
+// error 5), then ConvertToBasic.
+std::optional<BasicFailure> ConvertBasicFile(const FileSystem& files, const std::string& name,
+                                             const std::optional<std::string>& output_name, ByteSink* screen,
+                                             InputKinds kinds = InputKinds::kFilesAndTerminals);
 
-// The command line: each FILE converted to its BAS name, silently; "-"
-// converts standard input to standard output. The first failure is one line
-// "tobasic: FILE: error N: text" on standard error and exit 1.
+// The output name of FILE on the command line: the naming rule on the
+// file's own name, beside it ("sub/f.txt" gives "sub/f.BAS").
+std::optional<std::string> BasicOutputBeside(std::string_view file);
+
+// The command line: each FILE converted to its BAS name beside it,
+// silently; "-" converts standard input to standard output. Every FILE is
+// tried; one whose output another FILE of the run has already named is
+// refused (error 55). Each failure is one line "tobasic: FILE: error N:
+// text" on standard error, and the status is 1 when any failed.
 int RunTobasicCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                       StandardStreams& streams);
 

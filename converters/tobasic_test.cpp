@@ -79,7 +79,9 @@ TEST(BasicPrintLine, QuotesGoThroughTheCharacterFunction) {
   EXPECT_EQ(BasicPrintLine(""), "PRINT\"\"");
   EXPECT_EQ(BasicPrintLine("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"");
   EXPECT_EQ(BasicPrintLine("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"");
-  EXPECT_EQ(BasicPrintLine("a\tb\x1b"), "PRINT\"a\tb\x1b\"");
+  // Control characters but a tab, which BASIC's lines cannot hold as they
+  // are, go through the character function too.
+  EXPECT_EQ(BasicPrintLine("a\tb\x1b\x7f"), "PRINT\"a\tb\"CHR$(27)\"\"CHR$(127)\"\"");
 }
 
 class Tobasic : public testing::LineProgramTest {
@@ -223,10 +225,12 @@ TEST_F(Tobasic, RefusedAnswerIsAskedAgain) {
   EXPECT_EQ(ReadFile("B.BAS"), "CLS\r\nPRINT\"x\"\r\n");
 }
 
+// "CLS" is shown, then error 62 stops the program, and no output file is
+// left behind: an output is only ever put in place whole.
 TEST_F(Tobasic, EmptyFileStopsWithError62AfterCls) {
   WriteFile("empty.txt", "");
   EXPECT_EQ(Run("empty.txt\r\n"), 1);
-  EXPECT_EQ(ReadFile("empty.BAS"), "CLS\r\n");
+  EXPECT_FALSE(fs::exists(dir() / "empty.BAS"));
   const std::string head = std::string(kHead) + "empty.txt\r\nCLS\r\n\r\nError 62 occurred in TOBASIC ";
   EXPECT_EQ(screen_.substr(0, head.size()), head);
   const std::string tail = "\r\n\r\nHit any key to return to system\r\n";
@@ -308,7 +312,9 @@ TEST_F(TobasicCommand, DashIsStandardInputToStandardOutput) {
   EXPECT_EQ(errors_, "");
 }
 
-TEST_F(TobasicCommand, TheFirstFailureIsOneLineAndEndsTheRun) {
+// Every FILE is tried; each failure is one line, and the status is 1 when
+// any failed. A failed conversion leaves no output behind.
+TEST_F(TobasicCommand, EveryFileIsTriedAndEachFailureIsOneLine) {
   WriteFile("good.txt", "x\n");
   WriteFile("later.txt", "y\n");
   WriteFile("PROG.BAS", "10 PRINT\r\n");
@@ -318,29 +324,51 @@ TEST_F(TobasicCommand, TheFirstFailureIsOneLineAndEndsTheRun) {
     std::vector<std::string> args;
     int code;
     std::string error;
+    bool later_converted;
   } cases[] = {
-      {{"good.txt", "missing.txt", "later.txt"}, 1, "tobasic: missing.txt: error 53: File not found\n"},
-      {{"PROG.BAS"}, 1, "tobasic: PROG.BAS: error 55: File already open\n"},
-      {{"LETTER."}, 1, "tobasic: LETTER.: error 5: Illegal function call\n"},
-      {{"no/such/dir/x.txt"}, 1, "tobasic: no/such/dir/x.txt: error 76: Path not found\n"},
-      {{"empty.txt"}, 1, "tobasic: empty.txt: error 62: Input past end\n"},
-      {{"-"}, 1, "tobasic: -: error 62: Input past end\n"},
-      {{"--quiet", "good.txt"}, 2, "tobasic: unknown option '--quiet'; see 'tobasic --help'\n"},
+      {{"good.txt", "missing.txt", "later.txt"}, 1, "tobasic: missing.txt: error 53: File not found\n", true},
+      {{"PROG.BAS"}, 1, "tobasic: PROG.BAS: error 55: File already open\n", false},
+      {{"LETTER."}, 1, "tobasic: LETTER.: error 5: Illegal function call\n", false},
+      {{"no/such/dir/x.txt", "later.txt"}, 1, "tobasic: no/such/dir/x.txt: error 76: Path not found\n", true},
+      {{"empty.txt"}, 1, "tobasic: empty.txt: error 62: Input past end\n", false},
+      {{"-"}, 1, "tobasic: -: error 62: Input past end\n", false},
+      {{"/dev/zero", "later.txt"}, 1, "tobasic: /dev/zero: error 64: Bad file name\n", true},
+      {{"--quiet", "good.txt"}, 2, "tobasic: unknown option '--quiet'; see 'tobasic --help'\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     fs::remove(dir() / "later.BAS");
     EXPECT_EQ(Command(c.args), c.code);
     EXPECT_EQ(errors_, c.error);
-    EXPECT_FALSE(fs::exists(dir() / "later.BAS"));
+    EXPECT_EQ(fs::exists(dir() / "later.BAS"), c.later_converted);
   }
   EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
+  EXPECT_FALSE(fs::exists(dir() / "empty.BAS"));
   if (fs::exists("/dev/full")) {
     WriteFile("full.txt", "x\n");
     fs::create_symlink("/dev/full", dir() / "full.BAS");
     EXPECT_EQ(Command({"full.txt"}), 1);
     EXPECT_EQ(errors_, "tobasic: full.txt: error 61: Disk full\n");
   }
+}
+
+// The naming rule takes the file's own name, and the output goes beside
+// the file; a second FILE whose output the run has already named is
+// refused, and the first one's output stands.
+TEST_F(TobasicCommand, TheOutputGoesBesideTheFile) {
+  fs::create_directories(dir() / "sub.d");
+  WriteFile("sub.d/f.txt", "in sub\n");
+  WriteFile("a.txt", "a\n");
+  WriteFile("a.doc", "doc\n");
+  EXPECT_EQ(Command({"sub.d/f.txt", "./a.txt", "a.doc"}), 1);
+  EXPECT_EQ(ReadFile("sub.d/f.BAS"), "CLS\r\nPRINT\"in sub\"\r\n");
+  EXPECT_EQ(ReadFile("a.BAS"), "CLS\r\nPRINT\"a\"\r\n");
+  EXPECT_EQ(errors_, "tobasic: a.doc: error 55: File already open\n");
+  EXPECT_FALSE(fs::exists(dir() / ".BAStxt"));
+  EXPECT_EQ(BasicOutputBeside("sub.d/f.txt"), "sub.d/f.BAS");
+  EXPECT_EQ(BasicOutputBeside("../x.TXT"), "../x.BAS");
+  EXPECT_EQ(BasicOutputBeside("/tmp/LETTER"), "/tmp/LETTER.BAS");
+  EXPECT_EQ(BasicOutputBeside("dir/LETTER."), std::nullopt);
 }
 
 TEST(BasicErrorHeading, KnownAndUnknownNumbers) {

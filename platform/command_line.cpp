@@ -29,6 +29,10 @@ bool OpenIfClosed(int fd, int flags) {
 
 constexpr int kExitFailureCode = 1;
 
+// Standard input was closed when the program started: reading it is an
+// error, not an empty text.
+bool g_standard_input_closed = false;
+
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 }  // namespace
@@ -70,7 +74,7 @@ std::optional<int> StandardOptions(std::span<const std::string> args, const Prog
 }
 
 std::optional<int> HandleStandardOptions(int argc, char** argv, const ProgramInfo& info) {
-  OpenIfClosed(STDIN_FILENO, O_RDONLY);
+  if (OpenIfClosed(STDIN_FILENO, O_RDONLY)) g_standard_input_closed = true;
   if (OpenIfClosed(STDOUT_FILENO, O_WRONLY)) MarkStandardOutputClosed();
   OpenIfClosed(STDERR_FILENO, O_WRONLY);
   // Writing past a file-size limit then fails with EFBIG, which is reported.
@@ -176,16 +180,17 @@ ParsedArguments ParseArguments(std::span<const std::string> args, std::span<cons
 }
 
 std::unique_ptr<InputFile> ProcessStreams::Input(int* err) {
-  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (err) *err = errno;
-    if (fd >= 0) ::close(fd);
+  if (g_standard_input_closed) {
+    if (err) *err = EBADF;
     return nullptr;
   }
-  if (err) *err = 0;
-  return std::make_unique<InputFile>(
-      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return nullptr;
+  }
+  // Taken as a name on the command line would be (/dev/stdin is one).
+  return InputFromDescriptor(fd, err, InputKinds::kAlsoStreams);
 }
 
 std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, int* err) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,19 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
-// A file open for reading, read through a buffer one byte at a time.
+// The reason given for a name that opens something other than what it may
+// read or write (a device, a /proc file, a FIFO where none is read): an
+// errno-like value of its own, "not a regular file" in ErrorText.
+inline constexpr int kNotRegularFile = 0x10000;
+
+// What a name may open for reading: the dialogues read regular files and
+// the terminal; the command lines also streams (a FIFO, a pipe such as
+// /dev/stdin or <(...), a socket).
+enum class InputKinds { kFilesAndTerminals, kAlsoStreams };
+
+// A file open for reading, read through a buffer one byte at a time. Once
+// the end has been read it stays the end, so a terminal ends at its first
+// Ctrl-D.
 class InputFile {
  public:
   static constexpr int kEnd = -1;
@@ -44,16 +57,33 @@ class InputFile {
   int fd_;
   FileId id_;
   int error_ = 0;
+  bool ended_ = false;
   unsigned char* pos_;
   unsigned char* end_;
   std::unique_ptr<unsigned char[]> buf_;
 };
 
 // A file open for writing through a buffer. The first failure is kept, so a
-// full disk is found out however late it shows.
+// full disk is found out however late it shows, and every write after it is
+// dropped.
+//
+// A regular file is written as a replacement: the bytes go to a temporary
+// file beside it, which takes the file's name only when Close finds every
+// write done; until then the file keeps what it held (or stays absent), and
+// Discard, the destructor, or a signal that ends the process removes the
+// temporary file. A device or a standard stream is written as it is.
 class OutputFile {
  public:
+  // Written directly to fd.
   OutputFile(int fd, std::string name);
+  // A replacement: fd is the temporary file temp, which becomes target
+  // (both relative to dir_fd) on Close.
+  struct Replacement {
+    int dir_fd;
+    std::string temp;
+    std::string target;
+  };
+  OutputFile(int fd, std::string name, Replacement replacement);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -70,21 +100,31 @@ class OutputFile {
     if (len_ == kBufSize) Drain();
     buf_[len_++] = c;
   }
-  // Writes out the buffer and closes the file; gives 0 or the first errno.
+  // Writes out the buffer and closes the file; a replacement takes the
+  // file's name now, unless a write failed. Gives 0 or the first errno.
   int Close();
+  // Closes without putting a replacement in place: the file as it was.
+  void Discard();
   const std::string& name() const { return name_; }
   int error() const { return error_; }
 
  private:
-  static constexpr std::size_t kBufSize = 1 << 16;
+  static constexpr std::size_t kBufSize = 1 << 18;
   void WriteSlow(std::string_view bytes);
   void Drain();
+  void RemoveTemporary();
   int fd_;
   std::string name_;
   int error_ = 0;
   std::size_t len_ = 0;
   std::unique_ptr<char[]> buf_;
+  std::optional<Replacement> replacement_;
+  int pending_slot_ = -1;  // the temporary file's place in the signals' cleanup
 };
+
+// An open descriptor (standard input's copy) read as a file of the kinds
+// given; it is closed when refused.
+std::unique_ptr<InputFile> InputFromDescriptor(int fd, int* err, InputKinds kinds);
 
 // File names as the user typed them, relative to one directory: the current
 // directory of the process, or a directory of a test's own.
@@ -96,17 +136,24 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  // Opens an existing file for reading; a directory is refused (EISDIR),
-  // as is anything but a regular file or a character device (ENOENT), and
-  // nothing blocks in the open. On failure gives null and sets *err to the
-  // system's reason.
-  std::unique_ptr<InputFile> OpenInput(const std::string& name, int* err = nullptr) const;
-  // Creates the file, or empties it if it exists. When not_this is given and
-  // the name is that same file, it is refused untouched; so is a read-only
-  // file (no write permission at all), whoever the user. Only regular files
-  // and character devices are written; anything else is ENOENT.
+  // Opens an existing file for reading: a directory is refused (EISDIR), a
+  // kind of file that kinds does not take with kNotRegularFile. Nothing
+  // blocks in the open but that of a FIFO the command line reads. On
+  // failure gives null and sets *err to the reason.
+  std::unique_ptr<InputFile> OpenInput(const std::string& name, int* err = nullptr,
+                                       InputKinds kinds = InputKinds::kFilesAndTerminals) const;
+  // The output file of that name: a regular file (existing or new) as a
+  // replacement that keeps the file's permission bits, and its owner and
+  // extended attributes where the process may set them; a character device
+  // (a terminal, /dev/null) as it is. A name that leads through symbolic
+  // links writes the file they lead to. Refused untouched: the file
+  // not_this (EBUSY), a read-only file (no write permission at all, EACCES,
+  // whoever the user), a file the user may not write, a directory, and any
+  // other kind of file (kNotRegularFile).
   std::unique_ptr<OutputFile> CreateOutput(const std::string& name, const InputFile* not_this = nullptr,
                                            int* err = nullptr) const;
+  // The identity of the file a name leads to, if there is one.
+  std::optional<FileId> Identify(const std::string& name) const;
   // The directory file descriptor names are resolved against (AT_FDCWD or own).
   int dir_fd() const { return dir_fd_; }
 
@@ -115,7 +162,7 @@ class FileSystem {
   bool owned_ = false;
 };
 
-// The system's text for an errno value.
+// The system's text for an errno value (or kNotRegularFile).
 std::string ErrorText(int err);
 
 }  // namespace kestryn

@@ -1,6 +1,7 @@
 #include "platform/in_out.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -23,6 +24,16 @@ char32_t DecodeUtf8(const std::string& bytes) {
   return u;
 }
 
+// What "in> " says of a name that did not open: " not found" for a name
+// that is not there, else the reason (" not a regular file" for /dev/zero,
+// a FIFO or a /proc file; " is a directory"), in lower case.
+std::string OpenFailureText(int err) {
+  if (err == ENOENT || err == ENOTDIR || err == 0) return " not found";
+  std::string text = ErrorText(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return " " + text;
+}
+
 // The code page 437 code of a character beyond ASCII, '?' where it has none.
 unsigned char HighCp437(char32_t u) {
   const auto c = UnicodeToCp437(u);
@@ -35,7 +46,7 @@ InOut::InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files)
 
 InOut::~InOut() {
   CloseInputFile();
-  CloseOutputFile();
+  DiscardOutputFile();
 }
 
 // --- Writing
@@ -77,6 +88,22 @@ void InOut::WriteChar(unsigned char c) {
 }
 
 void InOut::WriteLn() { Put(kLineEnd); }
+
+void InOut::WriteText(std::string_view bytes) {
+  last_key_ = ConsoleKey{};
+  if (out_) {
+    out_->Write(bytes);
+    return;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      Echo(kLineEnd);
+      ++i;
+    } else {
+      Echo(static_cast<unsigned char>(bytes[i]));
+    }
+  }
+}
 
 void InOut::WriteNumber(unsigned n, unsigned width) {
   std::string digits = std::to_string(n);
@@ -241,14 +268,17 @@ bool InOut::AskInputFile(std::string_view ext) {
     auto name = AskFileName("in> ", ext);
     if (!name) return false;
     CloseInputFile();
-    in_ = files_.OpenInput(*name);
+    int err = 0;
+    in_ = files_.OpenInput(*name, &err);
     // DOS finds letter.doc for "letter." whatever the case of its name; here
     // the lower-case extension is tried after the one given.
     if (!in_ && typed_with_period_) {
       std::string lower = *name;
       for (std::size_t i = lower.size() - ext.size(); i < lower.size(); ++i)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-      if (lower != *name && (in_ = files_.OpenInput(lower))) name = lower;
+      int lower_err = 0;
+      if (lower != *name && (in_ = files_.OpenInput(lower, &lower_err))) name = lower;
+      if (!in_ && lower != *name && lower_err != ENOENT) err = lower_err;
     }
     if (in_) {
       in_name_ = *name;
@@ -257,7 +287,7 @@ bool InOut::AskInputFile(std::string_view ext) {
       Echo(kLineEnd);
       return true;
     }
-    EchoString(" not found");
+    EchoString(OpenFailureText(err));
     Echo(kLineEnd);
   }
 }
@@ -303,6 +333,12 @@ void InOut::CloseInputFile() {
 void InOut::CloseOutputFile() {
   if (!out_) return;
   if (int err = out_->Close()) out_failure_ = OutputFailure{out_->name(), err};
+  out_.reset();
+}
+
+void InOut::DiscardOutputFile() {
+  if (!out_) return;
+  out_->Discard();
   out_.reset();
 }
 

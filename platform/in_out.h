@@ -78,10 +78,18 @@ class InOut {
   // Bulk reading for converters: the input file's bytes already buffered
   // (refilled when empty; empty only at the end), and skipping past them.
   // The bytes are raw: CR, LF and 26 are the caller's to handle.
+  // A bulk reader never sees the LF of a CR LF whose CR ReadChar gave.
   std::string_view PeekInput() {
     if (!in_) return {};
     std::string_view b = in_->Buffered();
     if (b.empty() && in_->Fill()) b = in_->Buffered();
+    if (after_cr_ && !b.empty()) {
+      after_cr_ = false;
+      if (b.front() == '\n') {
+        in_->Skip(1);
+        return PeekInput();
+      }
+    }
     return b;
   }
   void SkipInput(std::size_t n) {
@@ -91,8 +99,18 @@ class InOut {
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
   bool output_open() const { return out_ != nullptr; }
+  // A write to the open output file has failed: nothing more reaches it.
+  bool output_failed() const { return out_ && out_->error() != 0; }
+  // Generated text as it is, NULs too: to the output file, or to the screen
+  // with each CR LF as a line end.
+  void WriteText(std::string_view bytes);
   void CloseInputFile();
+  // The output file takes its name now, if every write went well.
   void CloseOutputFile();
+  // The output file is dropped: a file of that name keeps what it held.
+  // (Also what the end of the program does to one still open: an output is
+  // only ever put in place whole.)
+  void DiscardOutputFile();
   // Files opened elsewhere (a command line's), used as if asked for.
   void UseInputFile(std::unique_ptr<InputFile> file, std::string name);
   void UseOutputFile(std::unique_ptr<OutputFile> file);

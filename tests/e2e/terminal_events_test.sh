@@ -222,15 +222,17 @@ for program in scrivo3 filewright; do
   check_that "$program at 80x24: one row taller" grep -q "Make the window one row taller." "$tmp/err"
 done
 
-# tobasic: a file's escape sequences are shown, not obeyed; the title and
-# the colours stay; keys at the error report are not echoed.
+# tobasic: a file's escape sequences become BASIC's CHR$ in the program and
+# on the screen, never obeyed; the title and the colours stay; keys at the
+# error report are not echoed.
 printf 'plain\r\n\033[2J\033[31mred\033]2;HACKED\007 end\r\n' > "$tmp/evil.txt"
 start_noted "'$bindir/tobasic'"
 wait_for "${first_text[tobasic]}"
 tm send-keys -t t 'evil.txt' Enter
 wait_for_file "$tmp/rc"
 check_that "tobasic: its own clear, then the notice on the first row" grep -q '^(C) 1988' <(pane | head -n 1)
-check_that "tobasic: the sequences shown as glyphs" grep -qF 'PRINT"←[2J←[31mred←]2;HACKED' <(pane)
+check_that "tobasic: the control characters written as CHR\$" \
+  grep -qF 'PRINT""CHR$(27)"[2J"CHR$(27)"[31mred"CHR$(27)"]2;HACKED"CHR$(7)" end"' <(pane)
 check_that "tobasic: no colour taken from the file" bash -c "! grep -qF $'\e[31m' <<<\"\$1\"" _ "$(pane -e)"
 check_that "tobasic: the title is not the file's" [ "$(tm display-message -p -t t '#{pane_title}')" != HACKED ]
 check_that "tobasic: settings restored" settings_restored

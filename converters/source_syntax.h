@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "converters/source_templates.h"
+
+namespace kestryn {
+
+// How the text of a line is written into a language's statements, so that
+// the generated program prints exactly that text: each language's string
+// syntax by a table of what its literals cannot hold as it is, every other
+// byte left as it is (a plain line comes out as the template has it).
+
+// The most bytes of a line's text one statement holds; a longer line is
+// printed by several statements that go on one printed line.
+inline constexpr std::size_t kLinePiece = 179;
+
+// Why a line is not printed exactly as it stands.
+struct TextProblem {
+  enum class Kind {
+    kNone,
+    kNul,           // a NUL in a language whose strings end at one
+    kNotUtf8,       // LISP reads its source as UTF-8
+    kBatchChar,     // a character a batch file's echo cannot print
+    kBatchTooLong,  // longer than a DOS command line
+  };
+  Kind kind = Kind::kNone;
+  unsigned char byte = 0;
+  explicit operator bool() const { return kind != Kind::kNone; }
+  // "a batch file cannot echo '>'", ...
+  std::string Text() const;
+};
+
+// Whether a line goes out as prefix, text and suffix unchanged: no byte in
+// it that the language's literal cannot hold, and short enough for one
+// statement.
+bool IsPlainLine(const SourceTemplate& tpl, std::string_view text);
+
+// Writes one statement line (a LISP line: a piece of its one statement) for
+// the start of text into out, and gives how many bytes of text it took: at
+// most kLinePiece (fewer where the statement would be too long), never
+// cutting a UTF-8 character in two. first: no piece of this line has been
+// written yet; line_ends: the line ends after text. The statement ends the
+// printed line when it takes all of text and line_ends; then the template's
+// extra lines follow. The first reason the piece is not printed exactly
+// goes into problem, if it has none yet.
+std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool first, bool line_ends, std::string& out,
+                       TextProblem& problem);
+
+// BASIC's text inside a PRINT's quotes: a quote becomes "CHR$(34)" between
+// two quotes of its own, a control character (but a tab) likewise its
+// CHR$; everything else is copied.
+void AppendBasicText(std::string_view text, std::string& out);
+
+}  // namespace kestryn
