@@ -1,6 +1,7 @@
 #include "converters/convert_text.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,13 @@ namespace {
 // GW-BASIC accepts line numbers up to this.
 constexpr std::uint32_t kLastBasicLine = 65529;
 // The generated source is gathered here and handed on in blocks this large.
-constexpr std::size_t kOutBlock = 1 << 18;
+constexpr std::size_t kOutBlock = 1 << 20;
 // Room a line may take in the block before it is handed on: a statement of
 // kLinePiece bytes at their longest escape, with its prefix and suffix.
 constexpr std::size_t kPieceRoom = kLinePiece * 16 + 256;
+// The most a template's prefix, or its suffix with the line end and the
+// extra lines, may take to be copied as one move.
+constexpr std::size_t kShortSize = 32;
 
 // The first byte of buf that ends a line or the text (CR, LF, 26, 30), or
 // buf's size: 16 bytes at a time compared at once.
@@ -37,18 +41,55 @@ std::size_t LineEndIn(std::string_view buf) {
   return n;
 }
 
+// The generated source on its way out: gathered in one block and handed on
+// to the output file (or the screen) when the block is full.
+class SourceBlock {
+ public:
+  SourceBlock() : buf_(new char[kOutBlock + kPieceRoom]) {}
+  // Room for n more bytes is there while full() is false and n is at most
+  // kPieceRoom.
+  bool full() const { return len_ >= kOutBlock; }
+  void Append(const char* p, std::size_t n) {
+    std::memcpy(buf_.get() + len_, p, n);
+    len_ += n;
+  }
+  void Append(std::string_view s) { Append(s.data(), s.size()); }
+  // What every plain line has around its text, copied in one fixed move.
+  struct Short {
+    char bytes[kShortSize] = {};
+    std::size_t size = 0;
+  };
+  void AppendShort(const Short& s) {
+    std::memcpy(buf_.get() + len_, s.bytes, kShortSize);
+    len_ += s.size;
+  }
+  std::string_view bytes() const { return {buf_.get(), len_}; }
+  void Clear() { len_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> buf_;
+  std::size_t len_ = 0;
+};
+
 class Converter {
  public:
-  Converter(InOut& io, const SourceTemplate& tpl) : io_(io), tpl_(tpl) {
-    out_.reserve(kOutBlock + kPieceRoom);
+  Converter(InOut& io, const SourceTemplate& tpl) : io_(io), tpl_(tpl), scanner_(tpl.syntax) {
     // Typed text, or text shown on the screen, goes out line by line.
     flush_each_line_ = !io.input_open() || !io.output_open();
+    std::string after(tpl.line_suffix);
+    after += kCrLf;
+    for (std::string_view l : tpl.extra_lines) (after += l) += kCrLf;
+    plain_lines_ = tpl.line_prefix.size() <= kShortSize && after.size() <= kShortSize;
+    std::memcpy(prefix_.bytes, tpl.line_prefix.data(), std::min(tpl.line_prefix.size(), kShortSize));
+    prefix_.size = tpl.line_prefix.size();
+    std::memcpy(suffix_.bytes, after.data(), std::min(after.size(), kShortSize));
+    suffix_.size = after.size();
   }
 
   void WriteLines(std::span<const std::string_view> lines) {
     for (std::string_view l : lines) {
-      out_.append(l);
-      out_.append(kCrLf);
+      Put(l);
+      Put(kCrLf);
     }
   }
 
@@ -57,7 +98,7 @@ class Converter {
   bool Run() {
     for (;;) {
       if (stopped_) return false;
-      std::string_view buf = io_.PeekInput();
+      const std::string_view buf = io_.PeekInput();
       if (buf.empty()) {
         // The keyboard, or the end of the file.
         const int c = io_.ReadChar();
@@ -70,44 +111,18 @@ class Converter {
         }
         continue;
       }
-      const std::size_t n = LineEndIn(buf);
-      if (n == buf.size()) {
-        // The line goes on past what is buffered.
-        AddText(buf);
-        io_.SkipInput(n);
-        continue;
-      }
-      const auto end = static_cast<unsigned char>(buf[n]);
-      if (end == kEndMark) {
-        // The text before a 26 on its line is a last line.
-        AddText(buf.substr(0, n));
-        io_.SkipInput(n);
-        return EndText();
-      }
-      if (line_.empty() && !started_) {
-        WriteLine(buf.substr(0, n));  // the common case: the whole line at hand
-      } else {
-        AddText(buf.substr(0, n));
-        WriteLine(line_);
-        line_.clear();
-      }
-      if (end == '\r' && n + 1 < buf.size()) {
-        io_.SkipInput(buf[n + 1] == '\n' ? n + 2 : n + 1);
-      } else if (end == '\r') {
-        // The LF of a CR LF may be in the next block: ReadChar takes the CR
-        // and the next Peek drops that LF.
-        io_.SkipInput(n);
-        io_.ReadChar();
-      } else {
-        io_.SkipInput(n + 1);
-      }
+      std::size_t pos = 0;
+      const Step step = Lines(buf, pos);
+      io_.SkipInput(pos);
+      if (step == Step::kEndOfText) return EndText();
+      if (step == Step::kCrAtTheEnd) io_.ReadChar();  // the CR; the next Peek drops the LF of a CR LF
     }
   }
 
   // Hands the gathered source on; true while writes go well.
   bool Flush() {
-    if (!out_.empty()) io_.WriteText(out_);
-    out_.clear();
+    if (!block_.bytes().empty()) io_.WriteText(block_.bytes());
+    block_.Clear();
     if (io_.output_failed()) stopped_ = true;
     return !stopped_;
   }
@@ -116,6 +131,72 @@ class Converter {
   bool number_limit() const { return number_limit_; }
 
  private:
+  enum class Step { kMore, kEndOfText, kCrAtTheEnd };
+
+  // The lines of buf from pos, as far as buf goes; pos ends behind what
+  // was taken.
+  Step Lines(std::string_view buf, std::size_t& pos) {
+    while (pos < buf.size() && !stopped_) {
+      const char* p = buf.data() + pos;
+      const std::size_t rest = buf.size() - pos;
+      std::size_t n = 0;
+      bool plain = false;
+      if (line_.empty() && !started_) {
+        // The common case: a line of plain text, whole in the buffer, goes
+        // out as prefix, text and suffix straight from it.
+        n = scanner_.PlainRun(p, rest);
+        plain = plain_lines_ && n < rest && IsLineEndByte(p[n]) && p[n] != kEndMark && scanner_.PlainLine({p, n});
+      }
+      if (!plain) n += LineEndIn(std::string_view(p + n, rest - n));
+      if (n == rest) {
+        // The line goes on past what is buffered.
+        AddText({p, n});
+        pos = buf.size();
+        return Step::kMore;
+      }
+      const auto end = static_cast<unsigned char>(p[n]);
+      if (end == kEndMark) {
+        // The text before a 26 on its line is a last line.
+        AddText({p, n});
+        pos += n;
+        return Step::kEndOfText;
+      }
+      if (plain) {
+        WritePlainLine({p, n});
+      } else if (line_.empty() && !started_) {
+        WriteLine({p, n});
+      } else {
+        AddText({p, n});
+        WriteLine(line_);
+        line_.clear();
+      }
+      pos += n + 1;
+      if (end == '\r') {
+        if (pos == buf.size()) {
+          // The LF of a CR LF may be in the next block.
+          --pos;
+          return Step::kCrAtTheEnd;
+        }
+        if (buf[pos] == '\n') ++pos;
+      }
+    }
+    return Step::kMore;
+  }
+
+  static bool IsLineEndByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b == 10 || b == 13 || b == kEndMark || b == kLineEnd;
+  }
+
+  void Put(std::string_view s) {
+    if (s.size() > kPieceRoom) {
+      Flush();
+      io_.WriteText(s);
+      return;
+    }
+    block_.Append(s);
+  }
+
   // The last line may end without a line end.
   bool EndText() {
     if (!line_.empty() || started_) EndLine();
@@ -143,23 +224,27 @@ class Converter {
     }
   }
 
+  // A plain line, as the template has it.
+  void WritePlainLine(std::string_view text) {
+    if (!Number()) return;
+    block_.AppendShort(prefix_);
+    block_.Append(text);
+    block_.AppendShort(suffix_);
+    ++line_number_;
+    if (block_.full() || flush_each_line_) Flush();
+  }
+
   // The rest of a line, which ends after text.
   void WriteLine(std::string_view text) {
     if (stopped_) return;
-    if (!started_ && IsPlainLine(tpl_, text)) {
-      // As the template has it.
-      if (!Number()) return;
-      out_.append(tpl_.line_prefix);
-      out_.append(text);
-      out_.append(tpl_.line_suffix);
-      out_.append(kCrLf);
-      WriteLines(tpl_.extra_lines);
-    } else {
-      do {
-        const std::size_t taken = Piece(text, true);
-        text.remove_prefix(taken);
-      } while (!text.empty() && !stopped_);
+    if (!started_ && plain_lines_ && IsPlainLine(tpl_, text)) {
+      WritePlainLine(text);
+      return;
     }
+    do {
+      const std::size_t taken = Piece(text, true);
+      text.remove_prefix(taken);
+    } while (!text.empty() && !stopped_);
     ++line_number_;
     started_ = false;
     if (problem_) {
@@ -169,7 +254,7 @@ class Converter {
       }
       problem_ = TextProblem{};
     }
-    if (out_.size() >= kOutBlock || flush_each_line_) Flush();
+    if (block_.full() || flush_each_line_) Flush();
   }
 
   // One statement for the start of text; gives the bytes it took.
@@ -177,9 +262,11 @@ class Converter {
     // A LISP line is one statement: only its first piece is numbered (none
     // are, in fact: only GW-BASIC numbers its lines).
     if ((!started_ || tpl_.syntax != TextSyntax::kLisp) && !Number()) return text.size();
-    const std::size_t taken = WritePiece(tpl_, text, !started_, line_ends, out_, problem_);
+    piece_.clear();
+    const std::size_t taken = WritePiece(tpl_, text, !started_, line_ends, piece_, problem_);
     started_ = true;
-    if (out_.size() >= kOutBlock) Flush();
+    Put(piece_);
+    if (block_.full()) Flush();
     return taken;
   }
 
@@ -192,21 +279,23 @@ class Converter {
       stopped_ = true;
       return false;
     }
-    char field[8];
-    int len = 0;
-    for (std::uint32_t n = number_; n > 0 || len == 0; n /= 10) field[len++] = static_cast<char>('0' + n % 10);
-    for (int i = len; i < 5; ++i) out_.push_back(' ');
-    while (len > 0) out_.push_back(field[--len]);
-    out_.append("  ");
+    char field[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::size_t at = 5;
+    for (std::uint32_t n = number_; n > 0; n /= 10) field[--at] = static_cast<char>('0' + n % 10);
+    block_.Append(field, 7);
     number_ += 10;
     return true;
   }
 
   InOut& io_;
   const SourceTemplate& tpl_;
-  std::string out_;
-  std::string line_;      // the current line's bytes not written yet
-  bool started_ = false;  // a piece of the current line has been written
+  const PlainScanner scanner_;
+  SourceBlock block_;
+  SourceBlock::Short prefix_, suffix_;  // around a plain line's text
+  bool plain_lines_ = false;            // they fit a short move
+  std::string piece_;                   // one statement of a line that is not plain
+  std::string line_;                    // the current line's bytes not written yet
+  bool started_ = false;                // a piece of the current line has been written
   std::uint64_t line_number_ = 0;
   TextProblem problem_;
   ConvertResult result_;

@@ -37,7 +37,7 @@ constexpr Specials SpecialsOf(TextSyntax syntax) {
   return {true, true, {0, 0, 0, 0, 0}};
 }
 
-using Block = unsigned char __attribute__((vector_size(16)));
+using Block = PlainScanner::Block;
 
 Block Splat(unsigned char v) {
   Block b;
@@ -276,6 +276,91 @@ std::string TextProblem::Text() const {
     case Kind::kBatchTooLong: return "longer than a DOS command line, printed as several lines";
   }
   return "";
+}
+
+PlainScanner::PlainScanner(TextSyntax syntax) : syntax_(syntax) {
+  const Specials sp = SpecialsOf(syntax);
+  ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
+  for (std::size_t i = 0; i < 5; ++i) bytes_[i] = Splat(sp.bytes[i]);
+  const unsigned char ends[] = {10, 13, kEndMark, kLineEnd};
+  for (std::size_t i = 0; i < 4; ++i) ends_[i] = Splat(ends[i]);
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    bool stop =
+        (sp.controls && c < 0x20) || (sp.high && c >= 0x80) || c == 10 || c == 13 || c == kEndMark || c == kLineEnd;
+    for (unsigned char x : sp.bytes) stop = stop || c == x;
+    stop_[b] = stop;
+  }
+}
+
+namespace {
+
+using SignedBlock = signed char __attribute__((vector_size(16)));
+
+// The lanes of a block where hit is set, one bit each from lane 0 up.
+unsigned LaneMask(PlainScanner::Block hit) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(
+      __builtin_ia32_pmovmskb128(reinterpret_cast<__attribute__((vector_size(16))) char>(hit)));
+#else
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < sizeof hit; ++i)
+    if (hit[i]) mask |= 1u << i;
+  return mask;
+#endif
+}
+
+// The bytes that stop a run in a block, by which ranges the language
+// escapes: C0 controls and bytes from 128 (one signed compare finds both),
+// C0 controls alone, or neither (then the line ends are looked for too).
+enum class Ranges { kControlsAndHigh, kControls, kHigh, kNone };
+
+template <Ranges kRanges>
+std::size_t ScanRun(const char* p, std::size_t n, const PlainScanner::Block (&bytes)[5],
+                    const PlainScanner::Block (&ends)[4], const bool (&stop)[256]) {
+  const Block b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3], b4 = bytes[4];
+  const Block e0 = ends[0], e1 = ends[1], e2 = ends[2], e3 = ends[3];
+  const auto hits = [&](const char* at) {
+    Block b;
+    std::memcpy(&b, at, sizeof b);
+    Block hit = (b == b0) | (b == b1) | (b == b2) | (b == b3) | (b == b4);
+    if constexpr (kRanges == Ranges::kControlsAndHigh) {
+      hit |= reinterpret_cast<Block>(reinterpret_cast<SignedBlock>(b) < 0x20);
+    } else if constexpr (kRanges == Ranges::kControls) {
+      hit |= (b & 0xE0) == 0;
+    } else {
+      hit |= (b == e0) | (b == e1) | (b == e2) | (b == e3);
+      if constexpr (kRanges == Ranges::kHigh) hit |= reinterpret_cast<Block>(reinterpret_cast<SignedBlock>(b) < 0);
+    }
+    return hit;
+  };
+  std::size_t i = 0;
+  // Two blocks at a time; the first lane that stops, once one does.
+  for (; i + 2 * sizeof(Block) <= n; i += 2 * sizeof(Block)) {
+    const Block first = hits(p + i), second = hits(p + i + sizeof(Block));
+    if (LaneMask(first | second) == 0) continue;
+    const unsigned mask = LaneMask(first) | (LaneMask(second) << sizeof(Block));
+    return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i + sizeof(Block) <= n; i += sizeof(Block))
+    if (const unsigned mask = LaneMask(hits(p + i))) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  while (i < n && !stop[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::size_t PlainScanner::PlainRun(const char* p, std::size_t n) const {
+  switch (ranges_) {
+    case 0: return ScanRun<Ranges::kControlsAndHigh>(p, n, bytes_, ends_, stop_);
+    case 1: return ScanRun<Ranges::kControls>(p, n, bytes_, ends_, stop_);
+    case 2: return ScanRun<Ranges::kHigh>(p, n, bytes_, ends_, stop_);
+    default: return ScanRun<Ranges::kNone>(p, n, bytes_, ends_, stop_);
+  }
+}
+
+bool PlainScanner::PlainBatchLine(std::string_view text) const {
+  return text.size() <= kBatchTextBudget && !NeedsEchoDot(text);
 }
 
 bool IsPlainLine(const SourceTemplate& tpl, std::string_view text) {

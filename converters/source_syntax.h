@@ -38,6 +38,30 @@ struct TextProblem {
 // statement.
 bool IsPlainLine(const SourceTemplate& tpl, std::string_view text);
 
+// Finds, in a block of text, where the run of bytes that a language's
+// literal holds as they are ends: at a line end (CR, LF, 26, 30) or at a
+// byte the language must escape. 16 bytes at a time.
+class PlainScanner {
+ public:
+  explicit PlainScanner(TextSyntax syntax);
+  // The length of the plain run at the start of the n bytes at p.
+  std::size_t PlainRun(const char* p, std::size_t n) const;
+  // Whether a plain run that ends at a line end is a plain line: for a
+  // batch file, one that echo prints as it is.
+  bool PlainLine(std::string_view text) const {
+    return text.size() <= kLinePiece && (syntax_ != TextSyntax::kBatch || PlainBatchLine(text));
+  }
+
+  using Block = unsigned char __attribute__((vector_size(16)));
+
+ private:
+  bool PlainBatchLine(std::string_view text) const;
+  TextSyntax syntax_;
+  int ranges_;  // which ranges of bytes the language escapes
+  Block bytes_[5], ends_[4];
+  bool stop_[256];
+};
+
 // Writes one statement line (a LISP line: a piece of its one statement) for
 // the start of text into out, and gives how many bytes of text it took: at
 // most kLinePiece (fewer where the statement would be too long), never

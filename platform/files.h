@@ -109,7 +109,7 @@ class OutputFile {
   int error() const { return error_; }
 
  private:
-  static constexpr std::size_t kBufSize = 1 << 18;
+  static constexpr std::size_t kBufSize = 1 << 20;
   void WriteSlow(std::string_view bytes);
   void Drain();
   void RemoveTemporary();
