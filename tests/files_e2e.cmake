@@ -9,6 +9,9 @@ add_test(NAME e2e.standard_options
 add_test(NAME e2e.converter_command
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/converter_command_test.sh
           $<TARGET_FILE:scrivo2> $<TARGET_FILE:scrivo3> $<TARGET_FILE:tobasic>)
+add_test(NAME e2e.converter_failure
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/converter_failure_test.sh $<TARGET_FILE:scrivo2> $<TARGET_FILE:tobasic>)
 add_test(NAME e2e.fileflag_command
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileflag_command_test.sh $<TARGET_FILE:fileflag>)
-set_tests_properties(e2e.standard_options e2e.converter_command e2e.fileflag_command PROPERTIES TIMEOUT 300)
+set_tests_properties(e2e.standard_options e2e.converter_command e2e.converter_failure e2e.fileflag_command
+  PROPERTIES TIMEOUT 300)
