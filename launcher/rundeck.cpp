@@ -1,6 +1,7 @@
 #include "launcher/rundeck.h"
 
 #include "banners/maker_banner.h"
+#include "launcher/rundeck_info.h"
 #include "platform/marks.h"
 #include "platform/program_exit.h"
 
@@ -80,7 +81,9 @@ class Rundeck {
   void Write(std::string_view s) {
     const bool echoed = echoed_line_end_;
     echoed_line_end_ = false;
-    out_.Write(echoed && s == kCrLf ? std::string_view("\r") : s);
+    const std::string_view written = echoed && s == kCrLf ? std::string_view("\r") : s;
+    out_.Write(written);
+    if (!written.empty()) at_line_start_ = written.back() == '\n' || written.back() == '\r';
   }
   void Line(std::string_view row) {
     Write(row);
@@ -109,10 +112,19 @@ class Rundeck {
   }
 
   // The child writes to the same screen: what we wrote must be out first.
+  // A program that cannot be started is named, with the reason, on a line
+  // of its own, which the menu's line end closes; one that ran leaves the
+  // screen as it left it.
   void Start(std::string_view path, std::string_view tail) {
+    const bool at_line_start = at_line_start_ || echoed_line_end_;
     echoed_line_end_ = false;
     out_.Flush();
-    RunProgram(runner_, path, tail);  // no status is looked at
+    const RunStatus status = RunProgram(runner_, path, tail);
+    at_line_start_ = true;
+    if (const std::string line = StartFailureLine(kRundeckInfo.name, status); !line.empty()) {
+      if (!at_line_start) Write(kCrLf);
+      Write(line);
+    }
   }
 
   LineInput& input_;
@@ -122,6 +134,7 @@ class Rundeck {
   std::string program_;
   std::string arguments_;
   bool echoed_line_end_ = false;
+  bool at_line_start_ = true;  // what we wrote last ended its line
 };
 
 }  // namespace

@@ -54,11 +54,13 @@ box=$(last_line_of "$box_top")
 [ -n "$ran" ] || fail_now "dbase.exe did not run"
 [ "$key" -lt "$ran" ] && [ "$ran" -lt "$box" ] || fail_now "dbase: output out of order"
 
-# A typed name; a missing program starts nothing and says nothing.
+# A typed name; a missing program is named with the reason under the name.
 run 'dfdbase.exe\rdfmissing.exe\rq'
 [ "$code" -eq 0 ] || fail_now "typed name: exit code $code"
 [ "$(grep -c -F 'dbase ran' out)" -eq 1 ] || fail_now "typed name: runs"
-grep -q -F 'missing.exe' out || fail_now "typed name: not echoed"
+typed=$(line_of 'Enter the name of the program -->missing.exe')
+[ -n "$typed" ] || fail_now "typed name: not echoed"
+[ "$(sed -n "$((typed + 1))p" out)" = "paydex: ./missing.exe: not found" ] || fail_now "typed name: no report"
 
 # s starts the user's shell.
 printf 'dsq' > in
