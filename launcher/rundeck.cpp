@@ -12,7 +12,9 @@ constexpr std::string_view kProgramPrompt = "Enter the program name -->";
 constexpr std::string_view kArgumentPrompt = "Enter the argument list -->";
 constexpr std::string_view kMenuPrompt = " -->";
 constexpr std::string_view kInterpreter = "c:command.com";
-constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w *.exe", "/cdir/w *.com", "/cpause"};
+// The listing: the programs here (the .exe names and every file with an
+// execute bit, as a Linux user knows them), the .com names, then a pause.
+constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w/x *.exe", "/cdir/w *.com", "/cpause"};
 
 constexpr std::string_view kDashes = "------------------------------------------------------------------";
 constexpr std::string_view kMenuBlank = "|                                               |";

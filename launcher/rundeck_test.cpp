@@ -114,7 +114,7 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
     std::vector<Call> calls;
   };
   const Call listing[] = {
-      {"c:command.com", "/cdir/w *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
+      {"c:command.com", "/cdir/w/x *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
   const std::string long_word(40, 'p');
   const std::string long_arg(200, 'x');
   const Case cases[] = {

@@ -130,10 +130,14 @@ int ListDirectory(const InterpreterJob& job, bool utf8) {
     if (!e.directory) {
       auto size = it->file_size(ec2);
       e.size = ec2 ? 0 : size;
+      // Any execute bit, whoever may use it: what ls shows as a program.
+      constexpr auto kExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+      const fs::file_status st = it->status(ec2);
+      e.executable = !ec2 && fs::is_regular_file(st) && (st.permissions() & kExec) != fs::perms::none;
     }
     entries.push_back(std::move(e));
   }
-  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8);
+  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8, job.executables);
   WriteOut(text);
   return text.ends_with("File not found\r\n") ? 1 : 0;
 }

@@ -298,6 +298,17 @@ TEST_F(ProcessRunnerOnDisk, InterpreterListsFilesLikeDir) {
 
   out = RunCapturing(runner, "c:command.com", "/cdir/w *.com", &st);
   EXPECT_NE(out.find("\r\nFile not found\r\n"), std::string::npos) << out;
+
+  // /x: the files with an execute bit too, by their real permissions.
+  std::ofstream(dir_ / "run") << "#!/bin/sh\n";
+  fs::permissions(dir_ / "run", fs::perms::owner_read | fs::perms::others_exec);
+  fs::create_symlink("tool.exe", dir_ / "link");
+  fs::create_symlink("readme.txt", dir_ / "textlink");
+  out = RunCapturing(runner, "c:command.com", "/cdir/w/x *.exe", &st);
+  EXPECT_NE(out.find("\r\nOther.EXE       link            run             tool.exe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("readme"), std::string::npos) << out;
+  EXPECT_EQ(out.find("textlink"), std::string::npos) << out;
+  EXPECT_EQ(out.find("sub"), std::string::npos) << "a directory is no program: " << out;
 }
 
 TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneKey) {

@@ -50,15 +50,19 @@ check "$(grep -c 'rundeck: ./notes.txt: permission denied' out.txt)" 1 "a file t
 rm -f notes.txt
 
 # l: the listing through the command interpreter; the pause takes one byte.
-touch other.com
+# The first listing holds the .exe names and every file with an execute bit.
+touch other.com readme.txt
+printf '#!/bin/sh\n' > script
+chmod +x script
 printf 'tool.exe\n\nlKq' | timeout 10 "$bin" > out.txt
 check "$?" 0 "listing: exit code"
-grep -q 'tool.exe' out.txt || { echo "FAIL: the .exe listing"; fail=1; }
+check "$(grep -c "^script  *tool.exe"$'\r$' out.txt)" 1 "the programs' listing"
 grep -q 'other.com' out.txt || { echo "FAIL: the .com listing"; fail=1; }
+grep -q 'readme.txt' out.txt && { echo "FAIL: a file that is no program is listed"; fail=1; }
 grep -q 'Press any key to continue' out.txt || { echo "FAIL: no pause"; fail=1; }
 check "$(grep -c -- '^ -->' out.txt)" 2 "the menu comes back after the listing"
 check "$(tail -c 6 out.txt)" "$(printf -- '-->q\r')" "the pause took one byte and q quit"
-rm -f other.com record.txt
+rm -f other.com readme.txt script record.txt
 
 # m: the shell reads the rest of the script; rundeck goes on when it exits.
 printf 'tool.exe\n\nmecho shell-ran > shell.txt\nexit\n' | SHELL=/bin/sh timeout 10 "$bin" > out.txt
