@@ -29,6 +29,11 @@ for bin in "$@"; do
   check "$?" 0 "$name --help exit code"
   grep -q "^Usage: $name" help.out || { echo "FAIL: $name --help has no usage line"; fail=1; }
   grep -q "Exit status" help.out || { echo "FAIL: $name --help names no exit status"; fail=1; }
+  # It names the codes this script sees every program give: 0, 1 and 2.
+  status=$(sed -n '/^Exit status/,$p' help.out | tr '\n' ' ')
+  for code in 0 1 2; do
+    grep -Eq "(: |, )$code [a-z]" <<< "$status" || { echo "FAIL: $name --help does not name exit status $code"; fail=1; }
+  done
   grep -q "$esc" help.out && { echo "FAIL: $name --help writes an escape byte"; fail=1; }
   awk 'length > 79 { exit 1 }' help.out || { echo "FAIL: $name --help has a line over 79 columns"; fail=1; }
   check "$(wc -c < help.err)" 0 "$name --help writes to standard error"
