@@ -13,7 +13,8 @@ inline constexpr ProgramInfo kCreditsInfo{"credits", "",
                                           "Clears the screen and writes the credits banner; reads no key.\n"
                                           "Terminal: any terminal, 80 columns, or standard output to a file.\n"
                                           "\n"
-                                          "Exit status: 0 shown, 1 standard output could not be written.\n",
+                                          "Exit status: 0 shown, 1 standard output could not be written, 2 an\n"
+                                          "argument it does not take.\n",
                                           false};
 
 }  // namespace kestryn

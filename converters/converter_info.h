@@ -32,8 +32,8 @@ inline constexpr ProgramInfo kScrivo2Info{
     "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
     "\n"
     "Exit status: 0 converted (or an invalid choice), 1 a file could not be read\n"
-    "or written or the GW-BASIC line numbers ran out, 2 a wrong command line,\n"
-    "6 Ctrl-C or the end of the input.\n",
+    "or written, the GW-BASIC line numbers ran out or standard output failed,\n"
+    "2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
     true};
 
 inline constexpr ProgramInfo kScrivo3Info{
@@ -55,8 +55,9 @@ inline constexpr ProgramInfo kScrivo3Info{
     "Terminal: 80x25 at least.\n"
     "\n"
     "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
-    "or written, the GW-BASIC line numbers ran out or the terminal is too small,\n"
-    "2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
+    "or written, the GW-BASIC line numbers ran out, the terminal is too small or\n"
+    "cannot place the cursor, or standard output failed, 2 a wrong command line,\n"
+    "6 Ctrl-C or the end of the input.\n",
     true};
 #undef KESTRYN_LANGUAGE_OPTION_HELP
 
@@ -79,7 +80,8 @@ inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
                                           "Terminal: any terminal, or standard input from a pipe.\n"
                                           "\n"
                                           "Exit status: 0 converted, 1 an error (reported with its BASIC error\n"
-                                          "number), 2 a wrong command line.\n",
+                                          "number) or standard output failed, 2 a wrong command line; Ctrl-C at\n"
+                                          "a terminal ends it by SIGINT.\n",
                                           true};
 
 }  // namespace kestryn

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "banners/maker_banner.h"
@@ -233,6 +234,42 @@ TEST(FileflagCommand, ACommandLineItCannotTakeExitsTwo) {
     EXPECT_EQ(run.errors, c.error);
   }
   EXPECT_EQ(GetDosAttributes(FileSystem(dir.path().string()), "a"), 0x20);
+}
+
+// A file server's binary attribute value keeps its other fields (creation
+// time and the like) and its version through every action that sets the
+// word, on the command line and in the dialogue: only the word changes.
+TEST(FileflagCommand, AServerBlobKeepsItsOtherFields) {
+  using testing::ServerDosAttrib;
+  // One after another on the same value: the command line, then the
+  // dialogue's r and n.
+  const struct {
+    std::function<void(const ScratchDir&)> act;
+    std::uint16_t word;
+    std::string_view text;  // in the place of "0x20"
+  } steps[] = {
+      {[](const ScratchDir& dir) {
+         EXPECT_EQ(Command(dir, {"--hidden", "a.txt"}).code, 0);
+       },
+       0x02, "0x02"},
+      {[](const ScratchDir& dir) { RunLineProgram(RunFileflag, "a.txt\rrn", dir.path()); }, 0x01, "0x01"},
+      {[](const ScratchDir& dir) { RunLineProgram(RunFileflag, "a.txt\rnn", dir.path()); }, 0x00, "0x00"},
+  };
+  for (std::uint16_t version = 1; version <= 5; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    const std::string_view text = version <= 3 ? "0x20" : "";  // versions 4 and 5 carry none
+    ScratchDir dir;
+    dir.Write("a.txt", "1");
+    if (!testing::WriteDosAttrib(dir / "a.txt", ServerDosAttrib(text, version, 0x20))) {
+      GTEST_SKIP() << "no user extended attributes here";
+    }
+    for (const auto& step : steps) {
+      step.act(dir);
+      EXPECT_EQ(testing::ReadDosAttrib(dir / "a.txt"),
+                ServerDosAttrib(text.empty() ? "" : step.text, version, step.word));
+      EXPECT_EQ(GetDosAttributes(FileSystem(dir.str()), "a.txt"), step.word);
+    }
+  }
 }
 
 // Devices and FIFOs are not files whose attributes the tools keep: refused

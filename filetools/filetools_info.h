@@ -23,8 +23,9 @@ inline constexpr ProgramInfo kFilewrightInfo{
     "on. Ctrl-C ends the program.\n"
     "Terminal: 80x25 at least.\n"
     "\n"
-    "Exit status: 0 after n, 1 the terminal is too small, 6 Ctrl-C or the end of\n"
-    "the input.\n",
+    "Exit status: 0 after n, 1 the terminal is too small or cannot place the\n"
+    "cursor, or standard output failed, 2 an argument it does not take, 6 Ctrl-C\n"
+    "or the end of the input.\n",
     false};
 
 inline constexpr ProgramInfo kFileflagInfo{
@@ -54,8 +55,8 @@ inline constexpr ProgramInfo kFileflagInfo{
     "program.\n"
     "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
     "\n"
-    "Exit status: 0 done, 1 a FILE could not be found or changed, 2 a wrong\n"
-    "command line, 6 Ctrl-C or the end of the input.\n",
+    "Exit status: 0 done, 1 a FILE could not be opened or changed or standard\n"
+    "output failed, 2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
     true};
 
 }  // namespace kestryn

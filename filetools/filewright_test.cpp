@@ -238,6 +238,35 @@ TEST(Filewright, ThreePassesInARow) {
   EXPECT_TRUE(runner.calls.empty());
 }
 
+// Each attribute action on a file whose user.DOSATTRIB is a file server's
+// blob changes only the blob's attribute word (and its text): the version and
+// the other fields (creation time and the like) stay, byte for byte.
+TEST(Filewright, AttributeActionsKeepAServerBlobsOtherFields) {
+  using testing::ServerDosAttrib;
+  const struct {
+    char key;
+    std::uint16_t word;
+    std::string_view text;  // in the place of "0x27"
+  } actions[] = {
+      {'a', 0x20, "0x20"}, {'n', 0x00, "0x00"}, {'r', 0x01, "0x01"}, {'h', 0x02, "0x02"}, {'s', 0x07, "0x07"}};
+  for (std::uint16_t version = 1; version <= 5; ++version) {
+    const std::string_view text = version <= 3 ? "0x27" : "";
+    for (const auto& a : actions) {
+      SCOPED_TRACE("version " + std::to_string(version) + ", key " + a.key);
+      ScratchDir dir;
+      dir.Write("f", "x");
+      if (!testing::WriteDosAttrib(dir / "f", ServerDosAttrib(text, version, 0x27))) {
+        GTEST_SKIP() << "no user extended attributes here";
+      }
+      ScreenFixture f(std::string("f\r") + a.key + "n", dir.str());
+      RecordingRunner runner;
+      EXPECT_EQ(RunIn(f, runner).code, 0);
+      EXPECT_EQ(testing::ReadDosAttrib(dir / "f"), ServerDosAttrib(text.empty() ? "" : a.text, version, a.word));
+      EXPECT_EQ(GetDosAttributes(FileSystem(dir.str()), "f"), a.word);
+    }
+  }
+}
+
 TEST(Filewright, InfoOnAFileJustMadeSystem) {
   ScratchDir dir;
   dir.Write("f", "1234");

@@ -1,7 +1,11 @@
-// The reader of stored DOS attribute words (user.DOSATTRIB values): any bytes
-// at all, and values built from a random attribute word in every text and
-// binary form it accepts, which must read back as that word.
+// The reader and the writer of stored DOS attribute words (user.DOSATTRIB
+// values): any bytes at all, and values built from a random attribute word in
+// every text and binary form it accepts, which must read back as that word.
+// Each value is then written over with another word (UpdateDosAttrib): it
+// reads back as the new word, and a blob keeps its version and every field
+// but the word.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +25,7 @@ using kestryn::fuzz::Fail;
 
 std::optional<std::uint16_t> Parse(const std::string& value) { return kestryn::ParseDosAttrib(value); }
 std::string Format(std::uint16_t word) { return kestryn::FormatDosAttrib(word); }
+std::string Update(const std::string& old, std::uint16_t word) { return kestryn::UpdateDosAttrib(old, word); }
 
 // --- Building values.
 
@@ -58,6 +63,84 @@ void Expect(const std::string& value, std::optional<std::uint16_t> want, const c
   }
 }
 
+// --- The writer, against a model of the blob's layout.
+
+bool IsHexText(const std::string& t) {
+  return t.size() >= 3 && t.size() <= 10 && (t.substr(0, 2) == "0x" || t.substr(0, 2) == "0X") &&
+         t.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+}
+
+// A value cut where a blob has its parts, by the layout alone: the text to
+// the first NUL; aligned to 2 the version and the level; aligned to 4 the
+// record, to the end of the value. Nothing when the value is no blob of
+// versions 1 to 5 with room for its attribute word.
+struct BlobParts {
+  std::string text;
+  std::string between;  // the NUL, version, level and padding
+  std::uint32_t version = 0;
+  std::string record;
+};
+
+std::uint32_t Le(const std::string& s, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+std::size_t WordOffset(std::uint32_t version) { return version == 1 ? 0 : 4; }
+
+std::optional<BlobParts> Cut(const std::string& v) {
+  const std::size_t nul = v.find('\0');
+  if (nul == std::string::npos) return std::nullopt;
+  const std::size_t version_at = (nul + 2) / 2 * 2;
+  const std::size_t record_at = (version_at + 4 + 3) / 4 * 4;
+  if (version_at + 4 > v.size()) return std::nullopt;
+  BlobParts p;
+  p.version = Le(v, version_at, 2);
+  if (p.version < 1 || p.version > 5 || Le(v, version_at + 2, 2) != p.version) return std::nullopt;
+  if (record_at + WordOffset(p.version) + 4 > v.size()) return std::nullopt;
+  p.text = v.substr(0, nul);
+  p.between = v.substr(nul, record_at - nul);
+  p.record = v.substr(record_at);
+  return p;
+}
+
+// Writes word over value and checks what comes out.
+void Rewrite(const std::string& value, std::uint16_t word) {
+  const std::string got = Update(value, word);
+  Expect(got, word, "a value written over");
+  const std::optional<BlobParts> before = Cut(value);
+  if (!before) {
+    CheckEqual(got, Format(word), "a value that is no blob not written as the text form", value);
+    return;
+  }
+  const std::optional<BlobParts> after = Cut(got);
+  if (!after || after->version != before->version) {
+    Fail("a blob written over lost its version", "value \"" + Escaped(value) + "\"\n    got \"" + Escaped(got) + "\"");
+  }
+  // The record: the same but for the word, and the word's valid flag.
+  std::string record = before->record;
+  const std::size_t word_at = WordOffset(before->version);
+  for (int i = 0; i < 4; ++i)
+    record[word_at + static_cast<std::size_t>(i)] = static_cast<char>(i < 2 ? word >> (8 * i) & 0xFF : 0);
+  if (before->version >= 3) record[0] = static_cast<char>(record[0] | 1);
+  CheckEqual(after->record, record, "a blob's record changed beyond its word", value);
+  // The text: a word in it is the new word, with the same prefix and as many
+  // digits as before where they suffice; other text stays as it was.
+  if (IsHexText(before->text)) {
+    const std::string& t = after->text;
+    Check(IsHexText(t) && TextValue(t) == word, "the text before a blob does not hold the new word", Escaped(got));
+    CheckEqual(t.substr(0, 2), before->text.substr(0, 2), "the text's 0x changed", value);
+    const std::size_t digits = std::max(before->text.size() - 2, Format(word).size() - 2);
+    CheckEqual(t.size() - 2, digits, "the text's digits", value);
+  } else {
+    CheckEqual(after->text, before->text, "text that holds no word changed", value);
+  }
+  // Where nothing moved, the bytes between text and record are the same too.
+  if (after->text.size() == before->text.size())
+    CheckEqual(after->between, before->between, "the bytes between text and record changed", value);
+}
+
 // The text form: with or without its NUL.
 void TextForm(Bytes& in) {
   const std::uint32_t value = in.Word() | static_cast<std::uint32_t>(in.Word()) << 16;
@@ -65,6 +148,7 @@ void TextForm(Bytes& in) {
   const std::uint16_t want = TextValue(text);
   if (in.Byte() & 1) text.push_back('\0');
   Expect(text, want, "text form");
+  Rewrite(text, in.Word());
 }
 
 // The file servers' blob: the text and its NUL, aligned to 2 the version and
@@ -118,6 +202,7 @@ void BlobForm(Bytes& in) {
                                             : valid   ? std::optional<std::uint16_t>(word)
                                                       : std::nullopt;
   Expect(v, want, "binary form");
+  Rewrite(v, in.Word());
 }
 
 }  // namespace
@@ -129,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Bytes in(data, size);
   const std::uint16_t word = in.Word();
+  Rewrite(raw, word);
   // The form written reads back, and is "0x" and lower-case digits.
   const std::string written = Format(word);
   Expect(written, word, "the written form");

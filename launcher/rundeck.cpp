@@ -1,6 +1,7 @@
 #include "launcher/rundeck.h"
 
 #include "banners/maker_banner.h"
+#include "launcher/rundeck_info.h"
 #include "platform/marks.h"
 #include "platform/program_exit.h"
 
@@ -11,7 +12,9 @@ constexpr std::string_view kProgramPrompt = "Enter the program name -->";
 constexpr std::string_view kArgumentPrompt = "Enter the argument list -->";
 constexpr std::string_view kMenuPrompt = " -->";
 constexpr std::string_view kInterpreter = "c:command.com";
-constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w *.exe", "/cdir/w *.com", "/cpause"};
+// The listing: the programs here (the .exe names and every file with an
+// execute bit, as a Linux user knows them), the .com names, then a pause.
+constexpr std::array<std::string_view, 3> kListingTails{"/cdir/w/x *.exe", "/cdir/w *.com", "/cpause"};
 
 constexpr std::string_view kDashes = "------------------------------------------------------------------";
 constexpr std::string_view kMenuBlank = "|                                               |";
@@ -80,7 +83,9 @@ class Rundeck {
   void Write(std::string_view s) {
     const bool echoed = echoed_line_end_;
     echoed_line_end_ = false;
-    out_.Write(echoed && s == kCrLf ? std::string_view("\r") : s);
+    const std::string_view written = echoed && s == kCrLf ? std::string_view("\r") : s;
+    out_.Write(written);
+    if (!written.empty()) at_line_start_ = written.back() == '\n' || written.back() == '\r';
   }
   void Line(std::string_view row) {
     Write(row);
@@ -109,10 +114,19 @@ class Rundeck {
   }
 
   // The child writes to the same screen: what we wrote must be out first.
+  // A program that cannot be started is named, with the reason, on a line
+  // of its own, which the menu's line end closes; one that ran leaves the
+  // screen as it left it.
   void Start(std::string_view path, std::string_view tail) {
+    const bool at_line_start = at_line_start_ || echoed_line_end_;
     echoed_line_end_ = false;
     out_.Flush();
-    RunProgram(runner_, path, tail);  // no status is looked at
+    const RunStatus status = RunProgram(runner_, path, tail);
+    at_line_start_ = true;
+    if (const std::string line = StartFailureLine(kRundeckInfo.name, status); !line.empty()) {
+      if (!at_line_start) Write(kCrLf);
+      Write(line);
+    }
   }
 
   LineInput& input_;
@@ -122,6 +136,7 @@ class Rundeck {
   std::string program_;
   std::string arguments_;
   bool echoed_line_end_ = false;
+  bool at_line_start_ = true;  // what we wrote last ended its line
 };
 
 }  // namespace

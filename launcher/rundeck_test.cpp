@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "banners/maker_banner.h"
@@ -24,11 +25,13 @@ struct Outcome {
   std::string screen;
 };
 
-Outcome Dialogue(const std::string& script) {
+Outcome Dialogue(const std::string& script, const std::map<std::string, RunStatus, std::less<>>& results = {},
+                 bool terminal = false) {
   ScriptedBytes source(script);
-  LineInput input(source, false);
+  LineInput input(source, terminal);
   StringSink out;
   RecordingRunner runner;
+  runner.results = results;
   int code = CatchExit([&] { return RunRundeck(input, out, runner); });
   return {code, runner.calls, out.text()};
 }
@@ -111,7 +114,7 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
     std::vector<Call> calls;
   };
   const Call listing[] = {
-      {"c:command.com", "/cdir/w *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
+      {"c:command.com", "/cdir/w/x *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
   const std::string long_word(40, 'p');
   const std::string long_arg(200, 'x');
   const Case cases[] = {
@@ -169,6 +172,46 @@ TEST(Rundeck, EnterAtTheMenuEchoesAsALineEnd) {
 TEST(Rundeck, EmptyNameStillShowsTheMenu) {
   Outcome o = Dialogue("\n\nq");
   EXPECT_NE(o.screen.find("Enter the argument list -->\r\n\r\n" + Rows(kRundeckMenuRows)), std::string::npos);
+}
+
+// A program that cannot be started is named with the reason on a line of
+// its own, under the answer or the menu key; the menu follows as after any
+// run. A run of no name at all says nothing.
+TEST(Rundeck, AProgramThatCannotStartIsReportedInOneLine) {
+  using K = RunStatus::Kind;
+  const std::map<std::string, RunStatus, std::less<>> results = {
+      {"nosuch", {K::kFailedToStart, ENOENT, "./nosuch"}},
+      {"notes.txt", {K::kFailedToStart, EACCES, "./notes.txt"}},
+      {"c:command.com", {K::kFailedToStart, ENOENT, "/bin/no-shell"}},
+  };
+  const std::string menu = "\r\n\r\n" + Rows(kRundeckMenuRows) + " -->";
+  const std::string not_found = "rundeck: ./nosuch: not found";
+  const std::string no_shell = "rundeck: /bin/no-shell: not found";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool terminal;
+    std::string tail;  // the end of what was written
+  };
+  const Case cases[] = {
+      {"first run", "nosuch\n\nq", false, "Enter the argument list -->\r\n" + not_found + menu + "q\r\n"},
+      // The terminal's echo of Enter has already begun a new line.
+      {"first run at a terminal", "nosuch\n\nq", true, "Enter the argument list -->" + not_found + menu + "\r\n"},
+      {"again", "nosuch\n\naq", false, menu + "a\r\n" + not_found + menu + "q\r\n"},
+      {"different program", "tool.exe\n\ndnotes.txt\n\nq", false,
+       "Enter the argument list -->\r\n\r\nrundeck: ./notes.txt: permission denied" + menu + "q\r\n"},
+      {"the shell", "tool.exe\n\nmq", false, menu + "m\r\n" + no_shell + menu + "q\r\n"},
+      {"each run of the listing", "tool.exe\n\nlq", false,
+       menu + "l\r\n\r\n" + no_shell + "\r\n" + no_shell + "\r\n" + no_shell + menu + "q\r\n"},
+      {"no name: nothing said", "\n\nq", false, "Enter the argument list -->" + menu + "q\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = Dialogue(c.script, results, c.terminal);
+    EXPECT_EQ(o.code, 0);
+    ASSERT_GE(o.screen.size(), c.tail.size()) << o.screen;
+    EXPECT_EQ(o.screen.substr(o.screen.size() - c.tail.size()), c.tail);
+  }
 }
 
 TEST(Rundeck, CtrlCFromAStreamInterrupts) {

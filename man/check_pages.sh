@@ -28,6 +28,15 @@ for page in "$@"; do
   if [ "$got" != "$want" ]; then
     echo "FAIL: $page: sections are"; echo "$got" | sed 's/^/  /'; fail=1
   fi
+  # Every program can end with 0, with 1 (standard output not written) and
+  # with 2 (an argument it does not take): its page names all three.
+  codes=$(sed -n '/^\.SH "\{0,1\}EXIT STATUS/,/^\.SH /p' "$page" | sed -n 's/^\.B \([0-9][0-9]*\)$/\1/p' | tr '\n' ' ')
+  for code in 0 1 2; do
+    case " $codes" in
+      *" $code "*) ;;
+      *) echo "FAIL: $page: EXIT STATUS does not name $code"; fail=1 ;;
+    esac
+  done
   lint=$(mandoc -T lint "$page" 2>&1)
   if [ -n "$lint" ]; then echo "FAIL: mandoc on $page:"; echo "$lint"; fail=1; fi
   groff=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 > /dev/null)

@@ -59,10 +59,18 @@ std::optional<float> ParseAmount(std::string_view text) {
   return ToFloat(value);
 }
 
-void ReadAmount(InOut& io, float& x) {
+AmountEntry ReadAmount(InOut& io, float& x) {
   std::string word;
   io.ReadWord(word, kAmountLength);
-  if (std::optional<float> v = ParseAmount(word)) x = *v;
+  if (std::optional<float> v = ParseAmount(word)) {
+    x = *v;
+    return AmountEntry::kRead;
+  }
+  // A word that starts as a number and yields none has a value past the
+  // largest single-precision real.
+  const std::size_t first_digit = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  const bool number = first_digit < word.size() && IsDigit(word[first_digit]);
+  return number ? AmountEntry::kTooLarge : AmountEntry::kNoNumber;
 }
 
 float CutToCents(float x) {

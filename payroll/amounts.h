@@ -18,9 +18,14 @@ namespace kestryn {
 // start with a number or the value does not fit a single-precision real.
 std::optional<float> ParseAmount(std::string_view text);
 
+// What a typed amount came to: a number, no number at all (letters, a word
+// given up with Esc), or a number too large for a single-precision real.
+enum class AmountEntry { kRead, kNoNumber, kTooLarge };
+
 // Reads one typed word (33 characters at most) and sets x to the amount in
-// it; x keeps its value when the word yields no number.
-void ReadAmount(InOut& io, float& x);
+// it; x keeps its value when the word yields no number, and the result says
+// why.
+AmountEntry ReadAmount(InOut& io, float& x);
 
 // x cut down (toward zero) to whole cents, through a 32-bit cent count.
 float CutToCents(float x);

@@ -53,29 +53,36 @@ TEST(ParseAmount, TypedTexts) {
   }
 }
 
-// Keys typed at an amount prompt, the echo, and the amount.
+// Keys typed at an amount prompt, the echo, the amount and what it came to.
 TEST(ReadAmount, TypedAtThePrompt) {
+  using E = AmountEntry;
   const struct {
     std::vector<std::string> keys;
     std::string echo;
     float value;  // starting from 99
+    AmountEntry entry;
   } cases[] = {
-      {{"12.5\r"}, "12.5", 12.5f},
-      {{"  \r\r-3 "}, "-3", -3.0f},      // blanks and Enter before the word are passed over
-      {{"12\b3\r"}, "12\b \b3", 13.0f},  // Backspace
+      {{"12.5\r"}, "12.5", 12.5f, E::kRead},
+      {{"  \r\r-3 "}, "-3", -3.0f, E::kRead},      // blanks and Enter before the word are passed over
+      {{"12\b3\r"}, "12\b \b3", 13.0f, E::kRead},  // Backspace
       {{"45\x7f"
         "6\r"},
        "45\b \b\b \b6",
-       6.0f},                                         // Delete erases the entry
-      {{"12", "\x1b", "\r"}, "12\b \b\b \b", 99.0f},  // Esc: no number, the old value stays
-      {{"abc\r"}, "abc", 99.0f},
-      {{"1E39\r"}, "1E39", 99.0f},
-      {{std::string(40, '1') + "\r"}, std::string(33, '1'), 1.1111111e32f},
+       6.0f,
+       E::kRead},                                                   // Delete erases the entry
+      {{"12", "\x1b", "\r"}, "12\b \b\b \b", 99.0f, E::kNoNumber},  // Esc: no number, the old value stays
+      {{"abc\r"}, "abc", 99.0f, E::kNoNumber},
+      {{".5\r"}, ".5", 99.0f, E::kNoNumber},
+      {{"-\r"}, "-", 99.0f, E::kNoNumber},
+      {{"1E39\r"}, "1E39", 99.0f, E::kTooLarge},
+      {{"-4E38\r"}, "-4E38", 99.0f, E::kTooLarge},
+      {{"1E-50\r"}, "1E-50", 0.0f, E::kRead},  // too small is 0
+      {{std::string(40, '1') + "\r"}, std::string(33, '1'), 1.1111111e32f, E::kRead},
   };
   for (const auto& c : cases) {
     testing::LineConsole console(c.keys);
     float x = 99.0f;
-    ReadAmount(console.io(), x);
+    EXPECT_EQ(ReadAmount(console.io(), x), c.entry) << c.keys[0];
     EXPECT_EQ(x, c.value) << c.keys[0];
     EXPECT_EQ(console.output(), c.echo) << c.keys[0];
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "banners/maker_banner.h"
+#include "payroll/paydex_info.h"
 #include "payroll/wages.h"
 #include "platform/program_exit.h"
 
@@ -74,7 +75,13 @@ class Paydex {
       case 's': program_name_ = "c:command.com"; break;
       default: break;  // the last name again, if there is one
     }
-    RunProgram(runner_, program_name_, "");
+    // A program that cannot be started is named with the reason; one that
+    // ran is not looked at.
+    const RunStatus status = RunProgram(runner_, program_name_, "");
+    if (const std::string line = StartFailureLine(kPaydexInfo.name, status); !line.empty()) {
+      io_.WriteString(line);
+      io_.WriteLn();
+    }
   }
 
   InOut& io_;

@@ -18,7 +18,8 @@ inline constexpr ProgramInfo kPaydexInfo{"paydex", "",
                                          "Backspace, Delete (the whole entry); Ctrl-C ends the program.\n"
                                          "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
                                          "\n"
-                                         "Exit status: 0 after q, 6 Ctrl-C or the end of the input.\n",
+                                         "Exit status: 0 after q, 1 standard output failed, 2 an argument it does\n"
+                                         "not take, 6 Ctrl-C or the end of the input.\n",
                                          false};
 
 }  // namespace kestryn

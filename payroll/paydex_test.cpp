@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+
 #include "banners/maker_banner.h"
 #include "platform/byte_source.h"
 #include "platform/console_main.h"
@@ -33,9 +36,11 @@ struct Session {
   std::vector<RecordingRunner::Call> calls;
 };
 
-Session RunWith(std::vector<std::string> keys, bool terminal = false) {
+Session RunWith(std::vector<std::string> keys, bool terminal = false,
+                const std::map<std::string, RunStatus, std::less<>>& results = {}) {
   testing::LineConsole console(std::move(keys), ".", terminal);
   RecordingRunner runner;
+  runner.results = results;
   int code = CatchExit([&] { return RunPaydex(console.io(), runner); });
   return {code, console.output(), runner.calls};
 }
@@ -91,6 +96,24 @@ TEST(Paydex, RunMenuDialogue) {
   std::string dialogue = start_rest.substr(start_rest.find(kBox));
   EXPECT_EQ(dialogue,
             kBox + kRunMenu + "s\r\n" + kBox + kRunMenu + "f\r\nEnter the name of the program -->ab.exe\r\n" + kBox);
+}
+
+// A program that cannot be started is named with the reason, under the
+// run menu's answer; the box follows after an empty line, as after a
+// report. Nothing named yet, nothing is said.
+TEST(Paydex, AProgramThatCannotStartIsReported) {
+  using K = RunStatus::Kind;
+  const std::map<std::string, RunStatus, std::less<>> results = {
+      {"dbase.exe", {K::kFailedToStart, ENOENT, "./dbase.exe"}},
+      {"notes.txt", {K::kFailedToStart, EACCES, "./notes.txt"}},
+      {"c:command.com", {K::kFailedToStart, ENOENT, "/bin/no-shell"}},
+  };
+  Session s = RunWith({"dx", "dd", "dfnotes.txt\r", "ds", "q"}, false, results);
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.out.substr(s.out.find(kBox)),
+            kBox + kRunMenu + "x\r\n" + kBox + kRunMenu + "d\r\npaydex: ./dbase.exe: not found\r\n" + kBox + kRunMenu +
+                "f\r\nEnter the name of the program -->notes.txt\r\npaydex: ./notes.txt: permission denied\r\n" + kBox +
+                kRunMenu + "s\r\npaydex: /bin/no-shell: not found\r\n" + kBox);
 }
 
 TEST(Paydex, CalculationFromTheMenuThenTheBoxAgain) {

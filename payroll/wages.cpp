@@ -40,6 +40,12 @@ constexpr const char* kGrossBelowZero = "Gross pay below 0.00 (a negative wage o
 constexpr const char* kBaseOverPay = "Deductions below 0.00 (the federal base is over the pay): calculation refused";
 constexpr const char* kAllowancesOverPay =
     "Deductions below 0.00 (base and allowances over the pay): calculation refused";
+// An amount typed that gives no number refuses the calculation rather than
+// let it run on the amount of the last one; index: AmountEntry.
+constexpr const char* kWageRefusals[] = {nullptr, "Hourly wage not a number: calculation refused",
+                                         "Hourly wage too large a number: calculation refused"};
+constexpr const char* kHoursRefusals[] = {nullptr, "Number of hours not a number: calculation refused",
+                                          "Number of hours too large a number: calculation refused"};
 
 unsigned char AskKey(InOut& io, const char* prompt) {
   io.WriteString(prompt);
@@ -109,6 +115,11 @@ bool GrossBelowZero(const PayrollFigures& f) { return f.gross < 0.0f; }
 
 bool DeductionsBelowZero(const PayrollFigures& f) { return f.total < 0.0f; }
 
+const char* EntryRefusalFor(AmountEntry wage, AmountEntry hours) {
+  if (wage != AmountEntry::kRead) return kWageRefusals[static_cast<int>(wage)];
+  return kHoursRefusals[static_cast<int>(hours)];
+}
+
 const char* RefusalFor(const PayrollFigures& f) {
   if (!FiguresInRange(f)) return kTooLarge;
   if (GrossBelowZero(f)) return kGrossBelowZero;
@@ -121,11 +132,11 @@ void CalculateLostTime(InOut& io, PayrollFigures& f) {
   io.WriteLn();
 
   io.WriteString(kPromptWage);
-  ReadAmount(io, f.hourly_wage);
+  const AmountEntry wage = ReadAmount(io, f.hourly_wage);
   io.WriteLn();
   if (f.hourly_wage < kLowestWage) f.hourly_wage = 0.0f;
   io.WriteString(kPromptHours);
-  ReadAmount(io, f.hours);
+  const AmountEntry hours = ReadAmount(io, f.hours);
   io.WriteLn();
   f.status_key = AskKey(io, kPromptStatus);
   io.WriteLn();
@@ -141,6 +152,13 @@ void CalculateLostTime(InOut& io, PayrollFigures& f) {
     io.WriteLn();
   }
 
+  // Every question is asked all the same, so that the keys of a calculation
+  // stay the keys of one.
+  if (const char* refusal = EntryRefusalFor(wage, hours)) {
+    io.WriteString(refusal);
+    io.WriteLn();
+    return;
+  }
   ComputeLostTime(f);
   // Withholding that comes out negative, or figures too large to print,
   // would be a report of nonsense: the calculation is refused instead.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "payroll/amounts.h"
 #include "platform/in_out.h"
 
 namespace kestryn {
@@ -42,6 +43,9 @@ bool DeductionsBelowZero(const PayrollFigures& f);
 // The line that refuses the calculation, or null when the report can be
 // written.
 const char* RefusalFor(const PayrollFigures& f);
+// The line that refuses a calculation whose wage or hours were typed as no
+// number (the wage named first), or null when both were read.
+const char* EntryRefusalFor(AmountEntry wage, AmountEntry hours);
 
 // The six questions, the computation and the report.
 void CalculateLostTime(InOut& io, PayrollFigures& f);

@@ -197,12 +197,33 @@ TEST_F(LostTime, AllowanceKeys) {
   EXPECT_NE(Calculate("10\r40\rs\rn").find("--->\r\n\r\nResident of Indiana"), std::string::npos);
 }
 
-TEST_F(LostTime, AnAmountThatIsNoNumberKeepsThePreviousValue) {
-  Calculate("10\r40\rs1n");
-  std::string report = Report("abc\r\x1bs1n");  // no wage, and Esc at the hours
-  EXPECT_EQ(figures_.hourly_wage, 10.0f);
-  EXPECT_EQ(figures_.hours, 40.0f);
-  EXPECT_EQ(report.substr(0, report.find("\r\n")), "gross ------------------------->      400.00");
+// A wage or hours typed as no number, or as one too large to hold, refuses
+// the calculation once every question is answered: no report is made from
+// the amount of the last calculation.
+TEST_F(LostTime, AnAmountThatIsNoNumberRefusesTheCalculation) {
+  const struct {
+    const char* keys;
+    const char* refusal;
+  } cases[] = {
+      {"abc\r40\rs1yy", "Hourly wage not a number: calculation refused"},
+      {"\x1b"
+       "40\rs1n",
+       "Hourly wage not a number: calculation refused"},  // Esc gives the wage up
+      {"1E39\r40\rs1n", "Hourly wage too large a number: calculation refused"},
+      {"10\r.5\rs1n", "Number of hours not a number: calculation refused"},
+      {"10\r-1E40\rm0yn", "Number of hours too large a number: calculation refused"},
+      {"x\ry\rs1n", "Hourly wage not a number: calculation refused"},  // the wage is named first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Calculate("10\r40\rs1n");  // a calculation before, whose amounts stay
+    EXPECT_EQ(Report(c.keys), std::string(c.refusal) + "\r\n");
+    EXPECT_EQ(figures_.hourly_wage, 10.0f);
+    EXPECT_LE(std::string_view(c.refusal).size(), 79u);
+  }
+  // The first calculation of a run too.
+  figures_ = PayrollFigures{};
+  EXPECT_EQ(Report("abc\r40\rs1n"), "Hourly wage not a number: calculation refused\r\n");
 }
 
 TEST_F(LostTime, FiguresTooLargeAreRefused) {

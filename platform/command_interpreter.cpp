@@ -70,6 +70,7 @@ InterpreterJob ParseInterpreterTail(std::string_view tail) {
         w.remove_prefix(slash + 1);
         slash = w.find('/');
         if (!w.empty() && Lower(w.front()) == 'w') job.wide = true;
+        if (!w.empty() && Lower(w.front()) == 'x') job.executables = true;
       }
     }
   } else if (EqualNoCase(name, "pause")) {
@@ -105,9 +106,10 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries, std::string_view pattern,
-                             bool wide, bool utf8) {
+                             bool wide, bool utf8, bool executables) {
   std::erase_if(entries, [&](const DirEntry& e) {
-    return e.name.empty() || e.name.front() == '.' || !MatchesPattern(pattern, e.name);
+    const bool program = executables && e.executable && !e.directory;
+    return e.name.empty() || e.name.front() == '.' || !(program || MatchesPattern(pattern, e.name));
   });
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 

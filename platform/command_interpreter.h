@@ -22,9 +22,10 @@ struct InterpreterJob {
     kCommand,  // anything else: handed to /bin/sh -c
   };
   Kind kind = Kind::kShell;
-  bool wide = false;    // kDir: "/w"
-  std::string pattern;  // kDir: the wildcard pattern, "*.*" when none is given
-  std::string command;  // kCommand: the command line after "/c"
+  bool wide = false;         // kDir: "/w"
+  std::string pattern;       // kDir: the wildcard pattern, "*.*" when none is given
+  std::string command;       // kCommand: the command line after "/c"
+  bool executables = false;  // kDir: "/x": files with an execute bit are listed too, whatever their names
   bool operator==(const InterpreterJob&) const = default;
 };
 
@@ -41,15 +42,17 @@ struct DirEntry {
   std::string name;
   bool directory = false;
   unsigned long long size = 0;
+  bool executable = false;  // a file (not a directory) with an execute bit
 };
 
 // The text of "dir" over the given entries (those matching the pattern are
-// shown, sorted by name; names starting with a period are hidden), with CR LF
-// line ends. "File not found" when nothing matches. The directory and the
-// names are shown with their control characters as glyphs (UTF-8, or ASCII
-// when utf8 is false), so no name can drive the terminal or forge a line.
+// shown, and with executables every executable file too, sorted by name;
+// names starting with a period are hidden), with CR LF line ends. "File not
+// found" when nothing is shown. The directory and the names are shown with
+// their control characters as glyphs (UTF-8, or ASCII when utf8 is false),
+// so no name can drive the terminal or forge a line.
 std::string FormatDirListing(std::string_view directory, std::vector<DirEntry> entries, std::string_view pattern,
-                             bool wide, bool utf8 = true);
+                             bool wide, bool utf8 = true, bool executables = false);
 
 inline constexpr std::string_view kPausePrompt = "Press any key to continue . . .";
 

@@ -45,6 +45,8 @@ TEST(CommandInterpreter, WhatATailAsksFor) {
       {"/C DIR *.TXT /W", {K::kDir, true, "*.TXT", ""}},
       {"/cdir", {K::kDir, false, "*.*", ""}},
       {"/cdir a*/p", {K::kDir, false, "a*", ""}},
+      {"/cdir/w/x *.exe", {K::kDir, true, "*.exe", "", true}},
+      {"/cdir *.exe /X", {K::kDir, false, "*.exe", "", true}},
       {"/cpause", {K::kPause, false, "", ""}},
       {"/c Pause", {K::kPause, false, "", ""}},
       {"/cecho hi  there", {K::kCommand, false, "", "echo hi  there"}},
@@ -53,7 +55,8 @@ TEST(CommandInterpreter, WhatATailAsksFor) {
   for (const auto& c : cases) {
     InterpreterJob got = ParseInterpreterTail(c.tail);
     EXPECT_EQ(got, c.job) << "[" << c.tail << "] gave kind " << static_cast<int>(got.kind) << " wide " << got.wide
-                          << " pattern [" << got.pattern << "] command [" << got.command << "]";
+                          << " pattern [" << got.pattern << "] command [" << got.command << "] executables "
+                          << got.executables;
   }
 }
 
@@ -97,6 +100,29 @@ TEST_F(DirListing, OneLinePerNameWithoutW) {
             "\r\n"
             "notes.txt                             5\r\n"
             "         1 file(s)              5 bytes\r\n");
+}
+
+// With /x the programs of a Linux directory are listed too: every file with
+// an execute bit, whatever its name, sorted in with the names that match;
+// not a directory, not a hidden name.
+TEST_F(DirListing, ExecutablesWithTheMatchingNames) {
+  entries_.push_back({"run", false, 10, true});
+  entries_.push_back({"script.sh", false, 20, true});
+  entries_.push_back({"tools", true, 4096, true});
+  entries_.push_back({".secret", false, 30, true});
+  entries_.push_back({"data.bin", false, 40, false});
+  EXPECT_EQ(FormatDirListing("/home/u", entries_, "*.exe", true, true, true),
+            " Directory of /home/u\r\n"
+            "\r\n"
+            "ALPHA.EXE       a-very-long-program-name.exe    b.exe           [bin.exe]       c.exe\r\n"
+            "d.exe           run             script.sh       zeta.exe\r\n"
+            "         8 file(s)           1064 bytes\r\n");
+  // Without /x, only the pattern counts.
+  EXPECT_EQ(FormatDirListing("/home/u", entries_, "*.exe", true).find("run"), std::string::npos);
+  // Nothing matching but a program: the program alone.
+  EXPECT_EQ(
+      FormatDirListing("/d", {{"run", false, 10, true}}, "*.exe", false, true, true),
+      " Directory of /d\r\n\r\nrun                                  10\r\n         1 file(s)             10 bytes\r\n");
 }
 
 TEST_F(DirListing, NothingMatching) {

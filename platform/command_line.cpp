@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -58,16 +59,27 @@ std::string FailureLine(const ProgramInfo& info, std::string_view what, int err)
 
 std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
                                    ByteSink& err) {
-  if (args.empty()) return std::nullopt;
-  if (args[0] == "--help" || args[0] == "--version") {
-    out.Write(args[0] == "--help" ? std::string(info.help) : VersionLine(info));
+  // Up to "--", the first of the two wins, wherever it stands; after it
+  // they are operands like any other.
+  const auto options_end = std::find(args.begin(), args.end(), "--");
+  const auto standard =
+      std::find_if(args.begin(), options_end, [](const std::string& a) { return a == "--help" || a == "--version"; });
+  if (standard != options_end) {
+    out.Write(*standard == "--help" ? std::string(info.help) : VersionLine(info));
     out.Flush();
     return 0;
   }
-  if (info.takes_arguments) return std::nullopt;
-  const std::string& first = args[0];
-  std::string what = IsOption(first) ? "unknown option '" + first.substr(0, first.find('=')) + "'"
-                                     : "unexpected argument '" + first + "'";
+  if (info.takes_arguments || args.empty()) return std::nullopt;
+  // The first argument is refused; a "--" first only ends the options, and
+  // then what follows it is, if anything does.
+  std::string what;
+  if (args[0] != "--")
+    what = IsOption(args[0]) ? "unknown option '" + args[0].substr(0, args[0].find('=')) + "'"
+                             : "unexpected argument '" + args[0] + "'";
+  else if (args.size() > 1)
+    what = "unexpected argument '" + args[1] + "'";
+  else
+    return std::nullopt;
   err.Write(StandardStreams::Printable(UsageError(info, what)) + "\n");
   err.Flush();
   return kExitUsage;

@@ -34,10 +34,12 @@ std::string UsageError(const ProgramInfo& info, std::string_view text);
 // standard stream) that failed with the errno value err.
 std::string FailureLine(const ProgramInfo& info, std::string_view what, int err);
 
-// --help or --version as the first argument: the text on out and 0 (1 when
-// out could not take it). A program that takes no arguments refuses any
-// other with one line on err and kExitUsage. Nothing otherwise: the program
-// goes on to its own command line or its dialogue.
+// --help or --version anywhere before "--" (the first of them when both are
+// given, whatever else the command line holds): the text on out and 0 (1
+// when out could not take it). After "--" they are operands. A program that
+// takes no arguments refuses any other argument (but a lone "--") with one
+// line on err and kExitUsage. Nothing otherwise: the program goes on to its
+// own command line or its dialogue.
 std::optional<int> StandardOptions(std::span<const std::string> args, const ProgramInfo& info, ByteSink& out,
                                    ByteSink& err);
 

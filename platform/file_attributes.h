@@ -35,6 +35,13 @@ inline constexpr char kDosAttribName[] = "user.DOSATTRIB";
 std::optional<std::uint16_t> ParseDosAttrib(std::string_view value);
 // The text form written: "0x" and lower-case hex digits, no NUL ("0x0" too).
 std::string FormatDosAttrib(std::uint16_t word);
+// The value that stores word in place of old (the value the file has, if
+// any). A file server's blob keeps its version and every byte but those of
+// its attribute word: the word replaced, marked valid where the version has
+// the flag, and the text before the blob, where it holds a word, given the
+// new one (as many digits as before where they suffice, so nothing moves).
+// Any other old value, or none, gives the text form.
+std::string UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word);
 
 // DOS date word (bits 15-9 year - 1980, 8-5 month, 4-0 day) and time word
 // (bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2).
@@ -89,7 +96,8 @@ std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std
 // EISDIR or ENOENT, unchanged). Read-only removes every
 // write bit, its absence gives the owner's write bit back (group and other as
 // the umask allows); hidden, system, archive and read-only go into
-// user.DOSATTRIB. The steps are ordered so that an ordinary owner can take
+// user.DOSATTRIB (UpdateDosAttrib: a server's blob keeps its other fields).
+// The steps are ordered so that an ordinary owner can take
 // them. Volume label and directory bits are refused. False, with *err, when
 // any step failed (for instance a file system without user attributes, where
 // read-only still takes effect).

@@ -21,30 +21,9 @@ namespace {
 
 // --- The value forms found in the wild
 
-void Put16(std::string& b, std::uint32_t v) {
-  b.push_back(static_cast<char>(v & 0xFF));
-  b.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-void PadTo(std::string& b, std::size_t n) {
-  while (b.size() % n) b.push_back('\0');
-}
-
-// A file server's blob: hex text and NUL, version and level, the record.
+// A file server's blob, built byte by byte.
 std::string Blob(std::string_view text, std::uint16_t version, std::uint32_t word, std::uint32_t flags = 1) {
-  std::string b(text);
-  b.push_back('\0');
-  PadTo(b, 2);
-  Put16(b, version);
-  Put16(b, version);
-  PadTo(b, 4);
-  if (version != 1) Put32(b, flags);
-  Put32(b, word);
-  b.append(32, '\x5a');  // sizes and times, not looked at
-  return b;
+  return testing::ServerDosAttrib(text, version, word, flags);
 }
 
 struct ParseCase {
@@ -79,6 +58,50 @@ TEST(DosAttribValue, EveryFormIsRead) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseDosAttrib(c.value), c.word) << c.what;
   }
+}
+
+// Writing a word over a blob changes the attribute word (and the text where
+// that holds one) and keeps every other byte, for each version read.
+TEST(DosAttribValue, ABlobKeepsItsOtherFieldsWhenItsWordIsWritten) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::uint16_t word;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"v1", Blob("0x20", 1, 0x20), 0x02, Blob("0x02", 1, 0x02)},
+      {"v2", Blob("0x20", 2, 0x20), 0x07, Blob("0x07", 2, 0x07)},
+      {"v3", Blob("0x20", 3, 0x20), 0x21, Blob("0x21", 3, 0x21)},
+      {"v4, empty text", Blob("", 4, 0x20), 0x02, Blob("", 4, 0x02)},
+      {"v5, empty text", Blob("", 5, 0x26), 0x00, Blob("", 5, 0x00)},
+      // Digits as many as before: nothing after the text moves.
+      {"text of eight digits", Blob("0x00000020", 3, 0x20), 0x27, Blob("0x00000027", 3, 0x27)},
+      {"upper-case X kept", Blob("0X22", 3, 0x22), 0x01, Blob("0X01", 3, 0x01)},
+      // A longer text moves version, level and record to their alignments.
+      {"text grows", Blob("0x0", 3, 0x00), 0x27, Blob("0x27", 3, 0x27)},
+      {"text grows, v1", Blob("0x1", 1, 0x01), 0x22, Blob("0x22", 1, 0x22)},
+      {"text that holds no word kept", Blob("junk", 4, 0x20), 0x02, Blob("junk", 4, 0x02)},
+      // The word written is now valid; other flags stay. Version 2 has no
+      // such flag.
+      {"v5 word not yet valid", Blob("", 5, 0x02, 0x10), 0x22, Blob("", 5, 0x22, 0x11)},
+      {"v2 flags as they were", Blob("", 2, 0x20, 0x10), 0x02, Blob("", 2, 0x02, 0x10)},
+      {"bits above the DOS word cleared", Blob("", 4, 0x10020), 0x02, Blob("", 4, 0x02)},
+      // Not a blob: the text form, as for no value at all.
+      {"text form", "0x27", 0x02, "0x2"},
+      {"text form with NUL", std::string("0x6\0", 4), 0x20, "0x20"},
+      {"garbage", "hidden", 0x02, "0x2"},
+      {"unknown version", Blob("", 9, 0x02), 0x07, "0x7"},
+      {"levels that differ", std::string("\0\0\4\0\5\0\0\0\1\0\0\0\2\0\0\0", 16), 0x02, "0x2"},
+      {"cut short", Blob("", 4, 0x26).substr(0, 10), 0x02, "0x2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string got = UpdateDosAttrib(c.before, c.word);
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(ParseDosAttrib(got), c.word);
+  }
+  EXPECT_EQ(UpdateDosAttrib(std::nullopt, 0x21), "0x21");
 }
 
 TEST(DosAttribValue, WrittenAsPlainLowerCaseHex) {
@@ -156,7 +179,9 @@ TEST_F(FileAttributesOnDisk, SetReplacesTheWordWhole) {
       {"system on a file already read-only", 0444, "0x1", 0x07, 022, 0444, "0x7"},
       {"hidden on a read-only file", 0400, "0x1", 0x02, 022, 0600, "0x2"},
       {"writable mode kept", 0600, "0x7", 0x20, 000, 0600, "0x20"},
-      {"server blob replaced", 0644, Blob("", 4, 0x26), 0x20, 022, 0644, "0x20"},
+      {"server blob v4 keeps its fields", 0644, Blob("", 4, 0x26), 0x20, 022, 0644, Blob("", 4, 0x20)},
+      {"server blob v3 made read-only", 0644, Blob("0x20", 3, 0x20), 0x21, 022, 0444, Blob("0x21", 3, 0x21)},
+      {"server blob v1 made normal", 0444, Blob("0x7", 1, 0x07), 0x00, 022, 0644, Blob("0x0", 1, 0x00)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

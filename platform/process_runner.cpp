@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "platform/command_interpreter.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/marks.h"
@@ -22,7 +25,7 @@ extern char** environ;
 namespace kestryn {
 namespace {
 
-RunStatus Failed(int err) { return RunStatus{RunStatus::Kind::kFailedToStart, err}; }
+RunStatus Failed(int err, std::string file) { return RunStatus{RunStatus::Kind::kFailedToStart, err, std::move(file)}; }
 
 // For the time a child runs: SIGINT and SIGQUIT ignored here, SIGTSTP with
 // its default action (the child has the terminal: a stop of the job stops
@@ -62,10 +65,12 @@ class ChildScope {
 RunStatus Wait(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Failed(errno);
+    // The child did start (with SIGCHLD ignored it was reaped for us): how
+    // it ended is not known, and there is no start to report.
+    if (errno != EINTR) return Failed(errno, "");
   }
-  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status)};
-  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
+  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
 }
 
 // Starts file with the given arguments (argv[0] first) and waits. The child
@@ -76,7 +81,7 @@ RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& 
   argv.push_back(nullptr);
 
   posix_spawnattr_t attr;
-  if (int err = posix_spawnattr_init(&attr)) return Failed(err);
+  if (int err = posix_spawnattr_init(&attr)) return Failed(err, file);
   sigset_t defaults, none;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
@@ -90,16 +95,16 @@ RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& 
   pid_t pid = 0;
   int err = ::posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return Failed(err);
+  if (err != 0) return Failed(err, file);
   return Wait(pid);
 }
 
-// Runs one of the command interpreter's own commands in a child process of
-// ours; the body's result is the child's exit code.
-RunStatus ForkAndWait(const std::function<int()>& body, TerminalHandOff* terminal) {
+// Runs one of the command interpreter's own commands (named by path) in a
+// child process of ours; the body's result is the child's exit code.
+RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body, TerminalHandOff* terminal) {
   ChildScope scope(terminal);
   pid_t pid = ::fork();
-  if (pid < 0) return Failed(errno);
+  if (pid < 0) return Failed(errno, path);
   if (pid == 0) {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
@@ -125,10 +130,14 @@ int ListDirectory(const InterpreterJob& job, bool utf8) {
     if (!e.directory) {
       auto size = it->file_size(ec2);
       e.size = ec2 ? 0 : size;
+      // Any execute bit, whoever may use it: what ls shows as a program.
+      constexpr auto kExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+      const fs::file_status st = it->status(ec2);
+      e.executable = !ec2 && fs::is_regular_file(st) && (st.permissions() & kExec) != fs::perms::none;
     }
     entries.push_back(std::move(e));
   }
-  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8);
+  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8, job.executables);
   WriteOut(text);
   return text.ends_with("File not found\r\n") ? 1 : 0;
 }
@@ -173,7 +182,8 @@ int Pause(TerminalControl* terminal) {
   return 0;
 }
 
-RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal, bool utf8) {
+RunStatus RunInterpreter(std::string_view path, std::string_view tail, TerminalHandOff* terminal, bool utf8) {
+  const std::string name(path);
   InterpreterJob job = ParseInterpreterTail(tail);
   switch (job.kind) {
     case InterpreterJob::Kind::kShell: {
@@ -181,21 +191,64 @@ RunStatus RunInterpreter(std::string_view tail, TerminalHandOff* terminal, bool 
       std::string file = (shell && *shell) ? shell : "/bin/sh";
       return SpawnAndWait(file, {file}, terminal);
     }
-    case InterpreterJob::Kind::kDir: return ForkAndWait([&job, utf8] { return ListDirectory(job, utf8); }, terminal);
+    case InterpreterJob::Kind::kDir:
+      return ForkAndWait(
+          name, [&job, utf8] { return ListDirectory(job, utf8); }, terminal);
     case InterpreterJob::Kind::kPause: {
       TerminalControl* control = terminal ? terminal->control() : nullptr;
-      return ForkAndWait([control] { return Pause(control); }, terminal);
+      return ForkAndWait(
+          name, [control] { return Pause(control); }, terminal);
     }
     case InterpreterJob::Kind::kCommand: return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
   }
-  return Failed(EINVAL);
+  return Failed(EINVAL, name);
+}
+
+// Columns a name takes on a terminal: one per character (a UTF-8 lead byte
+// or a byte on its own).
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+std::size_t Columns(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), StartsCharacter));
+}
+
+// The name in at most columns columns: whole when it fits, else its first
+// and last characters around "...".
+std::string CutInTheMiddle(const std::string& name, std::size_t columns) {
+  if (Columns(name) <= columns) return name;
+  constexpr std::string_view kMark = "...";
+  const std::size_t keep = columns > kMark.size() ? columns - kMark.size() : 0;
+  std::size_t head = 0, seen = 0;
+  while (head < name.size() && (seen < (keep + 1) / 2 || !StartsCharacter(name[head]))) {
+    if (StartsCharacter(name[head])) ++seen;
+    ++head;
+  }
+  std::size_t tail = name.size();
+  for (seen = 0; tail > head && seen < keep / 2;) {
+    --tail;
+    if (StartsCharacter(name[tail])) ++seen;
+  }
+  return name.substr(0, head) + std::string(kMark) + name.substr(tail);
 }
 
 }  // namespace
 
+std::string StartFailureLine(std::string_view caller, const RunStatus& status) {
+  if (status.kind != RunStatus::Kind::kFailedToStart || status.file.empty()) return "";
+  // The shells' word for a missing program; the system's text otherwise, in
+  // the lower case of a message's middle.
+  std::string reason = status.value == ENOENT ? "not found" : ErrorText(status.value);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  constexpr std::size_t kColumns = 79;
+  const std::string prefix = std::string(caller) + ": ";
+  const std::string suffix = ": " + reason;
+  const std::size_t fixed = Columns(prefix) + Columns(suffix);
+  const std::size_t room = fixed + 5 < kColumns ? kColumns - fixed : 5;
+  return StandardStreams::Printable(prefix + CutInTheMiddle(status.file, room) + suffix);
+}
+
 RunStatus PosixProcessRunner::Run(std::string_view path, std::string_view tail) {
-  if (path.empty()) return Failed(ENOENT);
-  if (IsCommandInterpreter(path)) return RunInterpreter(tail, terminal_, utf8_);
+  if (path.empty()) return Failed(ENOENT, "");
+  if (IsCommandInterpreter(path)) return RunInterpreter(path, tail, terminal_, utf8_);
 
   // A bare name is a file of the current directory, never one found on PATH.
   std::string file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,18 @@ struct RunStatus {
   enum class Kind { kFailedToStart, kExited, kSignalled };
   Kind kind = Kind::kFailedToStart;
   int value = 0;  // errno, exit code, or signal number, by kind
+  // kFailedToStart: the file the system was asked to start ("./tool" for
+  // "tool"); empty when there is no start to report (no name was given, or
+  // the child started and only waiting for it failed).
+  std::string file;
 };
+
+// The one line that reports a child that could not be started,
+// "CALLER: FILE: reason", or nothing for any other status and for a run of
+// no name at all. The reason is short and in lower case ("not found",
+// "permission denied"); control characters in the name show as '?'; a name
+// too long for 79 columns is cut in its middle, marked "...".
+std::string StartFailureLine(std::string_view caller, const RunStatus& status);
 
 // Starts a child program and waits for it to end.
 //
@@ -28,7 +40,8 @@ class ProcessRunner {
   virtual RunStatus Run(std::string_view path, std::string_view tail) = 0;
 };
 
-// A test double that records each call and starts nothing.
+// A test double that records each call and starts nothing. A path in
+// results gives that status; any other exits with 0.
 class RecordingRunner final : public ProcessRunner {
  public:
   struct Call {
@@ -38,9 +51,11 @@ class RecordingRunner final : public ProcessRunner {
   };
   RunStatus Run(std::string_view path, std::string_view tail) override {
     calls.push_back({std::string(path), std::string(tail)});
-    return RunStatus{RunStatus::Kind::kExited, 0};
+    if (auto it = results.find(path); it != results.end()) return it->second;
+    return RunStatus{RunStatus::Kind::kExited, 0, ""};
   }
   std::vector<Call> calls;
+  std::map<std::string, RunStatus, std::less<>> results;
 };
 
 // Starts real child programs on this system.
@@ -68,7 +83,7 @@ class PosixProcessRunner final : public ProcessRunner {
 // One run of a child program, as the programs ask for it. An empty path fails
 // at once without reaching the runner; the status may be ignored.
 inline RunStatus RunProgram(ProcessRunner& runner, std::string_view path, std::string_view tail) {
-  if (path.empty()) return RunStatus{RunStatus::Kind::kFailedToStart, ENOENT};
+  if (path.empty()) return RunStatus{RunStatus::Kind::kFailedToStart, ENOENT, ""};
   return runner.Run(path, tail);
 }
 

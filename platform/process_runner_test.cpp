@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,27 +127,72 @@ TEST_F(ProcessRunnerOnDisk, WhatCannotBeStarted) {
   testing::EnvGuard path("PATH", elsewhere.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
 
   std::ofstream(dir_ / "plain.exe") << "not a program";
+  std::ofstream(dir_ / "text.exe") << "no interpreter line\n";
+  fs::permissions(dir_ / "text.exe", fs::perms::owner_all);
+  testing::EnvGuard no_shell("SHELL", (dir_ / "no-shell").string());
+  // Each failure names the file the system was asked to start, and why.
   const struct {
     std::string_view path;
     int error;
+    std::string line;
   } cases[] = {
-      {"", ENOENT},
-      {"missing.exe", ENOENT},
-      {"tool", ENOENT},  // no extension is added
-      {"pathtool.exe", ENOENT},
-      {"sub", EACCES},        // a directory
-      {"plain.exe", EACCES},  // not executable
+      {"", ENOENT, ""},  // nothing named: nothing to report
+      {"missing.exe", ENOENT, "rundeck: ./missing.exe: not found"},
+      {"tool", ENOENT, "rundeck: ./tool: not found"},  // no extension is added
+      {"pathtool.exe", ENOENT, "rundeck: ./pathtool.exe: not found"},
+      {"sub", EACCES, "rundeck: ./sub: permission denied"},              // a directory
+      {"plain.exe", EACCES, "rundeck: ./plain.exe: permission denied"},  // not executable
+      {"./text.exe", ENOEXEC, "rundeck: ./text.exe: exec format error"},
+      {"sub/missing", ENOENT, "rundeck: sub/missing: not found"},
+      {"c:command.com", ENOENT, "rundeck: " + (dir_ / "no-shell").string() + ": not found"},  // $SHELL
   };
   PosixProcessRunner runner;
   for (const auto& c : cases) {
     RunStatus st = runner.Run(c.path, "");
     EXPECT_EQ(st.kind, RunStatus::Kind::kFailedToStart) << c.path;
     EXPECT_EQ(st.value, c.error) << c.path;
+    EXPECT_EQ(StartFailureLine("rundeck", st), c.line) << c.path;
   }
   EXPECT_FALSE(fs::exists(record_));
   RecordingRunner recorder;
   EXPECT_EQ(RunProgram(recorder, "", "x").kind, RunStatus::Kind::kFailedToStart);
   EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST(StartFailureLine, OneShortLineNamingTheFileAndWhy) {
+  using K = RunStatus::Kind;
+  const std::string long_ascii = "dir/" + std::string(100, 'a') + "/end.exe";
+  std::string long_utf8;
+  for (int i = 0; i < 60; ++i) long_utf8 += "\xc3\xa9";  // e acute, two bytes, one column
+  const struct {
+    const char* what;
+    RunStatus status;
+    std::string line;
+  } cases[] = {
+      {"missing", {K::kFailedToStart, ENOENT, "./nosuch"}, "rundeck: ./nosuch: not found"},
+      {"not executable", {K::kFailedToStart, EACCES, "./notes.txt"}, "rundeck: ./notes.txt: permission denied"},
+      {"lower case", {K::kFailedToStart, E2BIG, "./tool"}, "rundeck: ./tool: argument list too long"},
+      {"control characters", {K::kFailedToStart, ENOENT, "./a\x1b[2J\nb\r"}, "rundeck: ./a?[2J?b?: not found"},
+      {"long name cut in its middle",
+       {K::kFailedToStart, ENOENT, long_ascii},
+       "rundeck: dir/" + std::string(24, 'a') + "..." + std::string(20, 'a') + "/end.exe: not found"},
+      {"long UTF-8 name cut between characters",
+       {K::kFailedToStart, ENOENT, "./" + long_utf8},
+       "rundeck: ./" + long_utf8.substr(0, 2 * 26) + "..." + long_utf8.substr(0, 2 * 28) + ": not found"},
+      {"nothing named", {K::kFailedToStart, ENOENT, ""}, ""},
+      {"ran", {K::kExited, 127, ""}, ""},
+      {"ended by a signal", {K::kSignalled, SIGTERM, ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string line = StartFailureLine("rundeck", c.status);
+    EXPECT_EQ(line, c.line);
+    const auto columns = std::count_if(line.begin(), line.end(), [](char ch) { return (ch & 0xC0) != 0x80; });
+    EXPECT_LE(columns, 79);
+  }
+  // A name that just fits is whole.
+  const std::string fits(79 - std::string_view("rundeck: : not found").size(), 'f');
+  EXPECT_EQ(StartFailureLine("rundeck", {K::kFailedToStart, ENOENT, fits}), "rundeck: " + fits + ": not found");
 }
 
 TEST_F(ProcessRunnerOnDisk, ExitCodeOrSignal) {
@@ -157,6 +203,21 @@ TEST_F(ProcessRunnerOnDisk, ExitCodeOrSignal) {
   st = runner.Run("tool.exe", "raise=15");
   EXPECT_EQ(st.kind, RunStatus::Kind::kSignalled);
   EXPECT_EQ(st.value, SIGTERM);
+}
+
+// With SIGCHLD ignored the system reaps the child itself and the wait fails;
+// the child did start, so there is no failure to report.
+TEST_F(ProcessRunnerOnDisk, AChildReapedByTheSystemStarted) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGCHLD, &ignore, &before);
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "one");
+  ::sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(StartFailureLine("rundeck", st), "");
 }
 
 int g_interrupts = 0;
@@ -237,6 +298,17 @@ TEST_F(ProcessRunnerOnDisk, InterpreterListsFilesLikeDir) {
 
   out = RunCapturing(runner, "c:command.com", "/cdir/w *.com", &st);
   EXPECT_NE(out.find("\r\nFile not found\r\n"), std::string::npos) << out;
+
+  // /x: the files with an execute bit too, by their real permissions.
+  std::ofstream(dir_ / "run") << "#!/bin/sh\n";
+  fs::permissions(dir_ / "run", fs::perms::owner_read | fs::perms::others_exec);
+  fs::create_symlink("tool.exe", dir_ / "link");
+  fs::create_symlink("readme.txt", dir_ / "textlink");
+  out = RunCapturing(runner, "c:command.com", "/cdir/w/x *.exe", &st);
+  EXPECT_NE(out.find("\r\nOther.EXE       link            run             tool.exe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("readme"), std::string::npos) << out;
+  EXPECT_EQ(out.find("textlink"), std::string::npos) << out;
+  EXPECT_EQ(out.find("sub"), std::string::npos) << "a directory is no program: " << out;
 }
 
 TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneKey) {

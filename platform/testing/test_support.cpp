@@ -1,6 +1,7 @@
 #include "platform/testing/test_support.h"
 
 #include <stdlib.h>
+#include <sys/xattr.h>
 
 #include <fstream>
 #include <sstream>
@@ -98,6 +99,37 @@ CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::s
   FileStreams streams(files, "stdin", "stdout");
   int code = mode(args, info, files, streams);
   return {code, streams.errors()};
+}
+
+namespace {
+void PutLe(std::string& b, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+}  // namespace
+
+std::string ServerDosAttrib(std::string_view text, std::uint16_t version, std::uint32_t word, std::uint32_t flags) {
+  std::string b(text);
+  b.push_back('\0');
+  if (b.size() % 2) b.push_back('\0');
+  PutLe(b, version, 2);
+  PutLe(b, version, 2);
+  while (b.size() % 4) b.push_back('\0');
+  if (version != 1) PutLe(b, flags, 4);
+  PutLe(b, word, 4);
+  for (int i = 0; i < 24; ++i) b.push_back(static_cast<char>(0xA0 + i));
+  return b;
+}
+
+std::optional<std::string> ReadDosAttrib(const std::filesystem::path& file) {
+  std::string buf(1024, '\0');
+  const ssize_t n = ::getxattr(file.c_str(), "user.DOSATTRIB", buf.data(), buf.size());
+  if (n < 0) return std::nullopt;
+  buf.resize(static_cast<std::size_t>(n));
+  return buf;
+}
+
+bool WriteDosAttrib(const std::filesystem::path& file, std::string_view value) {
+  return ::setxattr(file.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
 }
 
 }  // namespace kestryn::testing

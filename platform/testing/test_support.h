@@ -12,6 +12,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_sink.h"
@@ -131,6 +132,19 @@ inline constexpr TextFileCase kTextFiles[] = {
     {"Empty", "", ""},
     {"OnlyALineEnd", "\n", "\r\n"},
 };
+
+// A user.DOSATTRIB value as a file server writes it, byte by byte: the text
+// and its NUL; aligned to 2 the version and the level (the same number);
+// aligned to 4 the record: the flags word (from version 2 on; bit 0 says the
+// attribute word is valid), the attribute word, then 24 bytes, each of its
+// own value, standing for the fields that follow it (sizes, creation and
+// change times), so that any byte lost or moved shows.
+std::string ServerDosAttrib(std::string_view text, std::uint16_t version, std::uint32_t word, std::uint32_t flags = 1);
+// The raw user.DOSATTRIB value of a file; nothing when it has none.
+std::optional<std::string> ReadDosAttrib(const std::filesystem::path& file);
+// Stores value as the file's user.DOSATTRIB; false when the file system
+// refuses it.
+bool WriteDosAttrib(const std::filesystem::path& file, std::string_view value);
 
 // The double-line frame of a text window, in code page 437: the corners
 // (top left, top right, bottom left, bottom right), the horizontal and the

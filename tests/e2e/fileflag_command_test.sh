@@ -27,6 +27,18 @@ for case in --hidden:0x2:-rw --system:0x7:-r- --archive:0x20:-rw --read-only:0x1
   done
 done
 
+# A file server's binary value (version 4: flags, the word, then a creation
+# time) keeps its version and its other bytes: only the word changes.
+stored_hex() { getfattr -n user.DOSATTRIB -e hex "$1" 2>/dev/null | sed -n 's/^user.DOSATTRIB=//p'; }
+printf 'x' > blob.txt
+setfattr -n user.DOSATTRIB -v 0x00000400040000000100000020000000a1a2a3a4a5a6a7a8 blob.txt
+"$bin" --hidden blob.txt
+check "$?" 0 "--hidden on a binary value: exit code"
+check "$(stored_hex blob.txt)" 0x00000400040000000100000002000000a1a2a3a4a5a6a7a8 "--hidden on a binary value"
+"$bin" --read-only blob.txt
+check "$(stored_hex blob.txt)" 0x00000400040000000100000001000000a1a2a3a4a5a6a7a8 "--read-only on a binary value"
+check "$(stat -c %A blob.txt | cut -c1-3)" "-r-" "--read-only on a binary value: mode"
+
 "$bin" --zero-date a.txt
 check "$?" 0 "--zero-date exit code"
 check "$(stat -c %y a.txt | cut -c1-19)" "1980-01-01 00:00:00" "--zero-date date"

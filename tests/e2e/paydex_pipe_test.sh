@@ -44,6 +44,13 @@ grep -q -x -F 'Total Deductions ----------->       93.29' out || fail_now "calcu
 grep -q -x -F 'Payout ---------------------------->      306.71' out || fail_now "calculation: payout"
 [ "$(grep -c -x -F "$box_top" out)" -eq 2 ] || fail_now "calculation: the box is not drawn twice"
 
+# A wage typed as no number after a good calculation: refused, not worked
+# out from the last wage; every question is still asked, and q still quits.
+run 'c10\r40\rs1yyc$10\r40\rs1yyq'
+[ "$code" -eq 0 ] || fail_now "a wage that is no number: exit code $code"
+grep -q -x -F 'Hourly wage not a number: calculation refused' out || fail_now "a wage that is no number: no refusal"
+[ "$(grep -c -F 'Payout ---' out)" -eq 1 ] || fail_now "a wage that is no number: a second report"
+
 # d starts dbase.exe from the current directory; its output comes after the
 # echoed key and before the box drawn again.
 run 'ddq'
@@ -54,11 +61,13 @@ box=$(last_line_of "$box_top")
 [ -n "$ran" ] || fail_now "dbase.exe did not run"
 [ "$key" -lt "$ran" ] && [ "$ran" -lt "$box" ] || fail_now "dbase: output out of order"
 
-# A typed name; a missing program starts nothing and says nothing.
+# A typed name; a missing program is named with the reason under the name.
 run 'dfdbase.exe\rdfmissing.exe\rq'
 [ "$code" -eq 0 ] || fail_now "typed name: exit code $code"
 [ "$(grep -c -F 'dbase ran' out)" -eq 1 ] || fail_now "typed name: runs"
-grep -q -F 'missing.exe' out || fail_now "typed name: not echoed"
+typed=$(line_of 'Enter the name of the program -->missing.exe')
+[ -n "$typed" ] || fail_now "typed name: not echoed"
+[ "$(sed -n "$((typed + 1))p" out)" = "paydex: ./missing.exe: not found" ] || fail_now "typed name: no report"
 
 # s starts the user's shell.
 printf 'dsq' > in

@@ -35,22 +35,34 @@ dialogue '\n\nq' '' 'Enter alone at the first prompt'
 dialogue 'tool.exe\032yy\nzz\naq' '[zz] [zz] ' 'Ctrl-Z inside the program name'
 dialogue 'tool.exe\none\nstwo\032three\naq' '[one] [two] [two] ' 'Ctrl-Z inside a later answer'
 
-# Every line end rundeck writes is CR LF; a missing program shows nothing.
+# Every line end rundeck writes is CR LF; a program that cannot start is
+# named with the reason on the line under the answer, and the menu follows.
 printf 'nothing.exe\nx\nq' | timeout 10 "$bin" > out.txt
 if LC_ALL=C grep -q -v $'\r$' out.txt; then echo "FAIL: a line end without CR"; fail=1; fi
-LC_ALL=C grep -q -- $'Enter the argument list -->\r$' out.txt || { echo "FAIL: no message expected after a failed run"; fail=1; }
+check "$(LC_ALL=C grep -A 3 -- 'Enter the argument list -->' out.txt | tr -d '\r')" \
+  "$(printf 'Enter the argument list -->\nrundeck: ./nothing.exe: not found\n\n|-----------------------------------------------|')" \
+  "a missing program"
 check "$(head -c 68 out.txt)" "$(printf '%.0s*' $(seq 68))" "the banner comes first"
+printf 'x' > notes.txt
+printf 'notes.txt\n\nq' | timeout 10 "$bin" > out.txt
+check "$?" 0 "a file that is no program: exit code"
+check "$(grep -c 'rundeck: ./notes.txt: permission denied' out.txt)" 1 "a file that is no program"
+rm -f notes.txt
 
 # l: the listing through the command interpreter; the pause takes one byte.
-touch other.com
+# The first listing holds the .exe names and every file with an execute bit.
+touch other.com readme.txt
+printf '#!/bin/sh\n' > script
+chmod +x script
 printf 'tool.exe\n\nlKq' | timeout 10 "$bin" > out.txt
 check "$?" 0 "listing: exit code"
-grep -q 'tool.exe' out.txt || { echo "FAIL: the .exe listing"; fail=1; }
+check "$(grep -c "^script  *tool.exe"$'\r$' out.txt)" 1 "the programs' listing"
 grep -q 'other.com' out.txt || { echo "FAIL: the .com listing"; fail=1; }
+grep -q 'readme.txt' out.txt && { echo "FAIL: a file that is no program is listed"; fail=1; }
 grep -q 'Press any key to continue' out.txt || { echo "FAIL: no pause"; fail=1; }
 check "$(grep -c -- '^ -->' out.txt)" 2 "the menu comes back after the listing"
 check "$(tail -c 6 out.txt)" "$(printf -- '-->q\r')" "the pause took one byte and q quit"
-rm -f other.com record.txt
+rm -f other.com readme.txt script record.txt
 
 # m: the shell reads the rest of the script; rundeck goes on when it exits.
 printf 'tool.exe\n\nmecho shell-ran > shell.txt\nexit\n' | SHELL=/bin/sh timeout 10 "$bin" > out.txt

@@ -29,6 +29,11 @@ for bin in "$@"; do
   check "$?" 0 "$name --help exit code"
   grep -q "^Usage: $name" help.out || { echo "FAIL: $name --help has no usage line"; fail=1; }
   grep -q "Exit status" help.out || { echo "FAIL: $name --help names no exit status"; fail=1; }
+  # It names the codes this script sees every program give: 0, 1 and 2.
+  status=$(sed -n '/^Exit status/,$p' help.out | tr '\n' ' ')
+  for code in 0 1 2; do
+    grep -Eq "(: |, )$code [a-z]" <<< "$status" || { echo "FAIL: $name --help does not name exit status $code"; fail=1; }
+  done
   grep -q "$esc" help.out && { echo "FAIL: $name --help writes an escape byte"; fail=1; }
   awk 'length > 79 { exit 1 }' help.out || { echo "FAIL: $name --help has a line over 79 columns"; fail=1; }
   check "$(wc -c < help.err)" 0 "$name --help writes to standard error"
@@ -38,6 +43,17 @@ for bin in "$@"; do
   grep -Eq "^$name( [0-9.]+)? \(KESTRYN suite [0-9]+\.[0-9]+\.[0-9]+\)$" version.out ||
     { echo "FAIL: $name --version: $(cat version.out)"; fail=1; }
   grep -q "$esc" version.out && { echo "FAIL: $name --version writes an escape byte"; fail=1; }
+  # Anywhere before "--", after other arguments too; the first of the two wins.
+  setsid "$bin" -x a.txt --help <&- > late.out 2> late.err
+  check "$?" 0 "$name -x a.txt --help exit code"
+  cmp -s late.out help.out || { echo "FAIL: $name -x a.txt --help is not the help"; fail=1; }
+  check "$(wc -c < late.err)" 0 "$name -x a.txt --help writes to standard error"
+  setsid "$bin" a.txt --version --help <&- > late.out 2>&1
+  check "$?" 0 "$name a.txt --version --help exit code"
+  cmp -s late.out version.out || { echo "FAIL: $name a.txt --version --help is not the version"; fail=1; }
+  # After "--" it is an operand: no help.
+  setsid timeout 20 "$bin" -- --help <&- > late.out 2>&1
+  grep -q "^Usage: $name" late.out && { echo "FAIL: $name -- --help shows the help"; fail=1; }
   # An unknown option: one line naming it, exit 2, nothing on standard output.
   setsid "$bin" --no-such-option <&- > bad.out 2> bad.err
   check "$?" 2 "$name unknown option exit code"
@@ -62,4 +78,20 @@ for bin in "$@"; do
   grep -q "^$name: standard output: Bad file descriptor$" closed.err ||
     { echo "FAIL: $name with standard output closed says: $(cat closed.err)"; fail=1; }
 done
+
+# The forms a user types, where the programs take arguments of their own.
+rm -f a.BAS
+for bin in "$@"; do
+  name=$(basename "$bin")
+  case $name in
+    scrivo2 | scrivo3) args=(-l c a.txt --help) ;;
+    fileflag) args=(--info a.txt --version) ;;
+    tobasic) args=(a.txt --help) ;;
+    *) continue ;;
+  esac
+  setsid "$bin" "${args[@]}" <&- > typed.out 2>&1
+  check "$?" 0 "$name ${args[*]} exit code"
+  grep -Eq "^(Usage: $name|$name .*KESTRYN suite)" typed.out || { echo "FAIL: $name ${args[*]}: $(head -1 typed.out)"; fail=1; }
+done
+[ -e a.BAS ] && { echo "FAIL: tobasic a.txt --help converted the file"; fail=1; }
 exit $fail
