@@ -32,8 +32,9 @@ inline constexpr ProgramInfo kScrivo2Info{
     "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
     "\n"
     "Exit status: 0 converted (or an invalid choice), 1 a file could not be read\n"
-    "or written, the GW-BASIC line numbers ran out or standard output failed,\n"
-    "2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
+    "or written, a line cannot be printed exactly in the language (said, and the\n"
+    "program written all the same), the GW-BASIC line numbers ran out or standard\n"
+    "output failed, 2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
     true};
 
 inline constexpr ProgramInfo kScrivo3Info{
@@ -55,9 +56,10 @@ inline constexpr ProgramInfo kScrivo3Info{
     "Terminal: 80x25 at least.\n"
     "\n"
     "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
-    "or written, the GW-BASIC line numbers ran out, the terminal is too small or\n"
-    "cannot place the cursor, or standard output failed, 2 a wrong command line,\n"
-    "6 Ctrl-C or the end of the input.\n",
+    "or written, a line cannot be printed exactly in the language, the GW-BASIC\n"
+    "line numbers ran out, the terminal is too small or cannot place the cursor,\n"
+    "or standard output failed, 2 a wrong command line, 6 Ctrl-C or the end of\n"
+    "the input.\n",
     true};
 #undef KESTRYN_LANGUAGE_OPTION_HELP
 
@@ -73,7 +75,7 @@ inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
                                           "goes to the same name with its extension made BAS (LETTER.TXT gives\n"
                                           "LETTER.BAS, LETTER gives LETTER.BAS), and each line is shown as it is\n"
                                           "written.\n"
-                                          "  FILE...  each file converted to its BAS name, silently\n"
+                                          "  FILE...  each file converted to its BAS name beside it, silently\n"
                                           "  -        standard input converted to standard output\n"
                                           "\n"
                                           "Keys: the name, then Enter; after an error report, any key.\n"

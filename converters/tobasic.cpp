@@ -17,7 +17,6 @@ constexpr std::string_view kNotice = "(C) 1988 Edwin K. Vorley";
 constexpr std::string_view kQuestion = "ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)";
 constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-constexpr std::string_view kQuoteReplacement = "\"CHR$(34)\"";
 // The bytes that end a run of plain text in a line being read.
 constexpr char kRunEnds[] = {'\r', '\n', static_cast<char>(kEndMark), '\0'};
 

@@ -13,6 +13,7 @@
 #include "converters/convert_command.h"
 #include "converters/convert_text.h"
 #include "converters/converter_info.h"
+#include "converters/testing/source_readers.h"
 #include "converters/tobasic.h"
 #include "platform/testing/line_program_test.h"
 
@@ -32,72 +33,9 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-std::vector<std::string> SplitLines(const std::string& text, std::string_view end) {
-  std::vector<std::string> lines;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t next = text.find(end, pos);
-    if (next == std::string::npos) next = text.size();
-    lines.push_back(text.substr(pos, next - pos));
-    pos = next + end.size();
-  }
-  return lines;
-}
-
-// --- A strict reader of the BASIC the converters write: optional line
-// numbers (rising), PRINT with string literals and CHR$(n) side by side and
-// an optional closing semicolon, nothing else; a line of at most 255
-// characters; inside a literal no quote and no control character but a tab.
-// It gives what the program prints, or nothing when the program is not of
-// that form.
-std::optional<std::string> RunBasic(const std::string& program, bool numbered, bool cls_first) {
-  std::string out;
-  long last_number = 0;
-  std::vector<std::string> lines = SplitLines(program, "\r\n");
-  if (cls_first) {
-    if (lines.empty() || lines.front() != "CLS") return std::nullopt;
-    lines.erase(lines.begin());
-  }
-  for (const std::string& line : lines) {
-    if (line.size() > 255) return std::nullopt;
-    std::string_view rest = line;
-    if (numbered) {
-      if (rest.size() < 7 || rest.substr(5, 2) != "  ") return std::nullopt;
-      const long number = std::strtol(std::string(rest.substr(0, 5)).c_str(), nullptr, 10);
-      if (number <= last_number || number > 65529) return std::nullopt;
-      last_number = number;
-      rest.remove_prefix(7);
-    }
-    if (rest.substr(0, 5) != "PRINT") return std::nullopt;
-    rest.remove_prefix(5);
-    bool newline = true;
-    while (!rest.empty()) {
-      if (rest.front() == '"') {
-        const std::size_t close = rest.find('"', 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        for (char c : rest.substr(1, close - 1)) {
-          const auto b = static_cast<unsigned char>(c);
-          if ((b < 0x20 && b != '\t') || b == 127) return std::nullopt;
-        }
-        out.append(rest.substr(1, close - 1));
-        rest.remove_prefix(close + 1);
-      } else if (rest.substr(0, 5) == "CHR$(") {
-        const std::size_t close = rest.find(')');
-        if (close == std::string_view::npos || close == 5) return std::nullopt;
-        const std::string digits(rest.substr(5, close - 5));
-        if (digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) > 255) return std::nullopt;
-        out.push_back(static_cast<char>(std::stoi(digits)));
-        rest.remove_prefix(close + 1);
-      } else if (rest == ";") {
-        newline = false;
-        rest.remove_prefix(1);
-      } else {
-        return std::nullopt;
-      }
-    }
-    if (newline) out.push_back('\n');
-  }
-  return out;
-}
+using testing::ReadGeneratedProgram;
+using testing::RunBasic;
+using testing::SplitLines;
 
 TEST(BasicReader, TakesOnlyTheFormTheConvertersWrite) {
   EXPECT_EQ(RunBasic("PRINT\"a\"CHR$(34)\"b\";\r\nPRINT\"\"\r\n", false, false), "a\"b\n");
@@ -107,6 +45,46 @@ TEST(BasicReader, TakesOnlyTheFormTheConvertersWrite) {
   EXPECT_EQ(RunBasic("PRINT\"a\"b\"\r\n", false, false), std::nullopt);
   EXPECT_EQ(RunBasic("PRINT\"\x1b\"\r\n", false, false), std::nullopt);
   EXPECT_EQ(RunBasic("PRINT\"" + std::string(250, 'x') + "\"\r\n", false, false), std::nullopt);
+}
+
+// The readers refuse what the converters must never write: a statement
+// that would print something else, or not compile.
+TEST(SourceReaders, RefuseWhatWouldNotPrintAsWritten) {
+  const struct {
+    Language language;
+    std::string statements;
+    bool printed;
+  } cases[] = {
+      {Language::kC, "printf(\"50%% off \\\"q\\\"\\n\");\r\n", true},
+      {Language::kC, "printf(\"50% off\\n\");\r\n", false},
+      {Language::kC, "printf(\"say \"hi\"\\n\");\r\n", false},
+      {Language::kC,
+       "printf(\"?"
+       "?/\\n\");\r\n",
+       false},
+      {Language::kC, "printf(\"\x1b\\n\");\r\n", false},
+      {Language::kPascal, "WRITELN('It''s');\r\n\r\n", true},
+      {Language::kPascal, "WRITELN('It's');\r\n\r\n", false},
+      {Language::kPascal, "WRITELN('x');\r\n", false},  // the empty line after it
+      {Language::kModula2, "WriteString('say \"hi\"');\r\nWriteLn;\r\n", true},
+      {Language::kModula2, "WriteString(\"say \"hi\"\");\r\nWriteLn;\r\n", false},
+      {Language::kLisp, "(PRINT \"a\\\"b\")\r\n", true},
+      {Language::kLisp, "(PRINT \"a\"b\")\r\n", false},
+      {Language::kLisp, "(PRINT \"\x82\")\r\n", false},
+      {Language::kBatch, "echo.ON\r\n", true},
+      {Language::kBatch, "echo ON\r\n", false},
+      {Language::kBatch, "echo a > b\r\n", false},
+      {Language::kBatch, "echo 100%\r\n", false},
+      {Language::kBatch, "echo\x07\r\n", false},
+  };
+  for (const auto& c : cases) {
+    const SourceTemplate& tpl = TemplateFor(c.language);
+    std::string file;
+    for (std::string_view l : tpl.header_lines) (file += l) += "\r\n";
+    file += c.statements;
+    for (std::string_view l : tpl.trailer_lines) (file += l) += "\r\n";
+    EXPECT_EQ(ReadGeneratedProgram(tpl, file).has_value(), c.printed) << ::testing::PrintToString(c.statements);
+  }
 }
 
 // --- The printed lines of each kind of program, as text lines.
@@ -310,6 +288,25 @@ TEST_F(GeneratedPrograms, TheCProgramExitsWithZero) {
   const std::string cd = "cd '" + dir().string() + "' && ";
   ASSERT_EQ(std::system((cd + "gcc -std=c17 -Werror=implicit-int -o work work.c").c_str()), 0);
   EXPECT_EQ(std::system((cd + "./work >/dev/null").c_str()), 0);
+}
+
+// Every language's program for the hostile text, read by the strict
+// readers (what the real tools above check where they are installed).
+TEST_F(GeneratedPrograms, TheReadersFindEveryKindOfLinePrinted) {
+  WriteFile("letter.txt", HostileText());
+  for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
+                            Language::kGwBasic, Language::kBatch}) {
+    SCOPED_TRACE(TemplateFor(language).output_extension);
+    ConvertResult result;
+    Run("letter.txt\rwork.src\r", [&](InOut& io) {
+      result = ConvertText(io, TemplateFor(language));
+      return 0;
+    });
+    ExpectReport(result, language);
+    const auto printed = ReadGeneratedProgram(TemplateFor(language), ReadFile("work.src"));
+    ASSERT_TRUE(printed) << "not a program of the converters' form";
+    ExpectPrinted(*printed, language, false);
+  }
 }
 
 // The BASICs, read by the strict reader: the two templates and tobasic.

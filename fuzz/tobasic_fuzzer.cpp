@@ -87,9 +87,14 @@ std::optional<std::string> AnswerModel(std::string_view a) {
   return name;
 }
 
+// A quote, and a control character but a tab, through the character
+// function; everything else as it is.
 std::string PrintModel(std::string_view text) {
   std::string s = "PRINT\"";
-  for (char c : text) s += c == '"' ? std::string("\"CHR$(34)\"") : std::string(1, c);
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    s += b == '"' || (b < 0x20 && b != '\t') || b == 127 ? "\"CHR$(" + std::to_string(b) + ")\"" : std::string(1, c);
+  }
   return s + "\"";
 }
 
@@ -145,10 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Write("in.txt", file);
   const int code = RunProgram(dir.str(), "in.txt\n");
   const std::optional<std::vector<std::string>> lines = LinesModel(file);
-  std::string want = "CLS\r\n";
-  if (lines)
+  // An empty file is error 62, and leaves no program behind.
+  std::string want;
+  if (lines) {
+    want = "CLS\r\n";
     for (const std::string& l : *lines) want += PrintModel(l) + "\r\n";
+  }
   CheckEqual(code, lines ? 0 : 1, "wrong exit code (an empty file is error 62)", file);
-  CheckEqual(dir.Read("in.BAS"), want, "wrong BASIC program", file);
+  CheckEqual(dir.Exists("in.BAS"), lines.has_value(), "a program left, or none made", file);
+  if (lines) CheckEqual(dir.Read("in.BAS"), want, "wrong BASIC program", file);
   return 0;
 }
