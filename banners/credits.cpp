@@ -1,6 +1,7 @@
 #include "banners/credits.h"
 
-#include "platform/marks.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/marks.h"
 
 namespace kestryn {
 namespace {

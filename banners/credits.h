@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/byte_sink.h"
+#include "platform/text/byte_streams.h"
 
 namespace kestryn {
 

@@ -1,4 +1,5 @@
 #include "banners/credits.h"
+#include "platform/text/byte_streams.h"
 
 #include <gtest/gtest.h>
 

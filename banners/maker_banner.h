@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/in_out.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "converters/convert_text.h"
-#include "platform/byte_source.h"
-#include "platform/in_out.h"
-#include "platform/program_exit.h"
+#include "platform/console/headless_console.h"
+#include "platform/console/in_out.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -70,13 +70,9 @@ int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info
   const std::string out_shown = IsStandard(out_name) ? std::string(kStandardOutputName) : out_name;
   if (!out) return fail(out_shown, err == EBUSY ? "is the input file " + in_shown : ErrorText(err));
 
-  // The conversion reads only its input file; the keyboard and the screen
-  // are stand-ins that nothing reaches.
-  ScriptedBytes no_keys("");
-  Keyboard keys(no_keys, false);
-  StringSink nowhere;
-  StreamConsole screen(nowhere);
-  InOut io(keys, screen, files);
+  // The conversion reads only its input file and writes only its output.
+  HeadlessConsole console(files);
+  InOut& io = console.io();
   io.UseInputFile(std::move(in), in_shown);
   io.UseOutputFile(std::move(out));
   const ConvertResult result = ConvertOpenFiles(io, TemplateFor(*language));

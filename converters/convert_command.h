@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "converters/source_templates.h"
-#include "platform/command_line.h"
-#include "platform/files.h"
+#include "platform/console/command_line.h"
+#include "platform/posix/files.h"
 
 namespace kestryn {
 

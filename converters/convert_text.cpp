@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/marks.h"
+#include "platform/text/marks.h"
 
 namespace kestryn {
 namespace {

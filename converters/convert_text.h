@@ -5,8 +5,8 @@
 
 #include "converters/source_syntax.h"
 #include "converters/source_templates.h"
-#include "platform/in_out.h"
-#include "platform/program_exit.h"
+#include "platform/console/in_out.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/in_out.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 

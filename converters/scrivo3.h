@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/screen_console.h"
+#include "platform/console/screen_console.h"
 
 namespace kestryn {
 

@@ -4,6 +4,7 @@
 
 #include "converters/source_templates.h"
 #include "platform/testing/line_program_test.h"
+#include "platform/testing/screen_fixture.h"
 
 namespace kestryn {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/marks.h"
-#include "platform/utf8.h"
+#include "platform/text/marks.h"
+#include "platform/text/utf8.h"
 
 namespace kestryn {
 namespace {

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/marks.h"
+#include "platform/console/stream_console.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/marks.h"
 
 namespace kestryn {
 namespace {

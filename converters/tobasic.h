@@ -8,10 +8,10 @@
 #include <span>
 
 #include "converters/source_syntax.h"
-#include "platform/byte_sink.h"
-#include "platform/command_line.h"
-#include "platform/files.h"
-#include "platform/line_input.h"
+#include "platform/console/command_line.h"
+#include "platform/console/line_input.h"
+#include "platform/posix/files.h"
+#include "platform/text/byte_streams.h"
 
 namespace kestryn {
 

@@ -1,6 +1,6 @@
 #include "converters/converter_info.h"
 #include "converters/tobasic.h"
-#include "platform/program_main.h"
+#include "platform/console/program_main.h"
 
 int main(int argc, char** argv) {
   return kestryn::RunLineConsoleMain(

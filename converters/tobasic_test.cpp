@@ -1,5 +1,6 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
+#include "platform/testing/doubles.h"
 #include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>

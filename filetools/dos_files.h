@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_attributes.h"
-#include "platform/files.h"
-#include "platform/in_out.h"
+#include "platform/console/in_out.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/posix/files.h"
 
 namespace kestryn {
 

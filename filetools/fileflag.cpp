@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_source.h"
+#include "platform/console/headless_console.h"
+#include "platform/text/byte_streams.h"
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
-#include "platform/program_exit.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -109,12 +110,10 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
         case Action::kWord: SetAttributeWord(files, name, action.word, &err); break;
         case Action::kZeroDate: ZeroFileDate(*file, &err); break;
         case Action::kInfo: {
-          ScriptedBytes no_keys("");
-          Keyboard keys(no_keys, false);
           TextLines lines;
-          InOut io(keys, lines, files);
+          HeadlessConsole console(files, &lines);
           if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
-          ShowFileInfo(io, name, *file);
+          ShowFileInfo(console.io(), name, *file);
           lines.text() += '\n';
           out->Write(lines.text());
           break;

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/command_line.h"
-#include "platform/in_out.h"
+#include "platform/console/command_line.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 

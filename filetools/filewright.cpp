@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/text/program_exit.h"
 #include "windows/pull_down_menu.h"
 
 namespace kestryn {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "filetools/dos_files.h"
-#include "platform/process_runner.h"
-#include "platform/screen_console.h"
+#include "platform/console/screen_console.h"
+#include "platform/posix/process_runner.h"
 #include "windows/text_windows.h"
 
 namespace kestryn {

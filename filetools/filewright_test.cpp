@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/file_attributes.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/testing/doubles.h"
+#include "platform/testing/screen_fixture.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_support.h"
 
 // --- The code under test.
-#include "platform/file_attributes.h"
+#include "platform/posix/file_attributes.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "converters/convert_text.h"
 #include "converters/source_templates.h"
 #include "converters/testing/source_readers.h"
-#include "platform/byte_sink.h"
-#include "platform/byte_source.h"
-#include "platform/files.h"
-#include "platform/in_out.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
-#include "platform/utf8.h"
+#include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/stream_console.h"
+#include "platform/posix/files.h"
+#include "platform/testing/doubles.h"
+#include "platform/text/program_exit.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

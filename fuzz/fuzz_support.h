@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/testing/doubles.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn::fuzz {

@@ -13,12 +13,13 @@
 #include "fuzz/fuzz_support.h"
 
 // --- The code under test.
-#include "platform/byte_source.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/line_input.h"
-#include "platform/program_exit.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/line_input.h"
+#include "platform/testing/doubles.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/cp437.h"
+#include "platform/text/key_decoder.h"
+#include "platform/text/program_exit.h"
 
 namespace {
 

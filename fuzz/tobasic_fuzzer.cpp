@@ -14,10 +14,9 @@
 
 // --- The code under test.
 #include "converters/tobasic.h"
-#include "platform/byte_sink.h"
-#include "platform/byte_source.h"
-#include "platform/files.h"
-#include "platform/line_input.h"
+#include "platform/console/line_input.h"
+#include "platform/posix/files.h"
+#include "platform/testing/doubles.h"
 
 namespace {
 

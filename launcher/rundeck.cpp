@@ -2,8 +2,9 @@
 
 #include "banners/maker_banner.h"
 #include "launcher/rundeck_info.h"
-#include "platform/marks.h"
-#include "platform/program_exit.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/marks.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {

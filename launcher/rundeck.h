@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_sink.h"
-#include "platform/line_input.h"
-#include "platform/process_runner.h"
-#include "platform/program_exit.h"
+#include "platform/console/line_input.h"
+#include "platform/posix/process_runner.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/command_line.h"
+#include "platform/console/command_line.h"
 
 namespace kestryn {
 

@@ -1,6 +1,6 @@
 #include "launcher/rundeck.h"
 #include "launcher/rundeck_info.h"
-#include "platform/program_main.h"
+#include "platform/console/program_main.h"
 
 int main(int argc, char** argv) {
   return kestryn::RunLineConsoleMain(argc, argv, kestryn::kRundeckInfo, [](kestryn::LineConsole& c) {

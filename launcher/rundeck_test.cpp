@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "banners/maker_banner.h"
-#include "platform/console_main.h"
+#include "platform/console/console_main.h"
+#include "platform/testing/doubles.h"
 
 namespace kestryn {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/in_out.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 

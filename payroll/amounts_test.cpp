@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/byte_source.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

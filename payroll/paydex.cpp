@@ -7,7 +7,7 @@
 #include "banners/maker_banner.h"
 #include "payroll/paydex_info.h"
 #include "payroll/wages.h"
-#include "platform/program_exit.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {

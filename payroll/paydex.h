@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/in_out.h"
-#include "platform/process_runner.h"
+#include "platform/console/in_out.h"
+#include "platform/posix/process_runner.h"
 
 namespace kestryn {
 

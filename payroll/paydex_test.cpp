@@ -6,8 +6,8 @@
 #include <map>
 
 #include "banners/maker_banner.h"
-#include "platform/byte_source.h"
-#include "platform/console_main.h"
+#include "platform/console/console_main.h"
+#include "platform/testing/doubles.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

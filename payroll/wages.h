@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "payroll/amounts.h"
-#include "platform/in_out.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 

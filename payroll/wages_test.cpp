@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_source.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

@@ -16,8 +16,10 @@
 
 #include "converters/scrivo3.h"
 #include "filetools/filewright.h"
-#include "platform/process_runner.h"
-#include "platform/screen_console.h"
+#include "platform/console/screen_console.h"
+#include "platform/posix/process_runner.h"
+#include "platform/testing/doubles.h"
+#include "platform/testing/screen_fixture.h"
 #include "tools/screen_svg.h"
 
 namespace fs = std::filesystem;

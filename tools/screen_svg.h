@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/screen_model.h"
+#include "platform/screen/screen_model.h"
+#include "platform/text/cp437.h"
 
 namespace kestryn {
 

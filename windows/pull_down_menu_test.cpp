@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen_console.h"
+#include "platform/console/screen_console.h"
+#include "platform/testing/screen_fixture.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program_exit.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {

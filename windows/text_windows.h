@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_sink.h"
-#include "platform/in_out.h"
-#include "platform/screen_model.h"
+#include "platform/console/in_out.h"
+#include "platform/screen/screen_model.h"
+#include "platform/text/byte_streams.h"
 
 namespace kestryn {
 

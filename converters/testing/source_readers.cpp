@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace kestryn::testing {
 namespace {

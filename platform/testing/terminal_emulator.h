@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/screen_model.h"
-#include "platform/screen_renderer.h"
+#include "platform/screen/screen_model.h"
+#include "platform/screen/screen_renderer.h"
+#include "platform/text/cp437.h"
 
 namespace kestryn::testing {
 

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/program_exit.h"
+#include "platform/testing/doubles.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn::testing {
 

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_sink.h"
-#include "platform/byte_source.h"
-#include "platform/command_line.h"
-#include "platform/files.h"
-#include "platform/in_out.h"
-#include "platform/keyboard.h"
+#include "platform/console/command_line.h"
+#include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/stream_console.h"
+#include "platform/posix/files.h"
+#include "platform/testing/doubles.h"
 
 namespace kestryn::testing {
 

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "platform/text/byte_streams.h"
+#include "platform/text/key_decoder.h"
+
+namespace kestryn {
+
+// One key as the DOS console delivers it to a program.
+struct ConsoleKey {
+  int code = 0;           // the character; 30 for Enter, 26 at the end of input
+  bool extended = false;  // a key with no character: code is 0, see scan
+  std::uint8_t scan = 0;
+  bool end_of_input = false;  // the 26 stands for input that has ended
+  char32_t text = 0;          // a character beyond ASCII typed at a UTF-8 terminal (see KeyEvent)
+};
+
+// The keyboard of every program, over a byte source.
+//
+// In terminal mode the bytes are the keys of a terminal in raw mode: escape
+// sequences are decoded, Enter (CR or LF) is the line-end mark 30, the erase
+// key is Backspace 8 and the Delete key is 127. In a UTF-8 locale the bytes
+// of one character are one key, its code page 437 code (see KeyEvent).
+// In stream mode (standard input is not a terminal) every byte is a key as it
+// stands, except CR and a lone LF, which are 30; an LF right after a CR is
+// dropped, so scripts with CR LF and with LF both work.
+//
+// Both kinds of read share one input: a byte the decoder looked at but did
+// not use (the key after an Esc) is the next byte of either kind of read, and
+// the scan code an InOut holds back after the 0 of an extended key goes to
+// the very next read or is dropped by it.
+//
+// Either way Ctrl-C (byte 3) ends the program with exit code 6, the first read
+// past the end of input gives 26 and any read after that ends the program with
+// exit code 6, so a program can never hang or spin on input that has gone.
+class Keyboard {
+ public:
+  static constexpr int kEscTimeoutMs = kKeySequenceWaitMs;
+
+  // utf8: the terminal's characters are UTF-8 (the locale's character set).
+  Keyboard(ByteSource& source, bool terminal_mode, bool utf8 = true)
+      : source_(source),
+        terminal_(terminal_mode),
+        utf8_(terminal_mode && utf8),
+        decoder_(terminal_mode, terminal_mode && utf8, /*join_cr_lf=*/false) {}
+
+  // Called before the keyboard blocks: flush what the user should see.
+  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  // Called when Ctrl-C is read, before the program is ended.
+  void SetOnInterrupt(std::function<void()> fn) { on_interrupt_ = std::move(fn); }
+  bool terminal_mode() const { return terminal_; }
+  // Keys are whole UTF-8 characters (a terminal in a UTF-8 locale).
+  bool utf8() const { return utf8_; }
+
+  // A key through the DOS console convention, as InOut reads it.
+  ConsoleKey ReadConsoleKey();
+  // A key as the BIOS keyboard service gives it: always decoded, in both
+  // modes, so a script can send an arrow as its escape sequence. Enter is 13.
+  KeyEvent ReadBiosKey();
+
+  // The second half of an extended key, held for the next read: the next
+  // TakeHeldScan gives it, and any other read drops it.
+  void HoldScan(std::uint8_t s) { held_scan_ = s; }
+  int TakeHeldScan() {
+    int s = held_scan_;
+    held_scan_ = -1;
+    return s;
+  }
+
+ private:
+  int NextByte(int timeout_ms);
+  // The next decoded key; sets end_now_ when it is the end-of-input mark.
+  KeyEvent NextDecoded();
+  // After the input has ended: the mark 26 once, then the end of the program.
+  void DeliverEnd();
+
+  ByteSource& source_;
+  bool terminal_;
+  bool utf8_;
+  KeyDecoder decoder_;               // NextByte drops the LF of a CR LF, so the decoder must not
+  std::deque<std::uint8_t> unread_;  // bytes the decoder gave back
+  int held_scan_ = -1;
+  std::vector<KeyEvent> pending_;
+  std::size_t pending_pos_ = 0;
+  bool after_cr_ = false;
+  bool input_ended_ = false;
+  bool end_delivered_ = false;
+  bool end_now_ = false;
+  std::function<void()> before_wait_;
+  std::function<void()> on_interrupt_;
+  [[noreturn]] void Interrupt();
+};
+
+}  // namespace kestryn

@@ -1,0 +1,144 @@
+#include "platform/console/line_input.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/console/keyboard.h"
+#include "platform/posix/signals.h"
+#include "platform/text/byte_streams.h"
+#include "platform/text/key_decoder.h"
+
+namespace kestryn {
+namespace {
+
+// A terminal that changes nothing: the bytes of a test, read as a terminal
+// would send them.
+class InertTerminal final : public TerminalControl {
+ public:
+  bool present() const override { return true; }
+  void SetMode(Mode m) override { mode_ = m; }
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override {}
+  std::optional<TerminalSize> Size() const override { return std::nullopt; }
+
+ private:
+  Mode mode_ = Mode::kKeys;
+};
+InertTerminal g_inert;
+
+// Sets a terminal mode for one read and puts the previous one back
+// afterwards.
+class ScopedMode {
+ public:
+  enum class Kind { kLine, kKey, kKeyEcho };
+  ScopedMode(TerminalControl* terminal, Kind kind) : terminal_(terminal) {
+    if (!terminal_) return;
+    saved_ = terminal_->mode();
+    terminal_->SetMode(kind == Kind::kLine  ? TerminalControl::Mode::kLine
+                       : kind == Kind::kKey ? TerminalControl::Mode::kKeys
+                                            : TerminalControl::Mode::kKeysEcho);
+  }
+  ~ScopedMode() {
+    if (terminal_) terminal_->SetMode(saved_);
+  }
+  ScopedMode(const ScopedMode&) = delete;
+  ScopedMode& operator=(const ScopedMode&) = delete;
+
+ private:
+  TerminalControl* terminal_;
+  TerminalControl::Mode saved_ = TerminalControl::Mode::kKeys;
+};
+
+}  // namespace
+
+LineInput::LineInput(ByteSource& source, TerminalControl& terminal, bool utf8)
+    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(utf8) {}
+
+LineInput::LineInput(ByteSource& source, bool terminal, bool utf8)
+    : source_(source), terminal_(terminal ? &g_inert : nullptr), utf8_(utf8) {}
+
+int LineInput::Next() {
+  if (unread_ >= 0) {
+    int b = unread_;
+    unread_ = -1;
+    return b;
+  }
+  if (ended_) return ByteSource::kEnd;
+  if (before_wait_) before_wait_();
+  int b = source_.Read(-1);
+  if (b < 0) {
+    ended_ = true;
+    return ByteSource::kEnd;
+  }
+  return b;
+}
+
+LineInput::Line LineInput::ReadLine(Ends ends) {
+  ScopedMode mode(terminal_, ScopedMode::Kind::kLine);
+  Line line;
+  for (;;) {
+    int b = Next();
+    if (b == ByteSource::kEnd) {
+      line.ended_by_input = true;
+      skip_lf_ = false;
+      return line;
+    }
+    const bool skip = skip_lf_;
+    skip_lf_ = false;
+    if (b == '\n') {
+      if (skip) continue;  // the LF of a CR LF pair
+      return line;
+    }
+    if (b == '\r' && ends == Ends::kReturnOrLineFeed) {
+      skip_lf_ = true;
+      return line;
+    }
+    line.text.push_back(static_cast<char>(b));
+  }
+}
+
+int LineInput::ReadKey(bool echo) {
+  ScopedMode mode(terminal_, echo ? ScopedMode::Kind::kKeyEcho : ScopedMode::Kind::kKey);
+  int b = Next();
+  if (b == '\n' && skip_lf_) b = Next();  // the LF of the last line's CR LF
+  skip_lf_ = false;
+  if (terminal_ && (b == 27 || (utf8_ && b >= 0x80))) return TakeWholeKey(b);
+  return b;
+}
+
+// An arrow or function key sends Esc and more bytes at once, a character
+// beyond ASCII several bytes: the whole key is taken. A byte that turns out
+// not to belong to it is kept for the next read.
+int LineInput::TakeWholeKey(int first) {
+  KeyDecoder decoder(/*alt_prefix=*/true, utf8_);
+  std::vector<KeyEvent> keys;
+  decoder.Feed(static_cast<std::uint8_t>(first), keys);
+  while (decoder.Pending()) {
+    int b = source_.Read(Keyboard::kEscTimeoutMs);
+    if (b < 0) {
+      if (b == ByteSource::kEnd) ended_ = true;
+      decoder.Timeout(keys);
+      break;
+    }
+    if (!decoder.Step(static_cast<std::uint8_t>(b), keys)) {
+      unread_ = b;
+      break;
+    }
+  }
+  if (first == 27 || keys.empty()) return first;
+  return keys.front().ch;
+}
+
+void LineInput::DiscardTypeAhead() {
+  if (!terminal_ || terminal_ == &g_inert) return;
+  if (before_wait_) before_wait_();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  terminal_->DiscardInput();
+}
+
+void EndAsInterrupted() { signals::EndByInterrupt(); }
+
+}  // namespace kestryn

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/posix/terminal.h"
+#include "platform/text/byte_streams.h"
+
+namespace kestryn {
+
+// Standard input for the programs that leave line editing to the terminal.
+//
+// In a terminal (the source reading the terminal that terminal controls) a
+// line is read in the terminal's canonical mode: its own editing keys and
+// echo, Ctrl-C a signal. A key is read on its own, with or without the
+// terminal's echo. The mode the terminal had is put back after every read.
+// From a pipe or a test the bytes come as they stand and nothing is echoed.
+class LineInput {
+ public:
+  // Which bytes end a line.
+  enum class Ends {
+    kLineFeed,          // an LF; a CR is part of the text
+    kReturnOrLineFeed,  // a CR or an LF; the LF of a CR LF pair belongs to it
+  };
+  struct Line {
+    std::string text;
+    bool ended_by_input = false;  // no line end came: the input ran out
+  };
+
+  // Bytes from a terminal (the mode set through terminal), or from a stream
+  // when there is none. utf8: the terminal's characters are UTF-8 (the
+  // locale's character set).
+  LineInput(ByteSource& source, TerminalControl& terminal, bool utf8 = true);
+  // For tests: terminal = true reads the bytes as a terminal sends them,
+  // changing no terminal's mode.
+  LineInput(ByteSource& source, bool terminal, bool utf8 = true);
+
+  // Called before a read that may block: flush what the user should see.
+  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  bool terminal() const { return terminal_ != nullptr; }
+
+  // One line, of any length, without its line end. Once the input has ended
+  // every call gives an empty line with ended_by_input set.
+  Line ReadLine(Ends ends);
+  // One key, or ByteSource::kEnd once the input has ended. From a stream a
+  // key is a byte. In a terminal a key is taken whole, so that nothing of it
+  // is left for the next read or program: one that sends an escape sequence
+  // reads as Esc (27), a UTF-8 character (in a UTF-8 locale) as its code
+  // page 437 code (see KeyEvent).
+  int ReadKey(bool echo);
+  // In a terminal: waits a moment, then drops what was typed ahead.
+  void DiscardTypeAhead();
+
+ private:
+  int Next();
+  int TakeWholeKey(int first);
+
+  ByteSource& source_;
+  TerminalControl* terminal_;  // none: a stream
+  bool utf8_;
+  int unread_ = -1;  // a byte read after a key that was not part of it
+  bool ended_ = false;
+  bool skip_lf_ = false;  // the last line ended with a CR
+  std::function<void()> before_wait_;
+};
+
+// Ends the process as an uncaught Ctrl-C does (the system's default action
+// for SIGINT). Restore the terminal first.
+[[noreturn]] void EndAsInterrupted();
+
+}  // namespace kestryn

@@ -1,0 +1,260 @@
+#include "platform/posix/process_runner.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/posix/command_interpreter.h"
+#include "platform/posix/files.h"
+#include "platform/posix/write_all.h"
+#include "platform/text/glyphs.h"
+#include "platform/text/key_decoder.h"
+#include "platform/text/marks.h"
+
+extern char** environ;
+
+namespace kestryn {
+namespace {
+
+RunStatus Failed(int err, std::string file) { return RunStatus{RunStatus::Kind::kFailedToStart, err, std::move(file)}; }
+
+// For the time a child runs: SIGINT and SIGQUIT ignored here, SIGTSTP with
+// its default action (the child has the terminal: a stop of the job stops
+// us as it is, with nothing of ours to put back), the terminal handed back.
+// All is undone in the reverse order.
+class ChildScope {
+ public:
+  explicit ChildScope(TerminalHandOff* terminal) : terminal_(terminal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, nullptr, &old_tstp_);
+    if (old_tstp_.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &dfl, nullptr);
+    if (terminal_) terminal_->Release();
+  }
+  ~ChildScope() {
+    if (terminal_) terminal_->Reclaim();
+    ::sigaction(SIGTSTP, &old_tstp_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+  }
+  ChildScope(const ChildScope&) = delete;
+  ChildScope& operator=(const ChildScope&) = delete;
+
+ private:
+  TerminalHandOff* terminal_;
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
+  struct sigaction old_tstp_ {};
+};
+
+RunStatus Wait(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    // The child did start (with SIGCHLD ignored it was reaped for us): how
+    // it ended is not known, and there is no start to report.
+    if (errno != EINTR) return Failed(errno, "");
+  }
+  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
+  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+}
+
+// Starts file with the given arguments (argv[0] first) and waits. The child
+// gets the default actions for the signals we ignore meanwhile.
+RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args, TerminalHandOff* terminal) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  if (int err = posix_spawnattr_init(&attr)) return Failed(err, file);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  ChildScope scope(terminal);
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return Failed(err, file);
+  return Wait(pid);
+}
+
+// Runs one of the command interpreter's own commands (named by path) in a
+// child process of ours; the body's result is the child's exit code.
+RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body, TerminalHandOff* terminal) {
+  ChildScope scope(terminal);
+  pid_t pid = ::fork();
+  if (pid < 0) return Failed(errno, path);
+  if (pid == 0) {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGCONT, SIG_DFL);
+    ::signal(SIGWINCH, SIG_DFL);
+    ::_exit(body());
+  }
+  return Wait(pid);
+}
+
+void WriteOut(std::string_view s) { WriteAll(STDOUT_FILENO, s); }
+
+int ListDirectory(const InterpreterJob& job, bool utf8) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = fs::current_path(ec);
+  std::vector<DirEntry> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    DirEntry e;
+    e.name = it->path().filename().string();
+    std::error_code ec2;
+    e.directory = it->is_directory(ec2);
+    if (!e.directory) {
+      auto size = it->file_size(ec2);
+      e.size = ec2 ? 0 : size;
+      // Any execute bit, whoever may use it: what ls shows as a program.
+      constexpr auto kExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+      const fs::file_status st = it->status(ec2);
+      e.executable = !ec2 && fs::is_regular_file(st) && (st.permissions() & kExec) != fs::perms::none;
+    }
+    entries.push_back(std::move(e));
+  }
+  std::string text = FormatDirListing(dir.string(), std::move(entries), job.pattern, job.wide, utf8, job.executables);
+  WriteOut(text);
+  return text.ends_with("File not found\r\n") ? 1 : 0;
+}
+
+// One key from the terminal: an arrow or a function key is a whole escape
+// sequence, so the bytes of it that follow are taken too.
+void ReadOneTerminalKey() {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  while (keys.empty()) {
+    if (decoder.Pending()) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&p, 1, kKeySequenceWaitMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;  // a lone Esc
+    }
+    unsigned char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    decoder.Feed(c, keys);
+  }
+}
+
+// The prompt, then one key: at a terminal without waiting for Enter (the
+// terminal's mode set through terminal, when there is one to set).
+int Pause(TerminalControl* terminal) {
+  WriteOut(kPausePrompt);
+  const bool tty = ::isatty(STDIN_FILENO) == 1;
+  if (tty) {
+    const bool set = terminal != nullptr && terminal->present();
+    const TerminalControl::Mode saved = set ? terminal->mode() : TerminalControl::Mode::kUser;
+    if (set) terminal->SetMode(TerminalControl::Mode::kKeys);
+    ReadOneTerminalKey();
+    if (set) terminal->SetMode(saved);
+  } else {
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+    }
+  }
+  WriteOut(kCrLf);
+  return 0;
+}
+
+RunStatus RunInterpreter(std::string_view path, std::string_view tail, TerminalHandOff* terminal, bool utf8) {
+  const std::string name(path);
+  InterpreterJob job = ParseInterpreterTail(tail);
+  switch (job.kind) {
+    case InterpreterJob::Kind::kShell: {
+      const char* shell = std::getenv("SHELL");
+      std::string file = (shell && *shell) ? shell : "/bin/sh";
+      return SpawnAndWait(file, {file}, terminal);
+    }
+    case InterpreterJob::Kind::kDir:
+      return ForkAndWait(
+          name, [&job, utf8] { return ListDirectory(job, utf8); }, terminal);
+    case InterpreterJob::Kind::kPause: {
+      TerminalControl* control = terminal ? terminal->control() : nullptr;
+      return ForkAndWait(
+          name, [control] { return Pause(control); }, terminal);
+    }
+    case InterpreterJob::Kind::kCommand: return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
+  }
+  return Failed(EINVAL, name);
+}
+
+// Columns a name takes on a terminal: one per character (a UTF-8 lead byte
+// or a byte on its own).
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+std::size_t Columns(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), StartsCharacter));
+}
+
+// The name in at most columns columns: whole when it fits, else its first
+// and last characters around "...".
+std::string CutInTheMiddle(const std::string& name, std::size_t columns) {
+  if (Columns(name) <= columns) return name;
+  constexpr std::string_view kMark = "...";
+  const std::size_t keep = columns > kMark.size() ? columns - kMark.size() : 0;
+  std::size_t head = 0, seen = 0;
+  while (head < name.size() && (seen < (keep + 1) / 2 || !StartsCharacter(name[head]))) {
+    if (StartsCharacter(name[head])) ++seen;
+    ++head;
+  }
+  std::size_t tail = name.size();
+  for (seen = 0; tail > head && seen < keep / 2;) {
+    --tail;
+    if (StartsCharacter(name[tail])) ++seen;
+  }
+  return name.substr(0, head) + std::string(kMark) + name.substr(tail);
+}
+
+}  // namespace
+
+std::string StartFailureLine(std::string_view caller, const RunStatus& status) {
+  if (status.kind != RunStatus::Kind::kFailedToStart || status.file.empty()) return "";
+  // The shells' word for a missing program; the system's text otherwise, in
+  // the lower case of a message's middle.
+  std::string reason = status.value == ENOENT ? "not found" : ErrorText(status.value);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  constexpr std::size_t kColumns = 79;
+  const std::string prefix = std::string(caller) + ": ";
+  const std::string suffix = ": " + reason;
+  const std::size_t fixed = Columns(prefix) + Columns(suffix);
+  const std::size_t room = fixed + 5 < kColumns ? kColumns - fixed : 5;
+  return ControlsAsQuestionMarks(prefix + CutInTheMiddle(status.file, room) + suffix);
+}
+
+RunStatus PosixProcessRunner::Run(std::string_view path, std::string_view tail) {
+  if (path.empty()) return Failed(ENOENT, "");
+  if (IsCommandInterpreter(path)) return RunInterpreter(path, tail, terminal_, utf8_);
+
+  // A bare name is a file of the current directory, never one found on PATH.
+  std::string file(path);
+  if (file.find('/') == std::string::npos) file = "./" + file;
+  std::vector<std::string> args{std::string(path)};
+  for (std::string& word : SplitTail(tail)) args.push_back(std::move(word));
+  return SpawnAndWait(file, args, terminal_);
+}
+
+}  // namespace kestryn

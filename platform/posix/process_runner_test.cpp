@@ -1,0 +1,384 @@
+#include "platform/posix/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/command_interpreter.h"
+#include "platform/testing/doubles.h"
+#include "platform/testing/test_support.h"
+
+namespace kestryn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one run of the helper program wrote down.
+struct Record {
+  std::string argv0, cwd, sigint;
+  std::vector<std::string> args;
+};
+
+// Each test runs in a scratch directory holding the helper as "tool.exe" and
+// "sub/tool.exe"; the helper's records go to a file there.
+class ProcessRunnerOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    fs::create_directory(dir_ / "sub");
+    const fs::path helper = fs::path(KESTRYN_BIN_DIR) / "kestryn_record_args";
+    fs::copy_file(helper, dir_ / "tool.exe");
+    fs::copy_file(helper, dir_ / "sub" / "tool.exe");
+    fs::current_path(dir_);
+  }
+  void TearDown() override { fs::current_path(old_cwd_); }
+
+  std::vector<Record> Records() const {
+    std::vector<Record> out;
+    std::istringstream in(scratch_.Read("record.txt"));
+    std::string line;
+    Record r;
+    while (std::getline(in, line)) {
+      if (line.starts_with("argv0="))
+        r.argv0 = line.substr(6);
+      else if (line.starts_with("cwd="))
+        r.cwd = line.substr(4);
+      else if (line.starts_with("arg="))
+        r.args.push_back(line.substr(4));
+      else if (line.starts_with("sigint="))
+        r.sigint = line.substr(7);
+      else if (line == "end")
+        out.push_back(std::exchange(r, Record{}));
+    }
+    return out;
+  }
+
+  // Runs with standard output sent to a file, and gives what was written.
+  std::string RunCapturing(ProcessRunner& runner, std::string_view path, std::string_view tail, RunStatus* status,
+                           std::string_view stdin_text = "") {
+    const fs::path out_file = dir_ / "stdout.txt", in_file = dir_ / "stdin.txt";
+    std::ofstream(in_file, std::ios::binary) << stdin_text;
+    std::fflush(stdout);
+    int saved_out = ::dup(STDOUT_FILENO), saved_in = ::dup(STDIN_FILENO);
+    int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    in_fd_ = ::open(in_file.c_str(), O_RDONLY);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(in_fd_, STDIN_FILENO);
+    *status = runner.Run(path, tail);
+    stdin_offset_ = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_in, STDIN_FILENO);
+    for (int fd : {saved_out, saved_in, out, in_fd_}) ::close(fd);
+    return scratch_.Read("stdout.txt");
+  }
+
+  testing::ScratchDir scratch_;
+  // The folder's real path, as a child's working directory shows it.
+  const fs::path dir_ = fs::canonical(scratch_.path());
+  const fs::path record_ = dir_ / "record.txt";
+  testing::EnvGuard record_file_{"KESTRYN_RECORD_FILE", record_.string()};
+  fs::path old_cwd_;
+  int in_fd_ = -1;
+  off_t stdin_offset_ = -1;
+};
+
+TEST_F(ProcessRunnerOnDisk, PathAsTypedAndTheTailsWords) {
+  const struct {
+    std::string_view path, tail;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"tool.exe", "", {}},
+      {"tool.exe", "   ", {}},
+      {"tool.exe", "one", {"one"}},
+      {"tool.exe", "  a  b\tc ", {"a", "b", "c"}},
+      {"sub/tool.exe", "x;y $HOME '*'", {"x;y", "$HOME", "'*'"}},  // no shell sees the tail
+      {"./tool.exe", "-v", {"-v"}},
+  };
+  PosixProcessRunner runner;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " [" + std::string(c.tail) + "]");
+    fs::remove(record_);
+    RunStatus st = runner.Run(c.path, c.tail);
+    EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+    EXPECT_EQ(st.value, 0);
+    auto recs = Records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].argv0, c.path);
+    EXPECT_EQ(recs[0].cwd, dir_.string());
+    EXPECT_EQ(recs[0].args, c.args);
+  }
+}
+
+TEST_F(ProcessRunnerOnDisk, WhatCannotBeStarted) {
+  // A program found only along PATH is not run: names are looked for here.
+  const fs::path elsewhere = dir_ / "onpath";
+  fs::create_directory(elsewhere);
+  fs::copy_file(dir_ / "tool.exe", elsewhere / "pathtool.exe");
+  testing::EnvGuard path("PATH", elsewhere.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+
+  std::ofstream(dir_ / "plain.exe") << "not a program";
+  std::ofstream(dir_ / "text.exe") << "no interpreter line\n";
+  fs::permissions(dir_ / "text.exe", fs::perms::owner_all);
+  testing::EnvGuard no_shell("SHELL", (dir_ / "no-shell").string());
+  // Each failure names the file the system was asked to start, and why.
+  const struct {
+    std::string_view path;
+    int error;
+    std::string line;
+  } cases[] = {
+      {"", ENOENT, ""},  // nothing named: nothing to report
+      {"missing.exe", ENOENT, "rundeck: ./missing.exe: not found"},
+      {"tool", ENOENT, "rundeck: ./tool: not found"},  // no extension is added
+      {"pathtool.exe", ENOENT, "rundeck: ./pathtool.exe: not found"},
+      {"sub", EACCES, "rundeck: ./sub: permission denied"},              // a directory
+      {"plain.exe", EACCES, "rundeck: ./plain.exe: permission denied"},  // not executable
+      {"./text.exe", ENOEXEC, "rundeck: ./text.exe: exec format error"},
+      {"sub/missing", ENOENT, "rundeck: sub/missing: not found"},
+      {"c:command.com", ENOENT, "rundeck: " + (dir_ / "no-shell").string() + ": not found"},  // $SHELL
+  };
+  PosixProcessRunner runner;
+  for (const auto& c : cases) {
+    RunStatus st = runner.Run(c.path, "");
+    EXPECT_EQ(st.kind, RunStatus::Kind::kFailedToStart) << c.path;
+    EXPECT_EQ(st.value, c.error) << c.path;
+    EXPECT_EQ(StartFailureLine("rundeck", st), c.line) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(record_));
+  RecordingRunner recorder;
+  EXPECT_EQ(RunProgram(recorder, "", "x").kind, RunStatus::Kind::kFailedToStart);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST(StartFailureLine, OneShortLineNamingTheFileAndWhy) {
+  using K = RunStatus::Kind;
+  const std::string long_ascii = "dir/" + std::string(100, 'a') + "/end.exe";
+  std::string long_utf8;
+  for (int i = 0; i < 60; ++i) long_utf8 += "\xc3\xa9";  // e acute, two bytes, one column
+  const struct {
+    const char* what;
+    RunStatus status;
+    std::string line;
+  } cases[] = {
+      {"missing", {K::kFailedToStart, ENOENT, "./nosuch"}, "rundeck: ./nosuch: not found"},
+      {"not executable", {K::kFailedToStart, EACCES, "./notes.txt"}, "rundeck: ./notes.txt: permission denied"},
+      {"lower case", {K::kFailedToStart, E2BIG, "./tool"}, "rundeck: ./tool: argument list too long"},
+      {"control characters", {K::kFailedToStart, ENOENT, "./a\x1b[2J\nb\r"}, "rundeck: ./a?[2J?b?: not found"},
+      {"long name cut in its middle",
+       {K::kFailedToStart, ENOENT, long_ascii},
+       "rundeck: dir/" + std::string(24, 'a') + "..." + std::string(20, 'a') + "/end.exe: not found"},
+      {"long UTF-8 name cut between characters",
+       {K::kFailedToStart, ENOENT, "./" + long_utf8},
+       "rundeck: ./" + long_utf8.substr(0, 2 * 26) + "..." + long_utf8.substr(0, 2 * 28) + ": not found"},
+      {"nothing named", {K::kFailedToStart, ENOENT, ""}, ""},
+      {"ran", {K::kExited, 127, ""}, ""},
+      {"ended by a signal", {K::kSignalled, SIGTERM, ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string line = StartFailureLine("rundeck", c.status);
+    EXPECT_EQ(line, c.line);
+    const auto columns = std::count_if(line.begin(), line.end(), [](char ch) { return (ch & 0xC0) != 0x80; });
+    EXPECT_LE(columns, 79);
+  }
+  // A name that just fits is whole.
+  const std::string fits(79 - std::string_view("rundeck: : not found").size(), 'f');
+  EXPECT_EQ(StartFailureLine("rundeck", {K::kFailedToStart, ENOENT, fits}), "rundeck: " + fits + ": not found");
+}
+
+TEST_F(ProcessRunnerOnDisk, ExitCodeOrSignal) {
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "exit=3");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 3);
+  st = runner.Run("tool.exe", "raise=15");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kSignalled);
+  EXPECT_EQ(st.value, SIGTERM);
+}
+
+// With SIGCHLD ignored the system reaps the child itself and the wait fails;
+// the child did start, so there is no failure to report.
+TEST_F(ProcessRunnerOnDisk, AChildReapedByTheSystemStarted) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGCHLD, &ignore, &before);
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "one");
+  ::sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(StartFailureLine("rundeck", st), "");
+}
+
+int g_interrupts = 0;
+void CountInterrupt(int) { ++g_interrupts; }
+
+TEST_F(ProcessRunnerOnDisk, CtrlCBelongsToTheChildWhileItRuns) {
+  struct sigaction mine {
+  }, before{}, after{};
+  mine.sa_handler = CountInterrupt;
+  sigemptyset(&mine.sa_mask);
+  ::sigaction(SIGINT, &mine, &before);
+  g_interrupts = 0;
+
+  PosixProcessRunner runner;
+  RunStatus st = runner.Run("tool.exe", "interrupt-parent");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  ::sigaction(SIGINT, &before, &after);
+  EXPECT_EQ(g_interrupts, 0) << "the caller was interrupted";
+  EXPECT_EQ(after.sa_handler, &CountInterrupt) << "the caller's own handling did not come back";
+  auto recs = Records();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].sigint, "default") << "the child inherited the ignored SIGINT";
+}
+
+// Hands the terminal over and back, noting whether the child had run by then.
+class LoggingHandOff final : public TerminalHandOff {
+ public:
+  explicit LoggingHandOff(fs::path record) : record_(std::move(record)) {}
+  void Release() override { log.push_back(fs::exists(record_) ? "release after child" : "release"); }
+  void Reclaim() override { log.push_back(fs::exists(record_) ? "reclaim" : "reclaim before child"); }
+  std::vector<std::string> log;
+
+ private:
+  fs::path record_;
+};
+
+TEST_F(ProcessRunnerOnDisk, TerminalHandedBackWhileTheChildRuns) {
+  testing::EnvGuard shell("SHELL", (dir_ / "tool.exe").string());
+  for (std::string_view path : {"tool.exe", "c:command.com"}) {
+    SCOPED_TRACE(path);
+    fs::remove(record_);
+    LoggingHandOff terminal(record_);
+    PosixProcessRunner runner(&terminal);
+    runner.Run(path, "");
+    EXPECT_EQ(terminal.log, (std::vector<std::string>{"release", "reclaim"}));
+  }
+}
+
+TEST_F(ProcessRunnerOnDisk, InterpreterWithoutATailIsTheUsersShell) {
+  const std::string shell = (dir_ / "sub" / "tool.exe").string();
+  {
+    testing::EnvGuard env("SHELL", shell);
+    PosixProcessRunner runner;
+    for (std::string_view path : {"c:command.com", "C:\\COMMAND.COM"}) runner.Run(path, "");
+  }
+
+  auto recs = Records();
+  ASSERT_EQ(recs.size(), 2u);
+  for (const Record& r : recs) {
+    EXPECT_EQ(r.argv0, shell);
+    EXPECT_TRUE(r.args.empty());
+    EXPECT_EQ(r.cwd, dir_.string());
+  }
+}
+
+TEST_F(ProcessRunnerOnDisk, InterpreterListsFilesLikeDir) {
+  std::ofstream(dir_ / "Other.EXE") << "12345";
+  std::ofstream(dir_ / "readme.txt") << "x";
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:command.com", "/cdir/w *.exe", &st);
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 0);
+  EXPECT_EQ(out.find(" Directory of " + dir_.string() + "\r\n"), 0u) << out;
+  EXPECT_NE(out.find("Other.EXE       tool.exe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("readme"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 2 file(s)"), std::string::npos) << out;
+
+  out = RunCapturing(runner, "c:command.com", "/cdir/w *.com", &st);
+  EXPECT_NE(out.find("\r\nFile not found\r\n"), std::string::npos) << out;
+
+  // /x: the files with an execute bit too, by their real permissions.
+  std::ofstream(dir_ / "run") << "#!/bin/sh\n";
+  fs::permissions(dir_ / "run", fs::perms::owner_read | fs::perms::others_exec);
+  fs::create_symlink("tool.exe", dir_ / "link");
+  fs::create_symlink("readme.txt", dir_ / "textlink");
+  out = RunCapturing(runner, "c:command.com", "/cdir/w/x *.exe", &st);
+  EXPECT_NE(out.find("\r\nOther.EXE       link            run             tool.exe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("readme"), std::string::npos) << out;
+  EXPECT_EQ(out.find("textlink"), std::string::npos) << out;
+  EXPECT_EQ(out.find("sub"), std::string::npos) << "a directory is no program: " << out;
+}
+
+TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneKey) {
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:\\command.com", "/cpause", &st, "xyz");
+  EXPECT_EQ(out, std::string(kPausePrompt) + "\r\n");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(stdin_offset_, 1) << "pause must take exactly one key";
+}
+
+// At a terminal one key can be several bytes: pause takes the whole key and
+// leaves what was typed after it.
+TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneWholeKeyAtATerminal) {
+  const struct {
+    std::string_view typed, left;
+  } cases[] = {
+      {"yz", "z"},
+      {"\x1b[Ax", "x"},    // an arrow
+      {"\x1bOPx", "x"},    // F1
+      {"\x1b[15~z", "z"},  // F5
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.substr(1)));
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ASSERT_EQ(::write(master, c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+
+    const fs::path out_file = dir_ / "stdout.txt";
+    std::fflush(stdout);
+    int saved_out = ::dup(STDOUT_FILENO), saved_in = ::dup(STDIN_FILENO);
+    int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(slave, STDIN_FILENO);
+    PosixProcessRunner runner;
+    RunStatus st = runner.Run("c:command.com", "/cpause");
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_in, STDIN_FILENO);
+    EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+    EXPECT_EQ(scratch_.Read("stdout.txt"), std::string(kPausePrompt) + "\r\n");
+
+    std::string left;
+    pollfd p{slave, POLLIN, 0};
+    while (left.size() < c.left.size() && ::poll(&p, 1, 10000) == 1) {
+      char b = 0;
+      if (::read(slave, &b, 1) != 1) break;
+      left.push_back(b);
+    }
+    EXPECT_EQ(left, c.left);
+    for (int fd : {saved_out, saved_in, out, slave, master}) ::close(fd);
+  }
+}
+
+TEST_F(ProcessRunnerOnDisk, InterpreterHandsOtherCommandsToTheShell) {
+  PosixProcessRunner runner;
+  RunStatus st;
+  std::string out = RunCapturing(runner, "c:command.com", "/cecho one   two; exit 4", &st);
+  EXPECT_EQ(out, "one two\n");
+  EXPECT_EQ(st.kind, RunStatus::Kind::kExited);
+  EXPECT_EQ(st.value, 4);
+}
+
+}  // namespace
+}  // namespace kestryn

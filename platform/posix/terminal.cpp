@@ -1,0 +1,182 @@
+#include "platform/posix/terminal.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include "platform/posix/signals.h"
+#include "platform/posix/write_all.h"
+
+namespace kestryn {
+namespace {
+
+// State the ending cleanup reads: plain data, set before the handlers go in.
+struct TerminalState {
+  int in_fd = STDIN_FILENO;
+  int out_fd = STDOUT_FILENO;
+  termios original{};
+  termios program{};
+  volatile sig_atomic_t saved = 0;     // original holds the user's mode
+  volatile sig_atomic_t modified = 0;  // the terminal is in a mode of ours now
+  char restore_seq[64] = {};
+  volatile sig_atomic_t restore_len = 0;
+};
+TerminalState g_state;
+
+// The terminal's part of the ending cleanup. Async-signal-safe: write and
+// tcsetattr only.
+void RestoreTerminal() {
+  if (g_state.restore_len > 0)
+    WriteAll(g_state.out_fd, std::string_view(g_state.restore_seq, static_cast<std::size_t>(g_state.restore_len)));
+  if (g_state.saved && g_state.modified) {
+    ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.original);
+    g_state.modified = 0;
+  }
+}
+
+void ApplyProgramMode() {
+  if (!g_state.saved) return;
+  g_state.modified = 1;
+  ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.program);
+}
+
+termios ModeSettings(TerminalControl::Mode mode) {
+  using Mode = TerminalControl::Mode;
+  termios t = g_state.original;
+  if (mode == Mode::kUser) return t;
+  t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN | ECHO));
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (mode == Mode::kRaw) {
+    t.c_lflag &= static_cast<tcflag_t>(~ISIG);
+    t.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the programs write CR LF themselves
+    return t;
+  }
+  // Ctrl-Z is input in these modes (a key, or the end of a line's text),
+  // not a suspend: only Ctrl-C keeps its signal.
+  t.c_lflag |= ISIG;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  t.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  t.c_iflag |= ICRNL;
+  if (mode == Mode::kKeysEcho) t.c_lflag |= ECHO;
+  if (mode == Mode::kLine) {
+    t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+    t.c_oflag |= OPOST | ONLCR;  // the echoed Enter goes out as CR LF
+  }
+  return t;
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal(int in_fd, int out_fd, int sigint_exit_code) {
+  g_state.in_fd = in_fd;
+  g_state.out_fd = out_fd;
+  g_state.restore_len = 0;
+  if (::isatty(in_fd) == 1 && ::tcgetattr(in_fd, &g_state.original) == 0) {
+    g_state.saved = 1;
+    present_ = true;
+  }
+  // The state the cleanup reads is in place before the handlers that run it.
+  signals::SetInterruptExitCode(sigint_exit_code);
+  signals::SetTerminalRestore(RestoreTerminal);
+  signals::HoldEndingHandlers();
+  signals::HoldNotedHandlers();
+}
+
+PosixTerminal::~PosixTerminal() {
+  RestoreTerminal();
+  g_state.restore_len = 0;
+  g_state.saved = 0;
+  signals::ReleaseNotedHandlers();
+  signals::ReleaseEndingHandlers();
+  signals::SetTerminalRestore(nullptr);
+  signals::SetInterruptExitCode(-1);
+}
+
+void PosixTerminal::SetMode(Mode mode) {
+  mode_ = mode;
+  if (mode == Mode::kUser) {
+    RestoreTerminal();
+    return;
+  }
+  if (!present_) return;
+  g_state.program = ModeSettings(mode);
+  ApplyProgramMode();
+}
+
+void PosixTerminal::DiscardInput() {
+  if (present_) ::tcflush(g_state.in_fd, TCIFLUSH);
+}
+
+std::optional<TerminalSize> PosixTerminal::Size() const {
+  winsize ws{};
+  if (::ioctl(g_state.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
+  return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+bool PosixTerminal::output_is_terminal() const { return ::isatty(g_state.out_fd) == 1; }
+
+void PosixTerminal::SetRestoreSequence(std::string_view bytes) {
+  std::size_t n = std::min(bytes.size(), sizeof g_state.restore_seq - 1);
+  g_state.restore_len = 0;
+  std::memcpy(g_state.restore_seq, bytes.data(), n);
+  g_state.restore_len = static_cast<sig_atomic_t>(n);
+}
+
+int PosixTerminal::wake_fd() const { return signals::WakeFd(); }
+
+TerminalEvents PosixTerminal::TakeEvents() {
+  const signals::Noted n = signals::TakeNoted();
+  TerminalEvents e;
+  e.stop = n.stop;
+  e.continued = n.continued;
+  e.resized = n.resized;
+  return e;
+}
+
+void PosixTerminal::StopHere() {
+  RestoreTerminal();
+  signals::StopProcess();
+  SetMode(mode_);
+}
+
+// --- TerminalGuard
+
+TerminalGuard::TerminalGuard(TerminalControl& terminal, Mode mode) : terminal_(terminal), mode_(mode) {
+  terminal_.SetMode(mode_);
+}
+
+TerminalGuard::~TerminalGuard() { terminal_.SetMode(Mode::kUser); }
+
+void TerminalGuard::Release() { terminal_.SetMode(Mode::kUser); }
+
+void TerminalGuard::Reclaim() { terminal_.SetMode(mode_); }
+
+void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>& before_stop,
+                           const std::function<void()>& after) {
+  TerminalEvents e = terminal.TakeEvents();
+  if (!e.any()) return;
+  bool stopped = false;
+  while (e.stop) {
+    if (before_stop) before_stop();
+    terminal.StopHere();
+    stopped = true;
+    // The SIGCONT of this continue, and a resize meanwhile, are this same
+    // repaint.
+    e = terminal.TakeEvents();
+  }
+  if (!stopped && e.continued) terminal.SetMode(terminal.mode());  // the shell may have changed it meanwhile
+  if (after) after();
+}
+
+}  // namespace kestryn

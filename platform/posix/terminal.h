@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestryn {
+
+// Rows and columns of a terminal window.
+struct TerminalSize {
+  int rows;
+  int cols;
+};
+
+// The one way the programs change the terminal's mode. The real one works on
+// the process's terminal; tests hand in a RecordingTerminal, so code fed from
+// scripted bytes never touches the terminal the tests run in.
+class TerminalControl {
+ public:
+  enum class Mode {
+    kUser,      // the mode the user had before the program started
+    kRaw,       // keys one at a time, no echo, no signals, no output processing
+    kKeys,      // keys one at a time, no echo; Ctrl-C a signal, Ctrl-Z a key
+    kKeysEcho,  // the same with the terminal's echo
+    kLine,      // the terminal's line editing and echo; Ctrl-C a signal, Ctrl-Z a key
+  };
+
+  virtual ~TerminalControl() = default;
+  // Whether there is a terminal at all (standard input is one).
+  virtual bool present() const = 0;
+  virtual void SetMode(Mode mode) = 0;
+  virtual Mode mode() const = 0;
+  // Drops what was typed and not read yet.
+  virtual void DiscardInput() = 0;
+  // The window's size, if output goes to a terminal.
+  virtual std::optional<TerminalSize> Size() const = 0;
+};
+
+// What the signal handlers noted since the last look.
+struct TerminalEvents {
+  bool stop = false;       // SIGTSTP: give the terminal back and stop
+  bool continued = false;  // SIGCONT: the terminal may have been changed meanwhile
+  bool resized = false;    // SIGWINCH
+  bool any() const { return stop || continued || resized; }
+};
+
+// The process's terminal: standard input's mode, the window size of standard
+// output. There is one per process. While it lives, every signal whose
+// default action ends the process first puts the terminal back as the user
+// had it (mode, and the restore sequence written out), then ends the process
+// by the same signal; a signal found ignored stays ignored. SIGTSTP, SIGCONT
+// and SIGWINCH are only noted (see wake_fd and TakeEvents): the program acts
+// on them where it waits for a key.
+class PosixTerminal final : public TerminalControl {
+ public:
+  // sigint_exit_code: SIGINT puts the terminal back and ends the program with
+  // this code; a negative value ends it by SIGINT's default action instead.
+  PosixTerminal(int in_fd, int out_fd, int sigint_exit_code);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool present() const override { return present_; }
+  void SetMode(Mode mode) override;
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override;
+  std::optional<TerminalSize> Size() const override;
+  // Whether standard output is a terminal.
+  bool output_is_terminal() const;
+
+  // Bytes written to the output whenever the terminal goes back to the user
+  // (show the cursor, reset attributes). At most 63 bytes.
+  void SetRestoreSequence(std::string_view bytes);
+
+  // Readable whenever a signal has been noted.
+  int wake_fd() const;
+  TerminalEvents TakeEvents();
+  // Gives the terminal back (the restore sequence, the user's mode), stops
+  // the process as SIGTSTP does and, once continued, sets the program's mode
+  // again.
+  void StopHere();
+
+ private:
+  bool present_ = false;
+  Mode mode_ = Mode::kUser;
+};
+
+// Lets a child program have the terminal for a while.
+class TerminalHandOff {
+ public:
+  virtual ~TerminalHandOff() = default;
+  // The terminal goes back to the mode it had before the program started.
+  virtual void Release() = 0;
+  // The program's own mode again.
+  virtual void Reclaim() = 0;
+  // The terminal itself, for a command of ours that reads a key while the
+  // terminal is handed over (pause); none in tests.
+  virtual TerminalControl* control() { return nullptr; }
+};
+
+// Holds the program's mode on a terminal for as long as it lives, and hands
+// the terminal over and back around child programs.
+class TerminalGuard final : public TerminalHandOff {
+ public:
+  using Mode = TerminalControl::Mode;
+  TerminalGuard(TerminalControl& terminal, Mode mode);
+  ~TerminalGuard() override;
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  void Release() override;
+  void Reclaim() override;
+  TerminalControl* control() override { return &terminal_; }
+  bool active() const { return terminal_.present(); }
+
+ private:
+  TerminalControl& terminal_;
+  Mode mode_;
+};
+
+// Acts on what the signal handlers noted: on a stop, before_stop() runs, the
+// terminal is given back and the process stops; after a stop or a continue
+// the program's mode is set again. after() runs last whenever anything was
+// noted: what the terminal shows is not known any more (somebody else wrote
+// to it, or its size changed).
+void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>& before_stop,
+                           const std::function<void()>& after);
+
+}  // namespace kestryn

@@ -1,0 +1,96 @@
+#include "platform/screen/screen_model.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/console/screen_console.h"
+
+namespace kestryn {
+namespace {
+
+TEST(VideoServices, ModeColumnsPage) {
+  ScreenModel m;
+  VideoServices v(m);
+  EXPECT_EQ(v.VideoMode(), 3);
+  EXPECT_EQ(v.Columns(), 80);
+  EXPECT_EQ(v.ActivePage(), 0);
+}
+
+TEST(VideoServices, WriteCharAttrLeavesTheCursorAndRunsOn) {
+  ScreenModel m;
+  VideoServices v(m);
+  v.SetCursor(2, 78);
+  v.WriteCharAttr('x', 0x1E, 4);
+  EXPECT_EQ(m.at(2, 78), (Cell{'x', 0x1E}));
+  EXPECT_EQ(m.at(2, 79), (Cell{'x', 0x1E}));
+  EXPECT_EQ(m.at(3, 0), (Cell{'x', 0x1E}));
+  EXPECT_EQ(m.at(3, 1), (Cell{'x', 0x1E}));
+  EXPECT_EQ(m.at(3, 2), Cell{});
+  EXPECT_EQ(m.cursor_row(), 2);
+  EXPECT_EQ(m.cursor_col(), 78);
+  v.SetCursor(25, 0);  // parked: nothing is written anywhere
+  const ScreenModel before = m;
+  v.WriteCharAttr('y', 0x70, 1);
+  EXPECT_TRUE(m.SameCells(before));
+}
+
+TEST(VideoServices, ScrollUpMovesOnlyTheRectangle) {
+  ScreenModel m;
+  VideoServices v(m);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) m.at(r, c).ch = static_cast<std::uint8_t>('a' + r);
+  v.ScrollUp(1, 0x1F, 5, 10, 7, 12);
+  EXPECT_EQ(m.Row(5).substr(9, 5), "fgggf");
+  EXPECT_EQ(m.Row(6).substr(9, 5), "ghhhg");
+  EXPECT_EQ(m.Row(7).substr(9, 5), "h   h");
+  EXPECT_EQ(m.at(7, 10).attr, 0x1F);
+  EXPECT_EQ(m.Row(8).substr(9, 5), "iiiii");
+  v.ScrollUp(0, 0x07, 0, 0, 1, 79);  // 0 lines: the whole rectangle blank
+  EXPECT_EQ(m.RowText(0), "");
+  EXPECT_EQ(m.RowText(1), "");
+  EXPECT_EQ(m.RowText(2), std::string(80, 'c'));
+}
+
+TEST(ScreenTeletype, LineEndsWrapAndScrollAtRow24) {
+  ScreenModel m;
+  VideoServices v(m);
+  ScreenTeletype tty(v);
+  tty.ClearScreen();
+  for (int i = 0; i < 25; ++i) {
+    for (char c : "line " + std::to_string(i)) tty.PutChar(static_cast<unsigned char>(c));
+    tty.PutChar(30);
+  }
+  // 25 line ends from row 0: the screen scrolled once, and row 24 is empty.
+  EXPECT_EQ(m.RowText(0), "line 1");
+  EXPECT_EQ(m.RowText(23), "line 24");
+  EXPECT_EQ(m.RowText(24), "");
+  EXPECT_EQ(m.cursor_row(), 24);
+  EXPECT_EQ(m.cursor_col(), 0);
+  // A full row wraps onto the next.
+  for (int i = 0; i < 82; ++i) tty.PutChar('z');
+  EXPECT_EQ(m.RowText(23), std::string(80, 'z'));
+  EXPECT_EQ(m.RowText(24), "zz");
+  tty.PutChar(8);
+  tty.PutChar('y');
+  EXPECT_EQ(m.RowText(24), "zy");
+  tty.PutChar('\t');
+  tty.PutChar('t');
+  EXPECT_EQ(m.RowText(24), "zy      t");
+  tty.PutChar(7);
+  EXPECT_EQ(m.bell_count(), 1u);
+  EXPECT_EQ(m.RowText(24), "zy      t");
+}
+
+TEST(ScreenModel, DumpsShowTextAndAttributes) {
+  ScreenModel m;
+  m.at(0, 0) = Cell{201, 0x07};
+  m.at(0, 1) = Cell{'A', 0x70};
+  m.at(1, 3) = Cell{'b', 0x1F};
+  EXPECT_EQ(m.TextDump().substr(0, 11), "\u2554A\n   b\n\n");
+  EXPECT_EQ(m.AttrDump().substr(0, 4), ".#..");
+  EXPECT_EQ(m.AttrDump().substr(81, 4), "...?");
+}
+
+}  // namespace
+}  // namespace kestryn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+namespace kestryn {
+
+// The narrow ways bytes come in and go out, and characters reach a console.
+
+// Where key bytes come from: the terminal, a pipe, or a test script.
+class ByteSource {
+ public:
+  static constexpr int kEnd = -1;      // no more input, ever
+  static constexpr int kTimeout = -2;  // nothing arrived within the timeout
+
+  virtual ~ByteSource() = default;
+  // Next byte (0-255), kEnd, or kTimeout. timeout_ms < 0 waits for ever.
+  virtual int Read(int timeout_ms) = 0;
+};
+
+// Where console bytes go: standard output, or a string in tests.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // A control sequence of the program's own (a clear): a sink that shows
+  // text safely passes it on as it is.
+  virtual void WriteControl(std::string_view bytes) { Write(bytes); }
+  virtual void Flush() {}
+};
+
+// The console's character writer: what WriteChar and friends end up in.
+// Line programs write to a byte stream; screen programs swap in writers that
+// put characters into the screen model or into a text window.
+class CharWriter {
+ public:
+  virtual ~CharWriter() = default;
+  virtual void PutChar(unsigned char c) = 0;
+  virtual void ClearScreen() = 0;
+};
+
+}  // namespace kestryn

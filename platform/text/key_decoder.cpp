@@ -1,0 +1,238 @@
+#include "platform/text/key_decoder.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
+
+namespace kestryn {
+namespace {
+
+struct FinalKey {
+  char final_byte;
+  std::uint8_t scan;
+};
+
+// CSI <final> and SS3 <final> with no parameters.
+constexpr std::array<FinalKey, 10> kLetterKeys{{
+    {'A', scan::kUp},
+    {'B', scan::kDown},
+    {'C', scan::kRight},
+    {'D', scan::kLeft},
+    {'H', scan::kHome},
+    {'F', scan::kEnd},
+    {'P', scan::kF1},
+    {'Q', scan::kF1 + 1},
+    {'R', scan::kF1 + 2},
+    {'S', scan::kF1 + 3},
+}};
+
+struct TildeKey {
+  std::string_view param;
+  std::uint8_t scan;
+};
+
+// CSI <n> ~ (xterm, VT220, rxvt and the Linux console).
+constexpr std::array<TildeKey, 20> kTildeKeys{{
+    {"1", scan::kHome},    {"7", scan::kHome},    {"2", scan::kInsert},  {"3", scan::kDelete},  {"4", scan::kEnd},
+    {"8", scan::kEnd},     {"5", scan::kPgUp},    {"6", scan::kPgDn},    {"11", scan::kF1},     {"12", scan::kF1 + 1},
+    {"13", scan::kF1 + 2}, {"14", scan::kF1 + 3}, {"15", scan::kF1 + 4}, {"17", scan::kF1 + 5}, {"18", scan::kF1 + 6},
+    {"19", scan::kF1 + 7}, {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11},    {"24", scan::kF12},
+}};
+
+// PC scan codes of the letter keys, a to z, for Alt with a letter.
+constexpr std::array<std::uint8_t, 26> kLetterScan{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with a letter or digit: the PC gives no character, only a scan code
+// (digits 1 to 9 and 0 are 120 to 129). 0 for keys that have no Alt code.
+std::uint8_t AltScan(std::uint8_t b) {
+  if (b >= 'a' && b <= 'z') return kLetterScan[b - 'a'];
+  if (b >= 'A' && b <= 'Z') return kLetterScan[b - 'A'];
+  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
+  if (b == '0') return 129;
+  return 0;
+}
+
+std::uint8_t LetterScan(std::uint8_t f) {
+  for (const auto& k : kLetterKeys)
+    if (k.final_byte == static_cast<char>(f)) return k.scan;
+  return 0;
+}
+
+}  // namespace
+
+void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
+  const bool after_cr = after_cr_;
+  after_cr_ = join_cr_lf_ && b == 13;
+  switch (b) {
+    case 13: out.push_back({13, 28}); return;
+    case 10:
+      if (!after_cr) out.push_back({13, 28});  // LF alone is Enter; CR LF is one
+      return;
+    case 127:
+    case 8: out.push_back({8, 14}); return;  // the terminal's erase key
+    case 9: out.push_back({9, 15}); return;
+    case 0: out.push_back({0, scan::kNul}); return;
+    default: out.push_back({b, 0}); return;
+  }
+}
+
+std::uint8_t Cp437KeyFor(char32_t u) {
+  const auto c = UnicodeToCp437(u);
+  return c && *c >= 128 ? *c : kNoCp437Key;
+}
+
+void KeyDecoder::Feed(std::uint8_t b, std::vector<KeyEvent>& out) {
+  while (!Step(b, out)) {
+  }
+}
+
+// A parameter byte; past the longest real key the sequence is marked to be
+// dropped and nothing more is kept.
+void KeyDecoder::Param(std::uint8_t b) {
+  if (params_.size() < kMaxParams)
+    params_.push_back(static_cast<char>(b));
+  else
+    odd_ = true;
+}
+
+// The bytes of a character cut short are keys on their own, as they stand.
+void KeyDecoder::Utf8Broken(std::vector<KeyEvent>& out) {
+  for (std::size_t i = 0; i < utf8_have_; ++i) out.push_back({static_cast<std::uint8_t>(utf8_bytes_[i]), 0});
+  utf8_have_ = 0;
+  state_ = State::kGround;
+}
+
+bool KeyDecoder::Utf8Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
+  const auto lead = static_cast<std::uint8_t>(utf8_bytes_[0]);
+  if (!utf8::FollowerFits(lead, utf8_have_, b)) {
+    Utf8Broken(out);
+    return false;
+  }
+  utf8_bytes_[utf8_have_++] = static_cast<char>(b);
+  if (utf8_have_ <= utf8_need_) return true;
+  char32_t u = lead & (0x3F >> utf8_need_);
+  for (std::size_t i = 1; i < utf8_have_; ++i) u = (u << 6) | (static_cast<std::uint8_t>(utf8_bytes_[i]) & 0x3F);
+  utf8_have_ = 0;
+  state_ = State::kGround;
+  out.push_back({Cp437KeyFor(u), 0, u});
+  return true;
+}
+
+bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
+  switch (state_) {
+    case State::kGround:
+      if (b == 27) {
+        state_ = State::kEsc;
+        after_cr_ = false;
+      } else if (utf8_ && utf8::Followers(b) > 0) {
+        state_ = State::kUtf8;
+        after_cr_ = false;
+        utf8_bytes_[0] = static_cast<char>(b);
+        utf8_have_ = 1;
+        utf8_need_ = utf8::Followers(b);
+      } else {
+        Plain(b, out);
+      }
+      return true;
+    case State::kUtf8: return Utf8Byte(b, out);
+    case State::kEsc:
+      if (b == '[') {
+        state_ = State::kCsi;
+        params_.clear();
+        odd_ = false;
+      } else if (b == 'O') {
+        state_ = State::kSs3;
+        params_.clear();
+      } else if (alt_prefix_ && b > 32 && b < 127) {
+        state_ = State::kGround;  // Alt with a key: swallowed when it has no code
+        if (std::uint8_t s = AltScan(b)) out.push_back({0, s});
+      } else {
+        // Esc followed at once by another key: the Esc, then that key.
+        state_ = State::kGround;
+        out.push_back({27, 1});
+        return false;
+      }
+      return true;
+    case State::kCsi:
+      if (params_.empty() && !odd_ && b == '[') {
+        state_ = State::kCsiBracket;  // Linux console F1-F5: ESC [ [ A..E
+      } else if (params_.empty() && !odd_ && b == 'M') {
+        state_ = State::kMouse;  // X10 mouse report: three raw bytes follow
+        mouse_left_ = 3;
+      } else if (b >= 0x30 && b <= 0x3f) {
+        if ((b >= '0' && b <= '9') || b == ';')
+          Param(b);
+        else
+          odd_ = true;  // '<', '=', '>', '?' private markers
+      } else if (b >= 0x20 && b <= 0x2f) {
+        odd_ = true;
+      } else if (b >= 0x40 && b <= 0x7e) {
+        state_ = State::kGround;
+        FinishCsi(b, out);
+      } else {
+        // A control byte breaks the sequence off; it counts on its own.
+        state_ = State::kGround;
+        return false;
+      }
+      return true;
+    case State::kCsiBracket:
+      state_ = State::kGround;
+      if (b >= 'A' && b <= 'E') out.push_back({0, static_cast<std::uint8_t>(scan::kF1 + (b - 'A'))});
+      return true;
+    case State::kSs3:
+      if ((b >= '0' && b <= '9') || b == ';') {
+        Param(b);  // a modifier: the key is not ours
+        return true;
+      }
+      state_ = State::kGround;
+      if (!params_.empty()) return true;
+      if (std::uint8_t s = LetterScan(b))
+        out.push_back({0, s});
+      else if (b == 'M')
+        out.push_back({13, 28});  // keypad Enter
+      return true;
+    case State::kMouse:
+      if (--mouse_left_ == 0) state_ = State::kGround;
+      return true;
+  }
+  return true;
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<KeyEvent>& out) {
+  if (odd_) return;
+  if (f == '~') {
+    for (const auto& k : kTildeKeys)
+      if (params_ == k.param) {
+        out.push_back({0, k.scan});
+        return;
+      }
+    return;
+  }
+  if (f == 'Z' && params_.empty()) {
+    out.push_back({0, scan::kShiftTab});
+    return;
+  }
+  // Plain letter finals; "1" alone is the same key (some terminals send it).
+  if (params_.empty() || params_ == "1") {
+    if (std::uint8_t s = LetterScan(f)) out.push_back({0, s});
+  }
+}
+
+void KeyDecoder::Timeout(std::vector<KeyEvent>& out) {
+  if (state_ == State::kEsc) out.push_back({27, 1});
+  if (state_ == State::kUtf8) Utf8Broken(out);
+  state_ = State::kGround;  // a sequence cut short is dropped
+}
+
+std::vector<KeyEvent> DecodeKeys(const std::string& bytes) {
+  KeyDecoder d;
+  std::vector<KeyEvent> out;
+  for (char c : bytes) d.Feed(static_cast<std::uint8_t>(c), out);
+  d.Timeout(out);
+  return out;
+}
+
+}  // namespace kestryn

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestryn {
+
+// How long a reader waits after an Esc, or inside a UTF-8 character, for
+// the rest of the key before it takes what it has.
+inline constexpr int kKeySequenceWaitMs = 40;
+
+// A key as the PC keyboard reports it: a character code, and the scan code
+// that tells keys without a character apart (ch == 0). A character beyond
+// ASCII typed at a UTF-8 terminal also carries what was typed (text): its
+// code is then its code page 437 byte, or kNoCp437Key where it has none.
+struct KeyEvent {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+  char32_t text = 0;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// The code of a typed character that code page 437 cannot show: a key that
+// no prompt gives a meaning (no letter, digit, blank or control key, and below
+// the digits, so it counts no allowances either).
+inline constexpr std::uint8_t kNoCp437Key = '#';
+
+// The key code of a character beyond ASCII: its code page 437 byte (128 to
+// 255; never a control code), or kNoCp437Key.
+std::uint8_t Cp437KeyFor(char32_t u);
+
+// PC scan codes of the keys without a character.
+namespace scan {
+inline constexpr std::uint8_t kNul = 3;  // Ctrl-@ / Ctrl-Space
+inline constexpr std::uint8_t kShiftTab = 15;
+inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr std::uint8_t kHome = 71;
+inline constexpr std::uint8_t kUp = 72;
+inline constexpr std::uint8_t kPgUp = 73;
+inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kEnd = 79;
+inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kPgDn = 81;
+inline constexpr std::uint8_t kInsert = 82;
+inline constexpr std::uint8_t kDelete = 83;
+inline constexpr std::uint8_t kF11 = 133;
+inline constexpr std::uint8_t kF12 = 134;
+}  // namespace scan
+
+// Turns the bytes a terminal sends into PC key events, one byte at a time.
+// Escape sequences (CSI and SS3 forms) become extended keys; sequences it does
+// not know (modified keys, mouse and focus reports) are swallowed whole. A
+// lone Esc cannot be told from the start of a sequence until the caller says
+// that no further byte came in time (Timeout()). A sequence longer than any
+// key is dropped whole, however long it runs, and nothing of it is kept.
+class KeyDecoder {
+ public:
+  // The parameter bytes kept of one sequence; real keys need far fewer.
+  static constexpr std::size_t kMaxParams = 32;
+
+  // alt_prefix: Esc followed at once by a letter or digit is that key with
+  // Alt, as a terminal sends it (a PC key with no character: the menu ignores
+  // it). Without it, as from a pipe, it is an Esc and then the key.
+  // utf8: the bytes of one UTF-8 character are one key (a terminal in a
+  // UTF-8 locale); without it every byte is a key.
+  // join_cr_lf: an LF right after a CR belongs to it (one Enter); without
+  // it every LF is Enter, for a caller that drops that LF itself.
+  explicit KeyDecoder(bool alt_prefix = false, bool utf8 = false, bool join_cr_lf = true)
+      : alt_prefix_(alt_prefix), utf8_(utf8), join_cr_lf_(join_cr_lf) {}
+
+  // Takes one byte. False when the byte was not used because it ends what
+  // came before it (an Esc followed by a key, a cut-short sequence): the
+  // caller hands it in again, or to whatever reads next.
+  bool Step(std::uint8_t b, std::vector<KeyEvent>& out);
+  // Step, handing a byte that was not used straight back in.
+  void Feed(std::uint8_t b, std::vector<KeyEvent>& out);
+  // The escape timeout ran out, or the input ended: a pending Esc is a key.
+  void Timeout(std::vector<KeyEvent>& out);
+  // True while inside an escape sequence or a UTF-8 character: the next read
+  // should time out.
+  bool Pending() const { return state_ != State::kGround; }
+  // The memory held for the sequence being read.
+  std::size_t held_bytes() const { return params_.capacity(); }
+
+ private:
+  enum class State { kGround, kEsc, kCsi, kCsiBracket, kSs3, kMouse, kUtf8 };
+  void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
+  void Plain(std::uint8_t b, std::vector<KeyEvent>& out);
+  void Param(std::uint8_t b);
+  bool Utf8Byte(std::uint8_t b, std::vector<KeyEvent>& out);
+  void Utf8Broken(std::vector<KeyEvent>& out);
+
+  bool alt_prefix_;
+  bool utf8_;
+  bool join_cr_lf_;
+  State state_ = State::kGround;
+  std::string params_;
+  bool odd_ = false;  // intermediate bytes or private markers seen, or too long
+  int mouse_left_ = 0;
+  bool after_cr_ = false;
+  char utf8_bytes_[4] = {};
+  std::size_t utf8_have_ = 0;
+  std::size_t utf8_need_ = 0;
+};
+
+// Decodes a whole byte string; a trailing lone Esc counts as a key.
+std::vector<KeyEvent> DecodeKeys(const std::string& bytes);
+
+}  // namespace kestryn
