@@ -35,16 +35,31 @@ smoke() {  # build dir
   done
 }
 
+# One build in a subshell that stops at its first failed step; the next
+# build runs all the same, and each one's outcome is listed at the end.
+outcomes=()
+failed=0
 build() {
-  local name=$1
+  local name=$1 status
   shift
   echo "=== matrix: $name"
-  rm -rf "build/matrix-$name"
-  cmake -S . -B "build/matrix-$name" -DKESTRYN_WERROR=ON "$@" > "build/matrix-$name.log" ||
-    { cat "build/matrix-$name.log"; exit 1; }
-  cmake --build "build/matrix-$name" -j "$jobs"
-  smoke "build/matrix-$name"
-  echo "matrix $name: built, smoke test passed"
+  set +e
+  (
+    set -e
+    rm -rf "build/matrix-$name"
+    cmake -S . -B "build/matrix-$name" -DKESTRYN_WERROR=ON "$@" > "build/matrix-$name.log" ||
+      { cat "build/matrix-$name.log"; exit 1; }
+    cmake --build "build/matrix-$name" -j "$jobs"
+    smoke "build/matrix-$name"
+  )
+  status=$?
+  set -e
+  if ((status == 0)); then
+    outcomes+=("matrix $name: built, smoke test passed")
+  else
+    outcomes+=("matrix $name: FAILED")
+    failed=1
+  fi
 }
 
 mkdir -p build
@@ -57,3 +72,6 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXX=g++ build distflags -DCMAKE_BUILD_TYPE=None \
   "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+
+printf '%s\n' "${outcomes[@]}"
+exit $failed
