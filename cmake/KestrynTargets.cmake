@@ -2,7 +2,7 @@
 #
 # Target names: an installed program is named as the program; a library is
 # kestryn_<part> and its GoogleTest binary <part>_tests; helper programs are
-# kestryn_<what they do>; fuzz targets <area>_fuzzer. CTest names beside the
+# kestryn_<what they do>; fuzz targets <area>_fuzzer; benchmarks <area>_bench. CTest names beside the
 # discovered GoogleTest cases are <kind>.<what>: e2e.*, man.*, docs.*.
 # Each folder lists its sources and tests by name in its CMakeLists.txt.
 

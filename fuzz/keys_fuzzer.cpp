@@ -31,10 +31,15 @@ using kestryn::KeyEvent;
 using kestryn::LineInput;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
-using kestryn::fuzz::Check;
 using kestryn::fuzz::CheckEqual;
 using kestryn::fuzz::Escaped;
 using kestryn::fuzz::Fail;
+
+// A check on one input: the input is escaped for the report only when the
+// check fails, so that checks made per byte or per key stay linear.
+void CheckOn(bool ok, std::string_view what, std::string_view input) {
+  if (!ok) Fail(what, Escaped(input));
+}
 
 // --- Models.
 
@@ -97,11 +102,11 @@ void CheckDecoder(const std::string& bytes, bool alt_prefix, bool utf8, bool joi
   std::vector<KeyEvent> keys;
   for (unsigned char b : bytes) {
     decoder.Feed(b, keys);
-    Check(decoder.held_bytes() <= 4 * KeyDecoder::kMaxParams, "decoder holds an unbounded sequence", Escaped(bytes));
+    CheckOn(decoder.held_bytes() <= 4 * KeyDecoder::kMaxParams, "decoder holds an unbounded sequence", bytes);
   }
   decoder.Timeout(keys);
-  Check(!decoder.Pending(), "decoder still inside a sequence after the timeout", Escaped(bytes));
-  for (const KeyEvent& k : keys) Check(k.ch != 0 || k.scan != 0, "decoder gave an empty key", Escaped(bytes));
+  CheckOn(!decoder.Pending(), "decoder still inside a sequence after the timeout", bytes);
+  for (const KeyEvent& k : keys) CheckOn(k.ch != 0 || k.scan != 0, "decoder gave an empty key", bytes);
 
   if (bytes.find('\x1b') != std::string::npos) return;
   std::vector<KeyEvent> want;
@@ -272,7 +277,9 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
   keys.erase(ctrl_c, keys.end());
   for (std::size_t i = 0;; ++i) {
     const bool console = pick() % 2 == 0;
-    const std::string where = Escaped(raw) + "\n    read " + std::to_string(i) + (console ? " (console)" : " (BIOS)");
+    const auto where = [&] {
+      return Escaped(raw) + "\n    read " + std::to_string(i) + (console ? " (console)" : " (BIOS)");
+    };
     if (i > keys.size() || (i == keys.size() && interrupts)) {
       // Ctrl-C, or a read past the end mark, ends the program.
       try {
@@ -281,7 +288,7 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
         CheckEqual(e.code, kestryn::kExitInterrupted, "mixed reads: ended with the wrong code", raw);
         return;
       }
-      Fail("mixed reads: the program did not end", where);
+      Fail("mixed reads: the program did not end", where());
     }
     bool interrupted = false;
     const std::vector<KeyEvent> one = i < keys.size() ? std::vector<KeyEvent>{keys[i]} : std::vector<KeyEvent>{};
@@ -290,12 +297,13 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
       const WantKey got = From(keyboard.ReadConsoleKey());
       if (got != want)
         Fail("mixed reads: wrong console key",
-             where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+             where() + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
     } else {
       const KeyEvent want = i < keys.size() ? keys[i] : KeyEvent{26, 0};
       const KeyEvent got = keyboard.ReadBiosKey();
       if (got != want)
-        Fail("mixed reads: wrong BIOS key", where + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
+        Fail("mixed reads: wrong BIOS key",
+             where() + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
     }
   }
 }

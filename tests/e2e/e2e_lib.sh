@@ -60,6 +60,66 @@ wait_for() {  # a fixed text on the pane
   echo "FAIL: timed out waiting for '$1'"; pane; fail=1; return 1
 }
 
+# The pid of the program of that name that runs on the pane's terminal,
+# once it has started.
+pane_program_pid() {  # name
+  local tty
+  tty=$(tm display-message -p -t t '#{pane_tty}') || return 1
+  wait_until pgrep -t "${tty#/dev/}" -x "$1" | head -n 1 | grep .
+}
+
+# --- Process states, from /proc.
+# The state letter (R, S, T, Z, ...); fails once the process is gone.
+proc_state() {  # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  stat=${stat##*) }
+  echo "${stat%% *}"
+}
+
+# The process sleeps in a read or a poll (where the programs wait for a key)
+# with no signal pending for it: whatever it was sent or typed before has
+# been dealt with, and it still runs.
+waiting_for_input() {  # pid
+  [ "$(proc_state "$1")" = S ] || return 1
+  case $(cat "/proc/$1/wchan" 2> /dev/null) in
+    *poll* | *select* | wait_woken | n_tty_read) ;;
+    *) return 1 ;;
+  esac
+  ! grep -qE '^(SigPnd|ShdPnd):[[:space:]]*0*[1-9a-f]' "/proc/$1/status" 2> /dev/null
+}
+
+wait_for_input() {  # pid
+  wait_until waiting_for_input "$1" && return 0
+  echo "FAIL: timed out waiting for process $1 to wait for input"; fail=1; return 1
+}
+
+# The bytes the process has read so far, from any descriptor.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2> /dev/null; }
+
+has_read() {  # pid count: it has read that many bytes and waits again
+  [ "$(bytes_read "$1")" -ge "$2" ] && waiting_for_input "$1"
+}
+
+# The pane looks the same twice in a row (text, attributes, cursor): tmux
+# has drawn all a program wrote before it went back to waiting.
+e2e_last_look=""
+pane_unchanged() {
+  local now
+  now=$(pane -e; tm display-message -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}')
+  [ "$now" = "$e2e_last_look" ] && return 0
+  e2e_last_look=$now
+  return 1
+}
+
+# The program waits for a key and the pane shows all it has drawn.
+wait_settled() {  # pid
+  e2e_last_look=""
+  wait_for_input "$1" || return 1
+  wait_until pane_unchanged && return 0
+  echo "FAIL: the pane never settled"; fail=1; return 1
+}
+
 check_that() {  # what, then a command that must succeed
   e2e_what=$1; shift
   "$@" || { echo "FAIL: $e2e_what"; fail=1; }

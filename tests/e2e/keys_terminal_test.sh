@@ -22,9 +22,15 @@ run() {
 }
 shell_answered() { pane | grep -q '^shell-got-\['; }
 shown_twice() { [ "$(pane | grep -c -- "$1")" -ge 2 ]; }
+reader_started() { pane | grep -qx 'reader-ready'; }
 # After the program: what the shell reads next is only what is typed now.
+# The text and the Ctrl-D go in once the reader has started: bash has then
+# put the terminal back in line mode (bytes that came before would sit in
+# the line discipline without a line end, and cat would wait for ever). The
+# marker is printed in two pieces so the command line does not hold it.
 shell_clean() {  # what
-  tm send-keys -t t 'echo shell-got-[$(cat)]' Enter
+  tm send-keys -t t 'echo shell-got-[$(printf "%s-%s\n" reader ready >&2; cat)]' Enter
+  wait_until reader_started || { echo "FAIL: $1: the reader did not start"; pane; fail=1; return; }
   tm send-keys -t t 'typed' Enter C-d
   # The typed command line holds the text too: wait for its output line.
   wait_until shell_answered || { echo "FAIL: $1: the shell did not answer"; pane; fail=1; return; }
@@ -73,14 +79,10 @@ fi
 # tobasic's "Hit any key" and rundeck's menu key, each one UTF-8 character.
 if run "$tobasic"; then
   wait_for 'ENTER FILE TO BE CHANGED TO BASIC' && tm send-keys -t t 'NOPE.TXT' Enter
-  # Keys typed while the report is being shown are dropped: type until one
-  # is taken, with time between to end the program.
-  wait_for 'Hit any key to return to system'
-  for _ in 1 2 3; do
-    sleep 1
-    tm send-keys -t t 'é'
-    for _ in $(seq 1 100); do pane | grep -q '^rc=' && break 2; sleep 0.1; done
-  done
+  # Keys typed while the report is being shown are dropped: the key goes in
+  # once tobasic waits for it.
+  wait_for 'Hit any key to return to system' &&
+    pid=$(pane_program_pid tobasic) && wait_for_input "$pid" && tm send-keys -t t 'é'
   wait_for 'rc='
   shell_clean "tobasic"
 fi

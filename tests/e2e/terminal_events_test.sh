@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # The interactive programs in a real terminal (tmux) under what a terminal
-# goes through: signals that end them, a stop and a continue, a resize, a
-# locale without UTF-8, a terminal type that cannot place the cursor, a
-# window one row short, and file text or file names that hold control
-# sequences.
-# usage: terminal_events_test.sh BIN-DIR
+# goes through, one case per run:
+#   signals            signals that end them (or that they ignore)
+#   broken_pipe        a screen program's output into a pipe that closes
+#   stop_continue      a stop and a continue from a shell with job control
+#   job_stop           the same while rundeck runs a child, and a child that
+#                      stops itself
+#   resize             a window shrunk below 80x25 and grown back
+#   ascii_locale       a locale without UTF-8
+#   unfit              a terminal type that cannot place the cursor, a window
+#                      one row short
+#   control_sequences  file text and file names that hold control sequences
+#   report_keys        keys at tobasic's error report
+# usage: terminal_events_test.sh CASE BIN-DIR
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
-bindir=$(cd "$1" && pwd -P)
+case_name=$1
+bindir=$(cd "$2" && pwd -P)
 . "$(dirname "$0")/need_tools.sh" tmux
 make_scratch
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
@@ -23,18 +32,29 @@ start_noted() {  # program [cols rows]
   start "${2:-80}" "${3:-25}" \
     "stty -a > before; $1 2> err; rc=\$?; stty -a > after; echo \$rc > rc.new; mv rc.new rc; sleep 60"
 }
-program_pid() {  # the pane shell's child
-  local shell_pid
-  shell_pid=$(tm display-message -p -t t '#{pane_pid}')
-  wait_until pgrep -P "$shell_pid" -x "$1"
-}
-ignores() {  # pid signal-number: the signal is ignored there
-  local mask
-  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status")
-  (( (0x$mask >> ($2 - 1)) & 1 ))
-}
+# A shell with job control in the pane.
+start_shell() { start 80 25 "PS1='$ ' exec bash --norc --noprofile -i"; }
 settings_restored() { cmp -s "$tmp/before" "$tmp/after" || { diff "$tmp/before" "$tmp/after"; return 1; }; }
 cursor_shown() { [ "$(tm display-message -p -t t '#{cursor_flag}')" = 1 ]; }
+pane_is() { [ "$(pane -e)" = "$1" ]; }
+pane_differs() { [ "$(pane -e)" != "$1" ]; }
+stopped() { [ "$(proc_state "$1")" = T ]; }
+count() { pane -S - | grep -c -F -- "$1"; }
+shown_times() { [ "$(count "$1")" -ge "$2" ]; }
+wait_count() {  # a text, how many times the pane's history must hold it
+  wait_until shown_times "$1" "$2" && return 0
+  echo "FAIL: no '$1' $2 times"; fail=1; return 1
+}
+# Types keys and waits until the program has read every byte they make and
+# the pane shows what it drew for them.
+type_keys() {  # pid, bytes the keys make, keys...
+  local pid=$1 want
+  want=$(($(bytes_read "$pid") + $2))
+  shift 2
+  tm send-keys -t t "$@"
+  wait_until has_read "$pid" "$want" || { echo "FAIL: keys $* not read"; fail=1; return 1; }
+  wait_settled "$pid"
+}
 
 printf 'Hello\r\n' > "$tmp/hello.doc"
 cp "$bindir/kestryn_record_args" "$tmp/tool.exe"
@@ -50,223 +70,266 @@ declare -A first_text=(
   [rundeck]="Enter the program name -->"
 )
 
+ignores() {  # pid signal-number: the signal is ignored there
+  local mask
+  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status")
+  (((0x$mask >> ($2 - 1)) & 1))
+}
 # A signal whose default action ends the program: the terminal's settings
 # come back exactly, the cursor is shown, and the program ends by that same
-# signal (unless it ignores the signal, which then stays ignored).
-for program in scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck; do
-  for sig in PIPE XFSZ ALRM USR1; do
-    what="SIG$sig to $program"
-    start_noted "'$bindir/$program'"
-    wait_for "${first_text[$program]}" || continue
-    pid=$(program_pid "$program") || { echo "FAIL: $what: no process"; fail=1; continue; }
-    number=$(kill -l "$sig")
-    if ignores "$pid" "$number" || [ "$sig" = XFSZ ]; then
-      # SIGXFSZ is the programs' own: a size limit is a failed write they
-      # report, so the signal alone ends nothing.
-      kill -"$sig" "$pid"
-      sleep 0.3
-      check_that "$what: an ignored or handled signal ends nothing" kill -0 "$pid"
-      kill -TERM "$pid"
-      wait_for_file "$tmp/rc"
-    else
-      kill -"$sig" "$pid"
-      wait_for_file "$tmp/rc"
-      check_that "$what: ends by the signal (status $(cat "$tmp/rc"))" [ "$(cat "$tmp/rc")" = $((128 + number)) ]
-    fi
-    check_that "$what: settings restored" settings_restored
-    check_that "$what: cursor shown" cursor_shown
+# signal. SIGXFSZ is the programs' own (a size limit is a failed write they
+# report) and a signal the program ignores stays ignored: either ends
+# nothing, so the program goes back to its key and a SIGTERM ends it then.
+case_signals() {
+  local program sig what pid number
+  for program in scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck; do
+    for sig in PIPE XFSZ ALRM USR1; do
+      what="SIG$sig to $program"
+      start_noted "'$bindir/$program'"
+      wait_for "${first_text[$program]}" || continue
+      pid=$(pane_program_pid "$program") || { echo "FAIL: $what: no process"; fail=1; continue; }
+      number=$(kill -l "$sig")
+      if [ "$sig" = XFSZ ] || ignores "$pid" "$number"; then
+        kill -"$sig" "$pid"
+        wait_for_input "$pid"
+        check_that "$what: an ignored or handled signal ends nothing" kill -0 "$pid"
+        kill -TERM "$pid"
+        wait_for_file "$tmp/rc"
+        check_that "$what: the later SIGTERM ends it (status $(cat "$tmp/rc"))" [ "$(cat "$tmp/rc")" = 143 ]
+      else
+        kill -"$sig" "$pid"
+        wait_for_file "$tmp/rc"
+        check_that "$what: ends by the signal (status $(cat "$tmp/rc"))" [ "$(cat "$tmp/rc")" = $((128 + number)) ]
+      fi
+      check_that "$what: settings restored" settings_restored
+      check_that "$what: cursor shown" cursor_shown
+    done
   done
-done
+}
 
-# A broken pipe for real: the screen program's output into head, then a key.
-for program in scrivo3 filewright; do
-  start 80 25 "stty -a > before; '$bindir/$program' | head -c 100 > /dev/null; stty -a > after; echo done > rc; sleep 60"
-  sleep 1
-  program_pid "$program" > /dev/null
-  tm send-keys -t t Escape
-  wait_for_file "$tmp/rc"
-  check_that "$program | head, then a key: settings restored" settings_restored
-done
+# A broken pipe for real: the screen program's output into head, which
+# ends after 100 bytes (its group lets go of the pipe before it notes
+# that); then a key, whose screen update meets the closed pipe.
+case_broken_pipe() {
+  local program pid
+  for program in scrivo3 filewright; do
+    rm -f "$tmp/head_done"
+    start 80 25 "stty -a > before; '$bindir/$program' | { head -c 100 > /dev/null; exec < /dev/null; : > head_done; }; stty -a > after; echo done > rc; sleep 60"
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program | head: no process"; fail=1; continue; }
+    wait_until test -e "$tmp/head_done" || { echo "FAIL: $program | head: head did not end"; fail=1; continue; }
+    wait_for_input "$pid"
+    tm send-keys -t t Escape
+    wait_for_file "$tmp/rc"
+    check_that "$program | head, then a key: settings restored" settings_restored
+  done
+}
 
 # Stop and continue from a shell with job control: the program's own mode
 # again, and a screen program repaints the whole screen.
-back_after_fg() {  # the mode noted before the stop, and the screen for one that paints
-  [ "$(stty -a -F "$tty")" = "$mode" ] &&
-    { [ "$program" = scrivo2 ] || [ "$program" = rundeck ] || [ "$(pane -e)" = "$shown" ]; }
+case_stop_continue() {
+  local program tty pid mode shown
+  back_after_fg() {  # the mode noted before the stop, and the screen for one that paints
+    [ "$(stty -a -F "$tty")" = "$mode" ] &&
+      { [ "$program" = scrivo2 ] || [ "$program" = rundeck ] || [ "$(pane -e)" = "$shown" ]; }
+  }
+  for program in filewright scrivo3 scrivo2 rundeck; do
+    start_shell
+    tty=$(tm display-message -p -t t '#{pane_tty}')
+    tm send-keys -t t "'$bindir/$program'" Enter
+    wait_for "${first_text[$program]}" || continue
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+    wait_settled "$pid"
+    mode=$(stty -a -F "$tty")
+    shown=$(pane -e)
+    kill -TSTP "$pid"
+    wait_for "Stopped"
+    check_that "$program stopped: cursor shown" cursor_shown
+    tm send-keys -t t "fg" Enter
+    wait_until back_after_fg
+    check_that "$program after fg: its own terminal mode" [ "$(stty -a -F "$tty")" = "$mode" ]
+    case $program in
+      filewright | scrivo3)
+        check_that "$program after fg: the screen repainted" [ "$(pane -e)" = "$shown" ] ;;
+    esac
+  done
 }
-for program in filewright scrivo3 scrivo2 rundeck; do
-  start 80 25 "PS1='$ ' exec bash --norc --noprofile -i"
-  tty=$(tm display-message -p -t t '#{pane_tty}')
-  tm send-keys -t t "'$bindir/$program'" Enter
-  wait_for "${first_text[$program]}" || continue
-  pid=$(program_pid "$program")
-  sleep 0.3
-  mode=$(stty -a -F "$tty")
-  shown=$(pane -e)
-  kill -TSTP "$pid"
-  wait_for "Stopped"
-  check_that "$program stopped: cursor shown" cursor_shown
-  tm send-keys -t t "fg" Enter
-  wait_until back_after_fg
-  check_that "$program after fg: its own terminal mode" [ "$(stty -a -F "$tty")" = "$mode" ]
-  case $program in
-    filewright | scrivo3)
-      check_that "$program after fg: the screen repainted" [ "$(pane -e)" = "$shown" ] ;;
-  esac
-done
 
 # A stop of the whole job while a child runs stops the parent with it, and
 # both go on after fg; a child that stops itself stops nothing else.
-cat > "$tmp/reader.exe" <<'SCRIPT'
+case_job_stop() {
+  local pid reader child
+  cat > "$tmp/reader.exe" <<'SCRIPT'
 #!/bin/sh
 echo "child reading"
 read line
 echo "$line" > got.txt
 SCRIPT
-cat > "$tmp/selfstop.exe" <<'SCRIPT'
+  cat > "$tmp/selfstop.exe" <<'SCRIPT'
 #!/bin/sh
 kill -STOP $$
 echo resumed > resumed.txt
 SCRIPT
-chmod +x "$tmp/reader.exe" "$tmp/selfstop.exe"
-rm -f "$tmp/got.txt" "$tmp/resumed.txt"
-start 80 25 "PS1='$ ' exec bash --norc --noprofile -i"
-tm send-keys -t t "'$bindir/rundeck'" Enter
-wait_for "${first_text[rundeck]}"
-pid=$(program_pid rundeck)
-tm send-keys -t t 'reader.exe' Enter 'x' Enter
-wait_for "child reading"
-tm send-keys -t t C-z
-wait_for "Stopped"
-check_that "a stop of the job while a child runs stops rundeck too" [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ]
-tm send-keys -t t "fg" Enter
-sleep 0.5
-tm send-keys -t t 'hello' Enter
-wait_for_file "$tmp/got.txt"
-check_that "the child goes on after fg" [ "$(cat "$tmp/got.txt" 2> /dev/null)" = hello ]
-wait_for "(Q)uit"
-count() { pane -S - | grep -c -F -- "$1"; }
-shown_times() { [ "$(count "$1")" -ge "$2" ]; }
-wait_count() {  # a text, how many times the pane's history must hold it
-  wait_until shown_times "$1" "$2" && return 0
-  echo "FAIL: no '$1' $2 times"; fail=1; return 1
+  chmod +x "$tmp/reader.exe" "$tmp/selfstop.exe"
+  rm -f "$tmp/got.txt" "$tmp/resumed.txt"
+  start_shell
+  tm send-keys -t t "'$bindir/rundeck'" Enter
+  wait_for "${first_text[rundeck]}" || return
+  pid=$(pane_program_pid rundeck) || { echo "FAIL: no rundeck"; fail=1; return; }
+  tm send-keys -t t 'reader.exe' Enter 'x' Enter
+  wait_for "child reading" || return
+  reader=$(pgrep -P "$pid" -f reader.exe | head -n 1)
+  tm send-keys -t t C-z
+  wait_for "Stopped"
+  check_that "a stop of the job while a child runs stops rundeck too" stopped "$pid"
+  tm send-keys -t t "fg" Enter
+  # The line goes in once the child reads again: the shell has handed the
+  # terminal back in line mode by then.
+  wait_for_input "$reader"
+  tm send-keys -t t 'hello' Enter
+  wait_for_file "$tmp/got.txt"
+  check_that "the child goes on after fg" [ "$(cat "$tmp/got.txt" 2> /dev/null)" = hello ]
+  wait_for "(Q)uit"
+  tm send-keys -t t d
+  wait_count "Enter the program name -->" 2
+  tm send-keys -t t 'selfstop.exe' Enter
+  wait_count "Enter the argument list -->" 2
+  tm send-keys -t t 'x' Enter
+  child_stopped() {
+    child=$(pgrep -P "$pid" -f selfstop.exe | head -n 1) && stopped "$child"
+  }
+  wait_until child_stopped || { echo "FAIL: the child did not stop itself"; fail=1; return; }
+  # Were rundeck to stop with its child, its menu would not come back below.
+  check_that "a child's own stop leaves rundeck running" [ "$(proc_state "$pid")" != T ]
+  kill -CONT "$child"
+  wait_for_file "$tmp/resumed.txt"
+  wait_count "(Q)uit" 2
 }
-tm send-keys -t t d
-wait_count "Enter the program name -->" 2
-tm send-keys -t t 'selfstop.exe' Enter
-wait_count "Enter the argument list -->" 2
-tm send-keys -t t 'x' Enter
-sleep 1
-child=$(pgrep -P "$pid" -f selfstop.exe | head -n 1)
-check_that "the child stopped itself" [ "$(ps -o stat= -p "$child" | cut -c1)" = T ]
-check_that "a child's own stop leaves rundeck running" [ "$(ps -o stat= -p "$pid" | cut -c1)" != T ]
-kill -CONT "$child"
-wait_for_file "$tmp/resumed.txt"
-wait_count "(Q)uit" 2
-check_that "rundeck's menu after the child went on" [ "$(count "(Q)uit")" -ge 2 ]
 
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
 # what is needed meanwhile, then the screen is whole, as if no resize had
 # happened.
-pane_is() { [ "$(pane -e)" = "$1" ]; }
-pane_differs() { [ "$(pane -e)" != "$1" ]; }
-declare -A change_keys=([filewright]="a b" [scrivo3]="Down")
-declare -A undo_keys=([filewright]="BSpace BSpace" [scrivo3]="Up")
-for program in filewright scrivo3; do
-  start_noted "'$bindir/$program'"
-  wait_for "${first_text[$program]}" || continue
-  sleep 0.3
-  first=$(pane -e)
-  tm send-keys -t t ${change_keys[$program]}
-  wait_until pane_differs "$first"
-  sleep 0.3
-  changed=$(pane -e)
-  tm send-keys -t t ${undo_keys[$program]}
-  wait_until pane_is "$first"
-  tm resize-window -t t -x 70 -y 20
-  wait_for "Make the window at least 80x25"
-  tm send-keys -t t ${change_keys[$program]}
-  sleep 0.5
-  tm resize-window -t t -x 80 -y 25
-  wait_until pane_is "$changed"
-  check_that "$program after a shrink, a key and a grow: the screen as the model has it" [ "$(pane -e)" = "$changed" ]
-done
+case_resize() {
+  local program pid first changed
+  # The keys, and the bytes they make (an arrow is three).
+  declare -A change_keys=([filewright]="a b" [scrivo3]="Down")
+  declare -A undo_keys=([filewright]="BSpace BSpace" [scrivo3]="Up")
+  declare -A key_bytes=([filewright]=2 [scrivo3]=3)
+  for program in filewright scrivo3; do
+    start_noted "'$bindir/$program'"
+    wait_for "${first_text[$program]}" || continue
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+    wait_settled "$pid"
+    first=$(pane -e)
+    # shellcheck disable=SC2086  # the tables hold lists of keys
+    type_keys "$pid" "${key_bytes[$program]}" ${change_keys[$program]} || continue
+    changed=$(pane -e)
+    check_that "$program: the keys change the screen" pane_differs "$first"
+    # shellcheck disable=SC2086
+    type_keys "$pid" "${key_bytes[$program]}" ${undo_keys[$program]}
+    check_that "$program: the keys undone" pane_is "$first"
+    tm resize-window -t t -x 70 -y 20
+    wait_for "Make the window at least 80x25" || continue
+    # shellcheck disable=SC2086
+    type_keys "$pid" "${key_bytes[$program]}" ${change_keys[$program]}
+    check_that "$program at 70x20: only the line about the size" [ "$(pane | grep -c .)" = 1 ]
+    tm resize-window -t t -x 80 -y 25
+    wait_until pane_is "$changed"
+    check_that "$program after a shrink, a key and a grow: the screen as the model has it" pane_is "$changed"
+  done
+}
 
 # A locale without UTF-8: nothing above 127 reaches the terminal.
-for program in scrivo3 filewright; do
-  rm -f "$tmp/log"
-  start 80 25 "LC_ALL=C LANG=C script -q -c '$bindir/$program' log; echo done > rc; sleep 60"
-  wait_for "${first_text[$program]}" || continue
-  tm send-keys -t t C-c
-  wait_for_file "$tmp/rc"
-  check_that "$program with LC_ALL=C: only ASCII" [ "$(LC_ALL=C tr -d '\000-\177' < "$tmp/log" | wc -c)" = 0 ]
-  check_that "$program with LC_ALL=C: frames in ASCII" grep -q '+=*[A-Za-z]' "$tmp/log"
-done
+case_ascii_locale() {
+  local program
+  for program in scrivo3 filewright; do
+    rm -f "$tmp/log"
+    start 80 25 "LC_ALL=C LANG=C script -q -c '$bindir/$program' log; echo done > rc; sleep 60"
+    wait_for "${first_text[$program]}" || continue
+    tm send-keys -t t C-c
+    wait_for_file "$tmp/rc"
+    check_that "$program with LC_ALL=C: only ASCII" [ "$(LC_ALL=C tr -d '\000-\177' < "$tmp/log" | wc -c)" = 0 ]
+    check_that "$program with LC_ALL=C: frames in ASCII" grep -q '+=*[A-Za-z]' "$tmp/log"
+  done
+}
 
 # A terminal type that cannot place the cursor, and a window one row short:
 # nothing drawn, a message that says what to change.
-for program in scrivo3 filewright; do
-  for term in dumb unset; do
-    if [ $term = unset ]; then start_noted "env -u TERM '$bindir/$program'"
-    else start_noted "TERM=dumb '$bindir/$program'"; fi
+case_unfit() {
+  local program term
+  for program in scrivo3 filewright; do
+    for term in dumb unset; do
+      if [ $term = unset ]; then start_noted "env -u TERM '$bindir/$program'"
+      else start_noted "TERM=dumb '$bindir/$program'"; fi
+      wait_for_file "$tmp/rc"
+      check_that "$program, TERM $term: refused" [ "$(cat "$tmp/rc")" = 1 ]
+      check_that "$program, TERM $term: says why" grep -q "TERM is" "$tmp/err"
+      check_that "$program, TERM $term: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
+      check_that "$program, TERM $term: settings untouched" settings_restored
+    done
+    start_noted "'$bindir/$program'" 80 24
     wait_for_file "$tmp/rc"
-    check_that "$program, TERM $term: refused" [ "$(cat "$tmp/rc")" = 1 ]
-    check_that "$program, TERM $term: says why" grep -q "TERM is" "$tmp/err"
-    check_that "$program, TERM $term: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
-    check_that "$program, TERM $term: settings untouched" settings_restored
+    check_that "$program at 80x24: refused" [ "$(cat "$tmp/rc")" = 1 ]
+    check_that "$program at 80x24: the size seen" grep -q "this one has 80 columns and 24 rows" "$tmp/err"
+    check_that "$program at 80x24: one row taller" grep -q "Make the window one row taller." "$tmp/err"
   done
-  start_noted "'$bindir/$program'" 80 24
-  wait_for_file "$tmp/rc"
-  check_that "$program at 80x24: refused" [ "$(cat "$tmp/rc")" = 1 ]
-  check_that "$program at 80x24: the size seen" grep -q "this one has 80 columns and 24 rows" "$tmp/err"
-  check_that "$program at 80x24: one row taller" grep -q "Make the window one row taller." "$tmp/err"
-done
+}
 
 # tobasic: a file's escape sequences become BASIC's CHR$ in the program and
-# on the screen, never obeyed; the title and the colours stay; keys at the
-# error report are not echoed.
-printf 'plain\r\n\033[2J\033[31mred\033]2;HACKED\007 end\r\n' > "$tmp/evil.txt"
-start_noted "'$bindir/tobasic'"
-wait_for "${first_text[tobasic]}"
-tm send-keys -t t 'evil.txt' Enter
-wait_for_file "$tmp/rc"
-check_that "tobasic: its own clear, then the notice on the first row" grep -q '^(C) 1988' <(pane | head -n 1)
-check_that "tobasic: the control characters written as CHR\$" \
-  grep -qF 'PRINT""CHR$(27)"[2J"CHR$(27)"[31mred"CHR$(27)"]2;HACKED"CHR$(7)" end"' <(pane)
-check_that "tobasic: no colour taken from the file" bash -c "! grep -qF $'\e[31m' <<<\"\$1\"" _ "$(pane -e)"
-check_that "tobasic: the title is not the file's" [ "$(tm display-message -p -t t '#{pane_title}')" != HACKED ]
-check_that "tobasic: settings restored" settings_restored
+# on the screen, never obeyed; the title and the colours stay. rundeck's
+# listing of names that hold an escape sequence, a bell and a line feed:
+# shown as glyphs, nothing cleared, no line forged.
+case_control_sequences() {
+  local name listing
+  printf 'plain\r\n\033[2J\033[31mred\033]2;HACKED\007 end\r\n' > "$tmp/evil.txt"
+  start_noted "'$bindir/tobasic'"
+  if wait_for "${first_text[tobasic]}"; then
+    tm send-keys -t t 'evil.txt' Enter
+    wait_for_file "$tmp/rc"
+    check_that "tobasic: its own clear, then the notice on the first row" grep -q '^(C) 1988' <(pane | head -n 1)
+    check_that "tobasic: the control characters written as CHR\$" \
+      grep -qF 'PRINT""CHR$(27)"[2J"CHR$(27)"[31mred"CHR$(27)"]2;HACKED"CHR$(7)" end"' <(pane)
+    check_that "tobasic: no colour taken from the file" bash -c "! grep -qF $'\e[31m' <<<\"\$1\"" _ "$(pane -e)"
+    check_that "tobasic: the title is not the file's" [ "$(tm display-message -p -t t '#{pane_title}')" != HACKED ]
+    check_that "tobasic: settings restored" settings_restored
+  fi
 
-start_noted "'$bindir/tobasic'"
-wait_for "${first_text[tobasic]}"
-tm send-keys -t t 'missing.txt' Enter
-wait_for "Hit any key to return to system"
-tm send-keys -t t 'abc'
-sleep 1
-tm send-keys -t t 'k'
-wait_for_file "$tmp/rc"
-check_that "tobasic: keys at the report are not echoed" [ "$(pane | sed -n '/Hit any key/,$p' | tr -d ' \n')" = "Hitanykeytoreturntosystem" ]
-check_that "tobasic: the report's key ends it" [ "$(cat "$tmp/rc")" = 1 ]
-check_that "tobasic after the report: settings restored" settings_restored
+  mkdir "$tmp/list"
+  cp "$tmp/tool.exe" "$tmp/list/tool.exe"
+  for name in $'a\e[2Jb.exe' $'bel\a.exe' $'two\nlines.exe' $'t\e]2;HACKED\a.exe'; do : > "$tmp/list/$name"; done
+  start 80 25 "cd list; '$bindir/rundeck'; sleep 60"
+  wait_for "${first_text[rundeck]}" || return
+  tm send-keys -t t 'tool.exe' Enter 'x' Enter
+  wait_for "(Q)uit" || return
+  tm send-keys -t t l
+  wait_for "Press any key to continue" || return
+  listing=$(pane)
+  check_that "rundeck listing: the screen was not cleared" grep -q -- '-->l' <<< "$listing"
+  check_that "rundeck listing: ESC as a glyph" grep -qF 'a←[2Jb.exe' <<< "$listing"
+  check_that "rundeck listing: BEL as a glyph" grep -qF 'bel•.exe' <<< "$listing"
+  check_that "rundeck listing: LF as a glyph" grep -qF 'two◙lines.exe' <<< "$listing"
+  check_that "rundeck listing: no forged line" bash -c "! grep -q '^lines.exe' <<<\"\$1\"" _ "$listing"
+  check_that "rundeck listing: the title is not a name's" [ "$(tm display-message -p -t t '#{pane_title}')" != HACKED ]
+}
 
-# rundeck's listing of names that hold an escape sequence, a bell and a
-# line feed: shown as glyphs, nothing cleared, no line forged.
-mkdir "$tmp/list"
-cp "$tmp/tool.exe" "$tmp/list/tool.exe"
-for name in $'a\e[2Jb.exe' $'bel\a.exe' $'two\nlines.exe' $'t\e]2;HACKED\a.exe'; do : > "$tmp/list/$name"; done
-start 80 25 "cd list; '$bindir/rundeck'; sleep 60"
-wait_for "${first_text[rundeck]}"
-tm send-keys -t t 'tool.exe' Enter 'x' Enter
-wait_for "(Q)uit"
-tm send-keys -t t l
-wait_for "Press any key to continue"
-listing=$(pane)
-check_that "rundeck listing: the screen was not cleared" grep -q -- '-->l' <<< "$listing"
-check_that "rundeck listing: ESC as a glyph" grep -qF 'a←[2Jb.exe' <<< "$listing"
-check_that "rundeck listing: BEL as a glyph" grep -qF 'bel•.exe' <<< "$listing"
-check_that "rundeck listing: LF as a glyph" grep -qF 'two◙lines.exe' <<< "$listing"
-check_that "rundeck listing: no forged line" bash -c "! grep -q '^lines.exe' <<<\"\$1\"" _ "$listing"
-check_that "rundeck listing: the title is not a name's" [ "$(tm display-message -p -t t '#{pane_title}')" != HACKED ]
+# tobasic's error report: the key that ends it is not echoed (it goes in
+# once tobasic waits for it: keys typed while the report is shown are
+# dropped), and the code is 1.
+case_report_keys() {
+  local pid
+  start_noted "'$bindir/tobasic'"
+  wait_for "${first_text[tobasic]}" || return
+  tm send-keys -t t 'missing.txt' Enter
+  wait_for "Hit any key to return to system" || return
+  pid=$(pane_program_pid tobasic) || { echo "FAIL: no tobasic"; fail=1; return; }
+  wait_for_input "$pid" || return
+  tm send-keys -t t 'k'
+  wait_for_file "$tmp/rc"
+  check_that "tobasic: keys at the report are not echoed" [ "$(pane | sed -n '/Hit any key/,$p' | tr -d ' \n')" = "Hitanykeytoreturntosystem" ]
+  check_that "tobasic: the report's key ends it" [ "$(cat "$tmp/rc")" = 1 ]
+  check_that "tobasic after the report: settings restored" settings_restored
+}
 
-[ $fail -eq 0 ] && echo "terminal events: all passed"
+declare -F "case_$case_name" > /dev/null || { echo "no case $case_name"; exit 2; }
+"case_$case_name"
+[ $fail -eq 0 ] && echo "terminal events, $case_name: all passed"
 exit $fail

@@ -11,20 +11,25 @@ make_scratch
 tests=()
 for t in "$bindir"/*_tests; do [ -x "$t" ] && tests+=("$t"); done
 [ ${#tests[@]} -gt 0 ] || { echo "no unit test programs in $bindir"; exit 1; }
-# One after another in the pane, each noting when it is done: the wait for
-# each program's note is the time limit, so a longer list of programs does
-# not run out of time.
-script="cd '$tmp'"
+# Each program in GoogleTest shards, every shard traced in a tmux window of
+# its own (its own terminal), all at once; each notes when it is done. The
+# first window only holds the session open until the end.
+shards=4
+tmux_start "cat"
+runs=()
 for t in "${tests[@]}"; do
-  name=$(basename "$t")
-  script+="; strace -f -e trace=ioctl -o '$tmp/$name.trace' '$t' > '$tmp/$name.out' 2>&1; echo done > '$tmp/$name.done'"
+  for ((i = 0; i < shards; i++)); do
+    run="$(basename "$t").$i"
+    runs+=("$run")
+    # An index of its own: the default one may be a window that just closed.
+    tm new-window -d -t "t:${#runs[@]}" "cd '$tmp'; GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
+strace -f -e trace=ioctl -o '$tmp/$run.trace' '$t' > '$tmp/$run.out' 2>&1; echo done > '$tmp/$run.done'"
+  done
 done
-tmux_start "$script; sleep 60"
-for t in "${tests[@]}"; do
-  name=$(basename "$t")
-  wait_for_file "$tmp/$name.done" || exit 1
-  if grep -E 'ioctl\([012], [^)]*(TCSETS|TCSETSW|TCSETSF|TCFLSH)' "$tmp/$name.trace"; then
-    echo "FAIL: $name changed the terminal it ran in"
+for run in "${runs[@]}"; do
+  wait_for_file "$tmp/$run.done" || exit 1
+  if grep -E 'ioctl\([012], [^)]*(TCSETS|TCSETSW|TCSETSF|TCFLSH)' "$tmp/$run.trace"; then
+    echo "FAIL: ${run%.*} (shard ${run##*.}) changed the terminal it ran in"
     fail=1
   fi
 done
