@@ -12,15 +12,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_sink.h"
-#include "platform/screen_model.h"
-#include "platform/screen_renderer.h"
+#include "platform/screen/screen_model.h"
+#include "platform/screen/screen_renderer.h"
+#include "platform/text/byte_streams.h"
 
 namespace {
 
 using kestryn::ScreenModel;
-using kestryn::StringSink;
 using kestryn::TerminalRenderer;
+
+// The renderer's sink here: Update gives the bytes, and nothing need be
+// kept.
+class Nowhere final : public kestryn::ByteSink {
+ public:
+  void Write(std::string_view) override {}
+};
 using kestryn::VideoServices;
 
 constexpr std::uint8_t kFrameAttr = 0x1F;  // bright white on blue
@@ -69,7 +75,7 @@ void ReportBytes(benchmark::State& state, std::size_t bytes) {
 
 // The check made before every wait for a key when the key changed nothing.
 void BM_NothingChanged(benchmark::State& state) {
-  StringSink sink;
+  Nowhere sink;
   TerminalRenderer renderer(sink);
   const ScreenModel model = BusyScreen();
   Prime(renderer, model);
@@ -86,7 +92,7 @@ BENCHMARK(BM_NothingChanged);
 // Down and Up in a menu: the highlight goes from one item to the next and
 // back, two rows of attributes each time.
 void BM_MenuMove(benchmark::State& state) {
-  StringSink sink;
+  Nowhere sink;
   TerminalRenderer renderer(sink);
   ScreenModel first = BusyScreen();
   Highlight(first, 0, kestryn::kHighlightAttr);
@@ -110,7 +116,7 @@ BENCHMARK(BM_MenuMove);
 // row changes. The teletype writes are timed with the update, as a program
 // does both.
 void BM_ScrollLine(benchmark::State& state) {
-  StringSink sink;
+  Nowhere sink;
   TerminalRenderer renderer(sink);
   ScreenModel model = BusyScreen();
   VideoServices video(model);
@@ -135,7 +141,7 @@ BENCHMARK(BM_ScrollLine);
 // Every cell sent again, as after a continue or a resize back to 80x25;
 // in UTF-8 glyphs (argument 1) and in ASCII (0).
 void BM_FullRepaint(benchmark::State& state) {
-  StringSink sink;
+  Nowhere sink;
   TerminalRenderer renderer(sink, state.range(0) != 0);
   ScreenModel model = BusyScreen();
   Highlight(model, 0, kestryn::kHighlightAttr);

@@ -160,29 +160,38 @@ TEST_F(ProcessRunnerOnDisk, WhatCannotBeStarted) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
+// A status made field by field: GCC 12 takes the name of one built in a
+// brace list of the table for maybe uninitialized.
+RunStatus Status(RunStatus::Kind kind, int value, std::string file) {
+  RunStatus s;
+  s.kind = kind;
+  s.value = value;
+  s.file = std::move(file);
+  return s;
+}
+
 TEST(StartFailureLine, OneShortLineNamingTheFileAndWhy) {
   using K = RunStatus::Kind;
   const std::string long_ascii = "dir/" + std::string(100, 'a') + "/end.exe";
   std::string long_utf8;
   for (int i = 0; i < 60; ++i) long_utf8 += "\xc3\xa9";  // e acute, two bytes, one column
-  const struct {
+  struct Case {
     const char* what;
     RunStatus status;
     std::string line;
-  } cases[] = {
-      {"missing", {K::kFailedToStart, ENOENT, "./nosuch"}, "rundeck: ./nosuch: not found"},
-      {"not executable", {K::kFailedToStart, EACCES, "./notes.txt"}, "rundeck: ./notes.txt: permission denied"},
-      {"lower case", {K::kFailedToStart, E2BIG, "./tool"}, "rundeck: ./tool: argument list too long"},
-      {"control characters", {K::kFailedToStart, ENOENT, "./a\x1b[2J\nb\r"}, "rundeck: ./a?[2J?b?: not found"},
-      {"long name cut in its middle",
-       {K::kFailedToStart, ENOENT, long_ascii},
+  };
+  const Case cases[] = {
+      {"missing", Status(K::kFailedToStart, ENOENT, "./nosuch"), "rundeck: ./nosuch: not found"},
+      {"not executable", Status(K::kFailedToStart, EACCES, "./notes.txt"), "rundeck: ./notes.txt: permission denied"},
+      {"lower case", Status(K::kFailedToStart, E2BIG, "./tool"), "rundeck: ./tool: argument list too long"},
+      {"control characters", Status(K::kFailedToStart, ENOENT, "./a\x1b[2J\nb\r"), "rundeck: ./a?[2J?b?: not found"},
+      {"long name cut in its middle", Status(K::kFailedToStart, ENOENT, long_ascii),
        "rundeck: dir/" + std::string(24, 'a') + "..." + std::string(20, 'a') + "/end.exe: not found"},
-      {"long UTF-8 name cut between characters",
-       {K::kFailedToStart, ENOENT, "./" + long_utf8},
+      {"long UTF-8 name cut between characters", Status(K::kFailedToStart, ENOENT, "./" + long_utf8),
        "rundeck: ./" + long_utf8.substr(0, 2 * 26) + "..." + long_utf8.substr(0, 2 * 28) + ": not found"},
-      {"nothing named", {K::kFailedToStart, ENOENT, ""}, ""},
-      {"ran", {K::kExited, 127, ""}, ""},
-      {"ended by a signal", {K::kSignalled, SIGTERM, ""}, ""},
+      {"nothing named", Status(K::kFailedToStart, ENOENT, ""), ""},
+      {"ran", Status(K::kExited, 127, ""), ""},
+      {"ended by a signal", Status(K::kSignalled, SIGTERM, ""), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

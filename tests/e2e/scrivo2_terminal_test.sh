@@ -35,15 +35,26 @@ wait_for_file "$tmp/rc"
 cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed after Ctrl-C"; fail=1; }
 
 # A signal while waiting for a key: the terminal is restored, and the exit
-# status is the signal's (SIGINT: 6, as Ctrl-C; a crash as SIGSEGV).
+# status is the signal's (SIGINT: 6, as Ctrl-C; a crash as SIGSEGV). Under
+# AddressSanitizer a crash goes on to the sanitizer's own handler after the
+# terminal is back: its report, and its exit status 1.
+asan=0
+ldd "$1" 2> /dev/null | grep -q libasan && asan=1
 for case in INT:6 TERM:143 HUP:129 SEGV:139; do
   sig=${case%%:*}
+  want=${case#*:}
+  [ "$sig" = SEGV ] && [ $asan = 1 ] && want=1
   start
   wait_for "Choice of source code language -->" || continue
   shell_pid=$(tm display-message -p -t t '#{pane_pid}')
   kill -"$sig" "$(pgrep -P "$shell_pid" | head -n 1)"
   wait_for_file "$tmp/rc" || continue
-  [ "$(cat "$tmp/rc")" = "${case#*:}" ] || { echo "FAIL: SIG$sig exit code $(cat "$tmp/rc")"; fail=1; }
+  [ "$(cat "$tmp/rc")" = "$want" ] || { echo "FAIL: SIG$sig exit code $(cat "$tmp/rc")"; fail=1; }
+  if [ "$sig" = SEGV ] && [ $asan = 1 ]; then
+    e2e_capture_flags="-S -"
+    pane_has "AddressSanitizer" || { echo "FAIL: SIGSEGV: no sanitizer report"; pane; fail=1; }
+    e2e_capture_flags=""
+  fi
   cmp -s "$tmp/before" "$tmp/after" || { echo "FAIL: terminal settings changed after SIG$sig"; fail=1; }
 done
 
