@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "converters/convert_text.h"
+#include "converters/languages.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/in_out.h"
 #include "platform/text/program_exit.h"
@@ -11,32 +12,11 @@
 namespace kestryn {
 namespace {
 
-struct LanguageName {
-  std::string_view letter;
-  std::string_view name;
-  Language language;
-};
-constexpr std::array<LanguageName, 7> kLanguageNames{{
-    {"m", "modula-2", Language::kModula2},
-    {"p", "pascal", Language::kPascal},
-    {"l", "lisp", Language::kLisp},
-    {"c", "c", Language::kC},
-    {"b", "quickbasic", Language::kQuickBasic},
-    {"g", "gw-basic", Language::kGwBasic},
-    {"d", "batch", Language::kBatch},
-}};
-
 constexpr std::array<OptionDef, 1> kOptions{{{"language", 'l', true}}};
 
 bool IsStandard(const std::string& name) { return name == "-"; }
 
 }  // namespace
-
-std::optional<Language> LanguageNamed(std::string_view name) {
-  for (const LanguageName& l : kLanguageNames)
-    if (name == l.letter || name == l.name) return l.language;
-  return std::nullopt;
-}
 
 int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                       StandardStreams& streams) {

@@ -11,9 +11,6 @@
 
 namespace kestryn {
 
-// A language as the command line names it: its menu letter or its name.
-std::optional<Language> LanguageNamed(std::string_view name);
-
 // The conversion from a command line, without the dialogue:
 //   -l LANGUAGE [INPUT [OUTPUT]]
 // INPUT missing or "-" is standard input, OUTPUT missing or "-" standard

@@ -6,6 +6,7 @@
 
 #include "converters/convert_text.h"
 #include "converters/converter_info.h"
+#include "converters/languages.h"
 #include "platform/testing/line_program_test.h"
 
 namespace kestryn {
@@ -52,6 +53,33 @@ TEST_F(ConvertCommand, WritesTheDialoguesBytesForEveryLanguageByLetterOrName) {
     }
     EXPECT_EQ(errors_, "");
   }
+}
+
+// A language as a user names it on the command line: the menu letter, the
+// name, or the menu item, in any letter case.
+TEST(LanguageNamed, TakesTheLetterTheNameOrTheMenuItemInAnyCase) {
+  const struct {
+    const char* given;
+    std::optional<Language> language;
+  } cases[] = {
+      {"m", Language::kModula2},
+      {"M", Language::kModula2},
+      {"Modula-2", Language::kModula2},
+      {"PASCAL", Language::kPascal},
+      {"Lisp", Language::kLisp},
+      {"C", Language::kC},
+      {"QuickBasic", Language::kQuickBasic},
+      {"quickBASIC", Language::kQuickBasic},
+      {"GW Basic", Language::kGwBasic},
+      {"gw-basic", Language::kGwBasic},
+      {"DOS batch file", Language::kBatch},
+      {"Batch", Language::kBatch},
+      {"", std::nullopt},
+      {"cobol", std::nullopt},
+      {"gwbasic", std::nullopt},
+      {"modula", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LanguageNamed(c.given), c.language) << c.given;
 }
 
 TEST_F(ConvertCommand, StandardInputAndOutputWhenMissingOrDash) {
@@ -103,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"NoLanguage", {"a.txt"}, 2, "scrivo2: a language is needed (-l LANGUAGE); see 'scrivo2 --help'"},
         ErrorCase{"UnknownLanguage", {"-l", "cobol"}, 2, "scrivo2: unknown language 'cobol'; see 'scrivo2 --help'"},
-        ErrorCase{"CapitalLetterIsNotALanguage", {"-l", "C"}, 2, "scrivo2: unknown language 'C'; see 'scrivo2 --help'"},
+        ErrorCase{"ALanguageSpelledWrongly",
+                  {"-l", "GWBasic"},
+                  2,
+                  "scrivo2: unknown language 'GWBasic'; see 'scrivo2 --help'"},
         ErrorCase{"TwoLanguages", {"-l", "c", "-l", "p"}, 2, "scrivo2: one language only; see 'scrivo2 --help'"},
         ErrorCase{"LanguageMissing", {"-l"}, 2, "scrivo2: option '-l' needs a value; see 'scrivo2 --help'"},
         ErrorCase{"UnknownShortOption", {"-x", "-l", "c"}, 2, "scrivo2: unknown option '-x'; see 'scrivo2 --help'"},

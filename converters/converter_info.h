@@ -6,62 +6,64 @@ namespace kestryn {
 
 // What the converters say of themselves on their command lines.
 
+// A converter's help: the text before the language option, the option's
+// lines with the languages as the table lists them, then the rest. Kept for
+// the program's life.
+std::string_view ConverterHelp(std::string_view before, std::string_view after);
+
 // The language option's lines, the same in both converters' help.
-#define KESTRYN_LANGUAGE_OPTION_HELP                                             \
-  "  -l, --language LANGUAGE  the same conversion without the dialogue; INPUT\n" \
-  "                           and OUTPUT missing or - are standard input and\n"  \
-  "                           standard output\n"                                 \
-  "LANGUAGE: m or modula-2, p or pascal, l or lisp, c, b or quickbasic,\n"       \
-  "          g or gw-basic, d or batch\n"
+inline constexpr std::string_view kLanguageOptionHelp =
+    "  -l, --language LANGUAGE  the same conversion without the dialogue; INPUT\n"
+    "                           and OUTPUT missing or - are standard input and\n"
+    "                           standard output\n";
 
-inline constexpr ProgramInfo kScrivo2Info{
+inline const ProgramInfo kScrivo2Info{
     "scrivo2", "2.4",
-    "scrivo2 - turns a text file into the source of a program that prints it\n"
-    "\n"
-    "Usage: scrivo2\n"
-    "       scrivo2 -l LANGUAGE [INPUT [OUTPUT]]\n"
-    "       scrivo2 --help | --version\n"
-    "\n"
-    "Without arguments: a box of languages, one key for the language, then the\n"
-    "text file's name at \"in> \" and the source file's name at \"out> \".\n" KESTRYN_LANGUAGE_OPTION_HELP
-    "\n"
-    "Keys: the language's letter; at a file prompt a name, Enter, Backspace,\n"
-    "Delete (the whole name), Esc (at \"in> \": the text is typed, Ctrl-Z ends it;\n"
-    "at \"out> \": the source is shown on the screen); Ctrl-C ends the program.\n"
-    "A name ending in a period takes the language's extension.\n"
-    "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
-    "\n"
-    "Exit status: 0 converted (or an invalid choice), 1 a file could not be read\n"
-    "or written, a line cannot be printed exactly in the language (said, and the\n"
-    "program written all the same), the GW-BASIC line numbers ran out or standard\n"
-    "output failed, 2 a wrong command line, 6 Ctrl-C or the end of the input.\n",
+    ConverterHelp("scrivo2 - turns a text file into the source of a program that prints it\n"
+                  "\n"
+                  "Usage: scrivo2\n"
+                  "       scrivo2 -l LANGUAGE [INPUT [OUTPUT]]\n"
+                  "       scrivo2 --help | --version\n"
+                  "\n"
+                  "Without arguments: a box of languages, one key for the language, then the\n"
+                  "text file's name at \"in> \" and the source file's name at \"out> \".\n",
+                  "\n"
+                  "Keys: the language's letter; at a file prompt a name, Enter, Backspace,\n"
+                  "Delete (the whole name), Esc (at \"in> \": the text is typed, Ctrl-Z ends it;\n"
+                  "at \"out> \": the source is shown on the screen); Ctrl-C ends the program.\n"
+                  "A name ending in a period takes the language's extension.\n"
+                  "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
+                  "\n"
+                  "Exit status: 0 converted (or an invalid choice), 1 a file could not be read\n"
+                  "or written, a line cannot be printed exactly in the language (said, and the\n"
+                  "program written all the same), the GW-BASIC line numbers ran out or standard\n"
+                  "output failed, 2 a wrong command line, 6 Ctrl-C or the end of the input.\n"),
     true};
 
-inline constexpr ProgramInfo kScrivo3Info{
+inline const ProgramInfo kScrivo3Info{
     "scrivo3", "3.1",
-    "scrivo3 - turns a text file into the source of a program that prints it\n"
-    "\n"
-    "Usage: scrivo3\n"
-    "       scrivo3 -l LANGUAGE [INPUT [OUTPUT]]\n"
-    "       scrivo3 --help | --version\n"
-    "\n"
-    "Without arguments: a pull-down menu of languages, then the text file's name\n"
-    "at \"in> \" and the source file's name at \"out> \".\n" KESTRYN_LANGUAGE_OPTION_HELP
-    "\n"
-    "Keys in the menu: Up, Down, Home, End, Space (the next item), a letter (the\n"
-    "item it begins), Enter (the item shown), Esc (no language). At a file\n"
-    "prompt: a name, Enter, Backspace, Delete (the whole name), Esc (at \"in> \":\n"
-    "the text is typed, Ctrl-Z ends it; at \"out> \": the source is shown).\n"
-    "Ctrl-C ends the program.\n"
-    "Terminal: 80x25 at least.\n"
-    "\n"
-    "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
-    "or written, a line cannot be printed exactly in the language, the GW-BASIC\n"
-    "line numbers ran out, the terminal is too small or cannot place the cursor,\n"
-    "or standard output failed, 2 a wrong command line, 6 Ctrl-C or the end of\n"
-    "the input.\n",
+    ConverterHelp("scrivo3 - turns a text file into the source of a program that prints it\n"
+                  "\n"
+                  "Usage: scrivo3\n"
+                  "       scrivo3 -l LANGUAGE [INPUT [OUTPUT]]\n"
+                  "       scrivo3 --help | --version\n"
+                  "\n"
+                  "Without arguments: a pull-down menu of languages, then the text file's name\n"
+                  "at \"in> \" and the source file's name at \"out> \".\n",
+                  "\n"
+                  "Keys in the menu: Up, Down, Home, End, Space (the next item), a letter (the\n"
+                  "item it begins), Enter (the item shown), Esc (no language). At a file\n"
+                  "prompt: a name, Enter, Backspace, Delete (the whole name), Esc (at \"in> \":\n"
+                  "the text is typed, Ctrl-Z ends it; at \"out> \": the source is shown).\n"
+                  "Ctrl-C ends the program.\n"
+                  "Terminal: 80x25 at least.\n"
+                  "\n"
+                  "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
+                  "or written, a line cannot be printed exactly in the language, the GW-BASIC\n"
+                  "line numbers ran out, the terminal is too small or cannot place the cursor,\n"
+                  "or standard output failed, 2 a wrong command line, 6 Ctrl-C or the end of\n"
+                  "the input.\n"),
     true};
-#undef KESTRYN_LANGUAGE_OPTION_HELP
 
 inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
                                           "tobasic - turns a text file into a BASIC program that prints it\n"

@@ -1,11 +1,11 @@
 #include "converters/scrivo2.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
+#include "converters/languages.h"
 
 namespace kestryn {
 namespace {
@@ -29,26 +29,6 @@ constexpr std::array<std::string_view, 15> kMenuBox{
 };
 
 constexpr std::string_view kPrompt = "  Choice of source code language -->";
-
-struct Choice {
-  int key;
-  Language language;
-};
-constexpr std::array<Choice, 7> kChoices{{
-    {'m', Language::kModula2},
-    {'p', Language::kPascal},
-    {'l', Language::kLisp},
-    {'c', Language::kC},
-    {'b', Language::kQuickBasic},
-    {'g', Language::kGwBasic},
-    {'d', Language::kBatch},
-}};
-
-std::optional<Language> LanguageForKey(int key) {
-  for (const Choice& c : kChoices)
-    if (c.key == key) return c.language;
-  return std::nullopt;
-}
 
 }  // namespace
 

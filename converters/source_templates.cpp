@@ -1,5 +1,7 @@
 #include "converters/source_templates.h"
 
+#include <iterator>
+
 namespace kestryn {
 namespace {
 
@@ -63,17 +65,74 @@ constexpr std::array<std::string_view, 1> kBatchHeader{"@echo off"};
 
 // A LISP line is one PRINT of one string of any length; a batch file's
 // echo always ends its printed line.
-const SourceTemplate kTemplates[] = {
+constexpr SourceTemplate kTemplates[] = {
     {kModula2Box, "[MOD]->", "MOD", kModula2Header, "WriteString(\"", "\");", kModula2Extra, kModula2Trailer, false,
-     TextSyntax::kModula2, "WriteString(\"", "\");"},
+     TextSyntax::kModula2, "WriteString(\"", "\");", Language::kModula2},
     {kPascalBox, "[PAS]->", "PAS", kPascalHeader, "WRITELN('", "');", kPascalExtra, kPascalTrailer, false,
-     TextSyntax::kPascal, "WRITE('", "');"},
-    {kCBox, "[C]->", "C", kCHeader, "printf(\"", "\\n\");", {}, kCTrailer, false, TextSyntax::kC, "printf(\"", "\");"},
-    {kLispBox, "[LSP]->", "LSP", {}, "(PRINT \"", "\")", {}, {}, false, TextSyntax::kLisp, "", ""},
-    {kQuickBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, false, TextSyntax::kBasic, "PRINT\"", "\";"},
-    {kGwBasicBox, "[BAS]->", "BAS", {}, "PRINT\"", "\"", {}, {}, true, TextSyntax::kBasic, "PRINT\"", "\";"},
-    {kBatchBox, "[BAT]->", "BAT", kBatchHeader, "echo ", "", {}, {}, false, TextSyntax::kBatch, "echo ", ""},
+     TextSyntax::kPascal, "WRITE('", "');", Language::kPascal},
+    {kCBox,
+     "[C]->",
+     "C",
+     kCHeader,
+     "printf(\"",
+     "\\n\");",
+     {},
+     kCTrailer,
+     false,
+     TextSyntax::kC,
+     "printf(\"",
+     "\");",
+     Language::kC},
+    {kLispBox, "[LSP]->", "LSP", {}, "(PRINT \"", "\")", {}, {}, false, TextSyntax::kLisp, "", "", Language::kLisp},
+    {kQuickBasicBox,
+     "[BAS]->",
+     "BAS",
+     {},
+     "PRINT\"",
+     "\"",
+     {},
+     {},
+     false,
+     TextSyntax::kBasic,
+     "PRINT\"",
+     "\";",
+     Language::kQuickBasic},
+    {kGwBasicBox,
+     "[BAS]->",
+     "BAS",
+     {},
+     "PRINT\"",
+     "\"",
+     {},
+     {},
+     true,
+     TextSyntax::kBasic,
+     "PRINT\"",
+     "\";",
+     Language::kGwBasic},
+    {kBatchBox,
+     "[BAT]->",
+     "BAT",
+     kBatchHeader,
+     "echo ",
+     "",
+     {},
+     {},
+     false,
+     TextSyntax::kBatch,
+     "echo ",
+     "",
+     Language::kBatch},
 };
+
+// The table is indexed by the language: each entry stands at its own.
+constexpr bool EachTemplateInItsPlace() {
+  if (std::size(kTemplates) != kLanguageCount) return false;
+  for (std::size_t i = 0; i < std::size(kTemplates); ++i)
+    if (static_cast<std::size_t>(kTemplates[i].language) != i) return false;
+  return true;
+}
+static_assert(EachTemplateInItsPlace(), "one template for each language, in the order of the languages");
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace kestryn {
 // How a language's string literals hold a line's text (which characters
 // they cannot hold as they are, and what stands for them).
 enum class TextSyntax { kModula2, kPascal, kC, kLisp, kBasic, kBatch };
+
+enum class Language { kModula2, kPascal, kC, kLisp, kQuickBasic, kGwBasic, kBatch };
+inline constexpr std::size_t kLanguageCount = 7;
 
 // Everything that differs between the seven target languages.
 struct SourceTemplate {
@@ -26,9 +30,8 @@ struct SourceTemplate {
   // on from on the same printed line: "WRITE('" ... "');".
   std::string_view continued_prefix;
   std::string_view continued_suffix;
+  Language language = Language::kC;  // whose template it is
 };
-
-enum class Language { kModula2, kPascal, kC, kLisp, kQuickBasic, kGwBasic, kBatch };
 
 const SourceTemplate& TemplateFor(Language language);
 
