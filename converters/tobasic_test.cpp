@@ -90,7 +90,7 @@ class Tobasic : public testing::LineProgramTest {
   // Runs the program on a script; the screen text is kept in screen_.
   int Run(const std::string& script) {
     ScriptedBytes source(script);
-    LineInput input(source, false);
+    TestLineInput input(source, false);
     StringSink screen;
     FileSystem files(dir().string());
     int code = RunTobasic(input, screen, files);

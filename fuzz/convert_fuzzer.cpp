@@ -34,7 +34,7 @@ using kestryn::TextSyntax;
 // Converts in.txt into out.src in dir, the names typed through a pipe.
 ConvertResult Convert(const std::string& dir, const SourceTemplate& tpl) {
   kestryn::ScriptedBytes keys("in.txt\rout.src\r");
-  kestryn::Keyboard keyboard(keys, /*terminal_mode=*/false);
+  kestryn::Keyboard keyboard(keys, {.terminal = false});
   kestryn::StringSink screen;
   kestryn::StreamConsole console(screen);
   kestryn::FileSystem files(dir);

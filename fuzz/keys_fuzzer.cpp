@@ -207,7 +207,7 @@ std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool 
 
 void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal, bool utf8) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal, utf8);
+  Keyboard keyboard(source, {.terminal = terminal, .utf8 = utf8});
   auto [keys, code] = ReadAll<ConsoleKey>(raw.size() + 2, [&] { return keyboard.ReadConsoleKey(); });
   std::vector<WantKey> got;
   for (const ConsoleKey& k : keys) got.push_back(From(k));
@@ -242,7 +242,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
 
 void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunks, bool terminal, bool utf8) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, terminal, utf8);
+  Keyboard keyboard(source, {.terminal = terminal, .utf8 = utf8});
   auto [got, code] = ReadAll<KeyEvent>(raw.size() + 2, [&] { return keyboard.ReadBiosKey(); });
   // Decoded in both modes; in a pipe Esc and a letter are two keys.
   std::vector<KeyEvent> want;
@@ -268,7 +268,7 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
 // read takes the next decoded key, as its own kind of read gives it.
 void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chunks, bool utf8, std::uint32_t seed) {
   ScriptedBytes source(chunks);
-  Keyboard keyboard(source, /*terminal_mode=*/true, utf8);
+  Keyboard keyboard(source, {.terminal = true, .utf8 = utf8});
   std::minstd_rand pick(seed);
   std::vector<KeyEvent> keys = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
   // Keys after a Ctrl-C are never read: the end mark would stand there.
@@ -312,7 +312,7 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
 // kind and for single keys, against a model of its rules.
 void CheckLineInput(const std::string& bytes, std::uint32_t seed) {
   ScriptedBytes source(bytes);
-  LineInput input(source, /*terminal=*/false);
+  TestLineInput input(source, /*terminal=*/false);
   std::minstd_rand pick(seed);
   std::size_t pos = 0;
   bool skip_lf = false;

@@ -62,7 +62,7 @@ std::string StrayEscape(std::string text) {
 Outcome OnConsole(const std::vector<std::string>& keys, bool terminal, const std::string& dir,
                   const std::function<int(InOut&)>& program) {
   kestryn::ScriptedBytes source(keys);
-  kestryn::Keyboard keyboard(source, terminal);
+  kestryn::Keyboard keyboard(source, {.terminal = terminal});
   kestryn::StringSink sink;
   kestryn::StreamConsole console(sink, /*control_glyphs=*/terminal);
   kestryn::FileSystem files(dir);
@@ -80,7 +80,7 @@ Outcome OnConsole(const std::vector<std::string>& keys, bool terminal, const std
 Outcome OnLines(const std::vector<std::string>& keys,
                 const std::function<int(kestryn::LineInput&, kestryn::ByteSink&)>& program) {
   kestryn::ScriptedBytes source(keys);
-  kestryn::LineInput input(source, /*terminal=*/false);
+  kestryn::TestLineInput input(source, /*terminal=*/false);
   kestryn::StringSink out;
   return {kestryn::CatchExit([&] { return program(input, out); }), {}};
 }

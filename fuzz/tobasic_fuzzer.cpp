@@ -27,7 +27,7 @@ std::string PrintLine(std::string_view text) { return kestryn::BasicPrintLine(te
 // The program over a typed answer, in dir; gives its exit code.
 int RunProgram(const std::string& dir, const std::string& typed) {
   kestryn::ScriptedBytes keys(typed);
-  kestryn::LineInput input(keys, /*terminal=*/false);
+  kestryn::TestLineInput input(keys, /*terminal=*/false);
   kestryn::StringSink screen;
   kestryn::FileSystem files(dir);
   return kestryn::RunTobasic(input, screen, files);

@@ -29,7 +29,7 @@ struct Outcome {
 Outcome Dialogue(const std::string& script, const std::map<std::string, RunStatus, std::less<>>& results = {},
                  bool terminal = false) {
   ScriptedBytes source(script);
-  LineInput input(source, terminal);
+  TestLineInput input(source, terminal);
   StringSink out;
   RecordingRunner runner;
   runner.results = results;
@@ -62,7 +62,7 @@ TEST(RundeckBoxes, RowsHaveTheirWidthsAndFrames) {
 // line end written next only returns the carriage, so no empty line follows.
 TEST(Rundeck, AnAnswerTypedAtATerminalIsNotFollowedByAnEmptyLine) {
   ScriptedBytes source("tool.exe\none\nq");
-  LineInput input(source, /*terminal=*/true);
+  TestLineInput input(source, /*terminal=*/true);
   StringSink out;
   RecordingRunner runner;
   EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner); }), 0);
@@ -79,7 +79,7 @@ TEST(Rundeck, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
   for (std::string key : {"\xc3\xa9", "\xe2\x82\xac", "\x1b[A", "\x1b[21~"}) {
     const std::string script = "tool.exe\none\n" + key;
     ScriptedBytes source(script);
-    LineInput input(source, /*terminal=*/true);
+    TestLineInput input(source, /*terminal=*/true);
     StringSink out;
     RecordingRunner runner;
     EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner); }), 0);
@@ -229,7 +229,7 @@ TEST(Rundeck, CtrlCFromAStreamInterrupts) {
 
 TEST(WordAnswers, KeepsWhatFollowsTheWord) {
   ScriptedBytes source("one two  three \nfour\n");
-  LineInput input(source, false);
+  TestLineInput input(source, false);
   WordAnswers answers(input);
   std::string v = "old";
   answers.Ask(v);

@@ -48,7 +48,7 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
   FdByteSource input(STDIN_FILENO);
   const bool utf8 = LocaleIsUtf8();
-  Keyboard keys(input, guard.active(), utf8);
+  Keyboard keys(input, {.terminal = guard.active(), .utf8 = utf8});
   FdSink output(STDOUT_FILENO);
   StreamConsole console(output, terminal.output_is_terminal(), utf8);
   keys.SetBeforeWait([&output] { output.Flush(); });
@@ -76,7 +76,7 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   TerminalGuard guard(terminal, TerminalControl::Mode::kKeys);
   FdByteSource source(STDIN_FILENO);  // byte by byte: the rest is left to children
   const bool utf8 = LocaleIsUtf8();
-  LineInput input(source, terminal, utf8);
+  LineInput input(source, terminal, {.utf8 = utf8});
   FdSink output(STDOUT_FILENO);
   GlyphSink glyphs(output, utf8);
   ByteSink& screen = terminal.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : output;

@@ -4,6 +4,6 @@
 namespace kestryn {
 
 HeadlessConsole::HeadlessConsole(const FileSystem& files, CharWriter* writer)
-    : keyboard_(no_keys_, /*terminal_mode=*/false), io_(keyboard_, writer ? *writer : nowhere_, files) {}
+    : keyboard_(no_keys_, {.terminal = false}), io_(keyboard_, writer ? *writer : nowhere_, files) {}
 
 }  // namespace kestryn

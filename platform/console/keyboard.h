@@ -36,16 +36,23 @@ struct ConsoleKey {
 // Either way Ctrl-C (byte 3) ends the program with exit code 6, the first read
 // past the end of input gives 26 and any read after that ends the program with
 // exit code 6, so a program can never hang or spin on input that has gone.
+// How keys arrive: as a terminal sends them (escape sequences decoded; in a
+// UTF-8 locale, utf8, a character of several bytes is one key), or every byte
+// a key, as from a pipe.
+struct KeyInput {
+  bool terminal = false;
+  bool utf8 = true;
+};
+
 class Keyboard {
  public:
   static constexpr int kEscTimeoutMs = kKeySequenceWaitMs;
 
-  // utf8: the terminal's characters are UTF-8 (the locale's character set).
-  Keyboard(ByteSource& source, bool terminal_mode, bool utf8 = true)
+  Keyboard(ByteSource& source, KeyInput input)
       : source_(source),
-        terminal_(terminal_mode),
-        utf8_(terminal_mode && utf8),
-        decoder_(terminal_mode, terminal_mode && utf8, /*join_cr_lf=*/false) {}
+        terminal_(input.terminal),
+        utf8_(input.terminal && input.utf8),
+        decoder_(input.terminal, input.terminal && input.utf8, /*join_cr_lf=*/false) {}
 
   // Called before the keyboard blocks: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }

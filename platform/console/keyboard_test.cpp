@@ -26,7 +26,7 @@ std::string Show(const ConsoleKey& k) {
 // Reads console keys until the end mark and writes each as text.
 std::string ConsoleKeys(std::vector<std::string> chunks, bool terminal, bool utf8 = true) {
   ScriptedBytes source(std::move(chunks));
-  Keyboard kb(source, terminal, utf8);
+  Keyboard kb(source, {.terminal = terminal, .utf8 = utf8});
   std::string out;
   for (;;) {
     ConsoleKey k = kb.ReadConsoleKey();
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Keyboard, ReadingPastTheEndEndsTheProgram) {
   for (bool terminal : {false, true}) {
     ScriptedBytes source("x");
-    Keyboard kb(source, terminal);
+    Keyboard kb(source, {.terminal = terminal});
     EXPECT_EQ(kb.ReadConsoleKey().code, 'x');
     EXPECT_EQ(kb.ReadConsoleKey().code, 26);
     try {
@@ -103,17 +103,17 @@ TEST(Keyboard, ReadingPastTheEndEndsTheProgram) {
 TEST(Keyboard, CtrlCEndsTheProgramInEveryReading) {
   for (bool terminal : {false, true}) {
     ScriptedBytes a("\x03");
-    Keyboard console(a, terminal);
+    Keyboard console(a, {.terminal = terminal});
     EXPECT_THROW(console.ReadConsoleKey(), ProgramExit);
     ScriptedBytes b("\x03");
-    Keyboard bios(b, terminal);
+    Keyboard bios(b, {.terminal = terminal});
     EXPECT_THROW(bios.ReadBiosKey(), ProgramExit);
   }
 }
 
 TEST(Keyboard, CtrlCIsAnnouncedBeforeTheProgramEnds) {
   ScriptedBytes source("a\x03");
-  Keyboard kb(source, true);
+  Keyboard kb(source, {.terminal = true});
   int told = 0;
   kb.SetOnInterrupt([&] { ++told; });
   kb.ReadConsoleKey();
@@ -124,7 +124,7 @@ TEST(Keyboard, CtrlCIsAnnouncedBeforeTheProgramEnds) {
 
 TEST(Keyboard, BiosKeysAreDecodedFromAStreamToo) {
   ScriptedBytes source("\x1b[B\r\n q");
-  Keyboard kb(source, false);
+  Keyboard kb(source, {.terminal = false});
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{0, scan::kDown}));
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{13, 28}));
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{' ', 0}));
@@ -156,7 +156,7 @@ TEST(Keyboard, BothKindsOfReadShareOneInput) {
   };
   for (const Case& c : cases) {
     ScriptedBytes source(c.bytes);
-    Keyboard kb(source, c.terminal);
+    Keyboard kb(source, {.terminal = c.terminal});
     std::string got;
     for (char r : c.reads) {
       if (!got.empty()) got += ' ';
@@ -172,7 +172,7 @@ TEST(Keyboard, AnEndlessSequenceIsDroppedWithoutGrowing) {
   std::string bytes = "\x1b[" + std::string(1'000'000, '1') + "\x1b[Bq";
   for (bool terminal : {true, false}) {
     ScriptedBytes source(bytes);
-    Keyboard kb(source, terminal);
+    Keyboard kb(source, {.terminal = terminal});
     EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{0, scan::kDown})) << terminal;
     EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{'q', 0})) << terminal;
   }
@@ -180,7 +180,7 @@ TEST(Keyboard, AnEndlessSequenceIsDroppedWithoutGrowing) {
 
 TEST(Keyboard, FlushesOutputOnlyBeforeBlocking) {
   ScriptedBytes source(std::vector<std::string>{"\x1b", "[A"});
-  Keyboard kb(source, true);
+  Keyboard kb(source, {.terminal = true});
   int waits = 0;
   kb.SetBeforeWait([&] { ++waits; });
   kb.ReadConsoleKey();  // the Esc: one blocking read, one timed read

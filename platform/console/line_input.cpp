@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/console/keyboard.h"
@@ -13,21 +11,6 @@
 
 namespace kestryn {
 namespace {
-
-// A terminal that changes nothing: the bytes of a test, read as a terminal
-// would send them.
-class InertTerminal final : public TerminalControl {
- public:
-  bool present() const override { return true; }
-  void SetMode(Mode m) override { mode_ = m; }
-  Mode mode() const override { return mode_; }
-  void DiscardInput() override {}
-  std::optional<TerminalSize> Size() const override { return std::nullopt; }
-
- private:
-  Mode mode_ = Mode::kKeys;
-};
-InertTerminal g_inert;
 
 // Sets a terminal mode for one read and puts the previous one back
 // afterwards.
@@ -54,11 +37,8 @@ class ScopedMode {
 
 }  // namespace
 
-LineInput::LineInput(ByteSource& source, TerminalControl& terminal, bool utf8)
-    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(utf8) {}
-
-LineInput::LineInput(ByteSource& source, bool terminal, bool utf8)
-    : source_(source), terminal_(terminal ? &g_inert : nullptr), utf8_(utf8) {}
+LineInput::LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options)
+    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(options.utf8) {}
 
 int LineInput::Next() {
   if (unread_ >= 0) {
@@ -133,10 +113,9 @@ int LineInput::TakeWholeKey(int first) {
 }
 
 void LineInput::DiscardTypeAhead() {
-  if (!terminal_ || terminal_ == &g_inert) return;
+  if (!terminal_) return;
   if (before_wait_) before_wait_();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  terminal_->DiscardInput();
+  terminal_->DiscardTypeAhead();
 }
 
 void EndAsInterrupted() { signals::EndByInterrupt(); }

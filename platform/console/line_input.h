@@ -15,6 +15,10 @@ namespace kestryn {
 // echo, Ctrl-C a signal. A key is read on its own, with or without the
 // terminal's echo. The mode the terminal had is put back after every read.
 // From a pipe or a test the bytes come as they stand and nothing is echoed.
+struct LineInputOptions {
+  bool utf8 = true;  // the terminal's characters are UTF-8 (the locale's character set)
+};
+
 class LineInput {
  public:
   // Which bytes end a line.
@@ -28,12 +32,8 @@ class LineInput {
   };
 
   // Bytes from a terminal (the mode set through terminal), or from a stream
-  // when there is none. utf8: the terminal's characters are UTF-8 (the
-  // locale's character set).
-  LineInput(ByteSource& source, TerminalControl& terminal, bool utf8 = true);
-  // For tests: terminal = true reads the bytes as a terminal sends them,
-  // changing no terminal's mode.
-  LineInput(ByteSource& source, bool terminal, bool utf8 = true);
+  // when there is none (terminal.present() is false).
+  LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options = {});
 
   // Called before a read that may block: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }

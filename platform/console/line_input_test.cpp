@@ -13,7 +13,7 @@ using Ends = LineInput::Ends;
 
 std::vector<std::string> AllLines(const std::string& bytes, Ends ends) {
   ScriptedBytes source(bytes);
-  LineInput in(source, false);
+  TestLineInput in(source, false);
   std::vector<std::string> lines;
   for (;;) {
     LineInput::Line l = in.ReadLine(ends);
@@ -46,7 +46,7 @@ TEST(LineInputReads, SplitsLinesByTheirEnds) {
 
 TEST(LineInputReads, AfterTheEndEveryReadIsEmpty) {
   ScriptedBytes source("x");
-  LineInput in(source, false);
+  TestLineInput in(source, false);
   EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "x");
   for (int i = 0; i < 3; ++i) {
     LineInput::Line l = in.ReadLine(Ends::kLineFeed);
@@ -58,7 +58,7 @@ TEST(LineInputReads, AfterTheEndEveryReadIsEmpty) {
 
 TEST(LineInputReads, KeyAfterCrLfLineSkipsTheLineFeed) {
   ScriptedBytes source("name\r\nk\n");
-  LineInput in(source, false);
+  TestLineInput in(source, false);
   EXPECT_EQ(in.ReadLine(Ends::kReturnOrLineFeed).text, "name");
   EXPECT_EQ(in.ReadKey(false), 'k');
   EXPECT_EQ(in.ReadKey(false), '\n');  // a lone LF is a key of its own
@@ -69,7 +69,7 @@ TEST(LineInputReads, KeyAfterCrLfLineSkipsTheLineFeed) {
 // are left behind for the next read, or for the shell after the program.
 TEST(LineInputReads, ATerminalKeyWithAnEscapeSequenceIsTakenWhole) {
   ScriptedBytes source(std::vector<std::string>{"\x1b[15~", "\x1b[A", "\x1b", "x"});
-  LineInput in(source, /*terminal=*/true);
+  TestLineInput in(source, /*terminal=*/true);
   EXPECT_EQ(in.ReadKey(true), 27);  // F5
   EXPECT_EQ(in.ReadKey(true), 27);  // Up
   EXPECT_EQ(in.ReadKey(true), 27);  // a lone Esc, then a pause
@@ -104,7 +104,7 @@ TEST(LineInputReads, AKeyIsTakenWholeAndNothingElse) {
   };
   for (const Case& c : cases) {
     ScriptedBytes source(c.bytes);
-    LineInput in(source, c.terminal, c.utf8);
+    TestLineInput in(source, c.terminal, c.utf8);
     std::vector<int> keys;
     for (int k; (k = in.ReadKey(false)) != ByteSource::kEnd;) keys.push_back(k);
     EXPECT_EQ(keys, c.keys) << c.name;
@@ -114,14 +114,14 @@ TEST(LineInputReads, AKeyIsTakenWholeAndNothingElse) {
 TEST(LineInputReads, LongLinesComeWhole) {
   std::string big(100000, 'w');
   ScriptedBytes source(big + "\nnext\n");
-  LineInput in(source, false);
+  TestLineInput in(source, false);
   EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, big);
   EXPECT_EQ(in.ReadLine(Ends::kLineFeed).text, "next");
 }
 
 TEST(LineInputReads, FlushesBeforeEveryWait) {
   ScriptedBytes source("a\n");
-  LineInput in(source, false);
+  TestLineInput in(source, false);
   int waits = 0;
   in.SetBeforeWait([&] { ++waits; });
   in.ReadLine(Ends::kLineFeed);
@@ -161,7 +161,7 @@ TEST(LineInputReads, TypeAheadIsDroppedThroughTheTerminal) {
   in.DiscardTypeAhead();
   EXPECT_EQ(terminal.discards, 1);
   ScriptedBytes piped("k");
-  LineInput stream(piped, false);
+  TestLineInput stream(piped, false);
   stream.DiscardTypeAhead();  // nothing to drop, and no terminal touched
   EXPECT_EQ(stream.ReadKey(false), 'k');
 }

@@ -116,7 +116,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   terminal.SetRestoreSequence("\x1b[m\x1b[?25h");
   FdByteSource input(STDIN_FILENO);
   const bool utf8 = LocaleIsUtf8();
-  Keyboard keys(input, guard.active(), utf8);
+  Keyboard keys(input, {.terminal = guard.active(), .utf8 = utf8});
   FdSink output(STDOUT_FILENO);
   ScreenModel model;
   VideoServices video(model);

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
@@ -112,6 +114,12 @@ void PosixTerminal::SetMode(Mode mode) {
   if (!present_) return;
   g_state.program = ModeSettings(mode);
   ApplyProgramMode();
+}
+
+void PosixTerminal::DiscardTypeAhead() {
+  if (!present_) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  DiscardInput();
 }
 
 void PosixTerminal::DiscardInput() {

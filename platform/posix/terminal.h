@@ -34,6 +34,9 @@ class TerminalControl {
   virtual Mode mode() const = 0;
   // Drops what was typed and not read yet.
   virtual void DiscardInput() = 0;
+  // Waits a moment, so that keys already on their way arrive, then drops
+  // what was typed: for a report that must be read before a key answers it.
+  virtual void DiscardTypeAhead() { DiscardInput(); }
   // The window's size, if output goes to a terminal.
   virtual std::optional<TerminalSize> Size() const = 0;
 };
@@ -66,6 +69,7 @@ class PosixTerminal final : public TerminalControl {
   void SetMode(Mode mode) override;
   Mode mode() const override { return mode_; }
   void DiscardInput() override;
+  void DiscardTypeAhead() override;
   std::optional<TerminalSize> Size() const override;
   // Whether standard output is a terminal.
   bool output_is_terminal() const;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/console/command_line.h"
+#include "platform/console/line_input.h"
 #include "platform/posix/files.h"
 #include "platform/posix/process_runner.h"
 #include "platform/posix/terminal.h"
@@ -46,6 +48,31 @@ class StringSink final : public ByteSink {
 
  private:
   std::string text_;
+};
+
+// A terminal that changes nothing and is there (present) or not: the bytes
+// of a test read as a terminal would send them, or as a stream.
+class InertTerminal final : public TerminalControl {
+ public:
+  explicit InertTerminal(bool present) : present_(present) {}
+  bool present() const override { return present_; }
+  void SetMode(Mode m) override { mode_ = m; }
+  Mode mode() const override { return mode_; }
+  void DiscardInput() override {}
+  std::optional<TerminalSize> Size() const override { return std::nullopt; }
+
+ private:
+  bool present_;
+  Mode mode_ = Mode::kKeys;
+};
+
+// Line input over a test's bytes: read as typed at a terminal (no terminal's
+// mode is changed) or as from a pipe.
+class TestLineInput : private std::unique_ptr<InertTerminal>, public LineInput {
+ public:
+  TestLineInput(ByteSource& source, bool terminal, bool utf8 = true)
+      : std::unique_ptr<InertTerminal>(std::make_unique<InertTerminal>(terminal)),
+        LineInput(source, **this, {.utf8 = utf8}) {}
 };
 
 // A terminal that only notes what it is asked.

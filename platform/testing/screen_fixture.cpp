@@ -6,7 +6,7 @@ namespace kestryn {
 
 ScreenFixture::ScreenFixture(std::vector<std::string> key_chunks, const std::string& dir, bool terminal_mode)
     : source_(std::move(key_chunks)),
-      keys_(source_, terminal_mode),
+      keys_(source_, {.terminal = terminal_mode}),
       video_(model_),
       renderer_(sink_),
       teletype_(video_),

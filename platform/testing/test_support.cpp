@@ -77,7 +77,7 @@ EnvGuard::~EnvGuard() {
 
 LineConsole::LineConsole(std::vector<std::string> key_chunks, const std::string& dir, bool terminal, bool utf8)
     : source_(std::move(key_chunks)),
-      keyboard_(source_, terminal, utf8),
+      keyboard_(source_, {.terminal = terminal, .utf8 = utf8}),
       console_(sink_),
       files_(dir),
       io_(keyboard_, console_, files_) {}
