@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "platform/console/console_main.h"
+#include "platform/console/console_session.h"
 #include "platform/posix/fd_streams.h"
 #include "platform/posix/locale_charset.h"
 #include "platform/posix/write_all.h"
@@ -13,29 +15,6 @@
 
 namespace kestryn {
 namespace {
-
-// Hands the real terminal to a child: the model flushed and the cursor shown
-// where the model has it first; raw mode after, the child's output left on
-// the screen until the program writes over it.
-class ScreenHandOff final : public TerminalHandOff {
- public:
-  ScreenHandOff(TerminalGuard& guard, TerminalRenderer& renderer, ScreenModel& model)
-      : guard_(guard), renderer_(renderer), model_(model) {}
-  void Release() override {
-    renderer_.Render(model_);
-    guard_.Release();
-  }
-  void Reclaim() override {
-    guard_.Reclaim();
-    renderer_.ForgetShown(model_);
-  }
-  TerminalControl* control() override { return guard_.control(); }
-
- private:
-  TerminalGuard& guard_;
-  TerminalRenderer& renderer_;
-  ScreenModel& model_;
-};
 
 void WriteToStderr(const std::string& s) { WriteAll(STDERR_FILENO, s); }
 
@@ -97,56 +76,53 @@ bool TerminalTypeUsable(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
+std::optional<std::string> ScreenRefusal() {
+  if (!OutputIsTerminal()) return std::nullopt;
+  const char* term = std::getenv("TERM");
+  if (!TerminalTypeUsable(term)) return TerminalTypeMessage(term ? term : "");
+  if (auto size = WindowSizeOf(STDOUT_FILENO))
+    if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded)
+      return TerminalTooSmallMessage(size->rows, size->cols);
+  return std::nullopt;
+}
+
 int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
-  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, kExitInterrupted);
-  if (terminal.output_is_terminal()) {
-    const char* term = std::getenv("TERM");
-    if (!TerminalTypeUsable(term)) {
-      WriteToStderr(TerminalTypeMessage(term ? term : ""));
-      return kExitFailure;
-    }
+  if (std::optional<std::string> refusal = ScreenRefusal()) {
+    WriteToStderr(*refusal);
+    return kExitFailure;
   }
-  if (auto size = terminal.Size()) {
-    if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded) {
-      WriteToStderr(TerminalTooSmallMessage(size->rows, size->cols));
-      return kExitFailure;
-    }
-  }
-  TerminalGuard guard(terminal, TerminalControl::Mode::kRaw);
-  terminal.SetRestoreSequence("\x1b[m\x1b[?25h");
-  FdByteSource input(STDIN_FILENO);
-  const bool utf8 = LocaleIsUtf8();
-  Keyboard keys(input, {.terminal = guard.active(), .utf8 = utf8});
-  FdSink output(STDOUT_FILENO);
+  ConsoleSession session(
+      {.mode = TerminalControl::Mode::kRaw, .interrupt_exit = kExitInterrupted, .restore = "\x1b[m\x1b[?25h"});
+  FdSink& output = session.output();
+  Keyboard keys(session.input(), {.terminal = session.at_terminal(), .utf8 = session.utf8()});
   ScreenModel model;
   VideoServices video(model);
-  TerminalRenderer renderer(output, utf8);
+  TerminalRenderer renderer(output, session.utf8());
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
-  input.SetWakeUp(terminal.wake_fd(), [&] {
-    ServiceTerminalEvents(
-        terminal,
-        [&] {
-          renderer.Render(model);
-          output.Write("\x1b[" + std::to_string(ScreenModel::kRows) + ";1H");
-          output.Flush();
-        },
-        [&] {
-          if (auto size = terminal.Size())
-            renderer.SetTerminalSize(size->rows, size->cols);
-          else
-            renderer.Invalidate();
-          renderer.Render(model);
-        });
-  });
+  session.SetStopAndRepaint(
+      [&] {
+        renderer.Render(model);
+        output.Write("\x1b[" + std::to_string(ScreenModel::kRows) + ";1H");
+        output.Flush();
+      },
+      [&] {
+        if (auto size = session.terminal().Size())
+          renderer.SetTerminalSize(size->rows, size->cols);
+        else
+          renderer.Invalidate();
+        renderer.Render(model);
+      });
+  // A child gets the model flushed and the cursor shown where the model has
+  // it; after it, the renderer no longer knows what the terminal shows.
+  session.SetChildHooks([&] { renderer.Render(model); }, [&] { renderer.ForgetShown(model); });
   ScreenTeletype teletype(video);
   FileSystem files;
-  ScreenHandOff handoff(guard, renderer, model);
   keys.SetBeforeWait([&] { renderer.Render(model); });
   const int code = CatchExit([&] {
     InOut io(keys, teletype, files);
     io.SetScreenCp437(true);
-    ScreenIo screen{io, keys, model, video, handoff};
+    ScreenIo screen{io, keys, model, video, session.hand_off()};
     return program(screen);
   });
   renderer.Leave(model);

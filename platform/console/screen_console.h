@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ std::string TerminalTooSmallMessage(int rows, int cols);
 // and what a screen program says when it does not.
 bool TerminalTypeUsable(const char* term);
 std::string TerminalTypeMessage(std::string_view term);
+// What a screen program says instead of drawing, on the terminal it would
+// draw on, if it cannot draw there; nothing when it can.
+std::optional<std::string> ScreenRefusal();
 
 // Runs a screen program on the real terminal: raw mode, the model rendered
 // before every wait for a key and once more at the end, the terminal handed

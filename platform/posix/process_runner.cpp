@@ -14,6 +14,7 @@
 
 #include "platform/posix/command_interpreter.h"
 #include "platform/posix/files.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
 #include "platform/text/glyphs.h"
 #include "platform/text/key_decoder.h"
@@ -26,51 +27,96 @@ namespace {
 
 RunStatus Failed(int err, std::string file) { return RunStatus{RunStatus::Kind::kFailedToStart, err, std::move(file)}; }
 
-// For the time a child runs: SIGINT and SIGQUIT ignored here, SIGTSTP with
-// its default action (the child has the terminal: a stop of the job stops
-// us as it is, with nothing of ours to put back), the terminal handed back.
-// All is undone in the reverse order.
-class ChildScope {
+// A child program runs as a job-control shell runs a job: in a process
+// group of its own that has the terminal's foreground (when this process
+// has it), waited for with WUNTRACED. When the child stops (Ctrl-Z in it),
+// this process takes the terminal back and stops too, so the user's shell
+// sees the whole job stopped; once continued (fg), it gives the child the
+// foreground again and continues it. When this process is stopped and
+// continued, the child is continued with it. The terminal's mode is handed
+// over and back around it all.
+class ChildRun {
  public:
-  explicit ChildScope(TerminalHandOff* terminal) : terminal_(terminal) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &old_int_);
-    ::sigaction(SIGQUIT, &ignore, &old_quit_);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, nullptr, &old_tstp_);
-    if (old_tstp_.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &dfl, nullptr);
+  explicit ChildRun(TerminalHandOff* terminal)
+      : terminal_(terminal), foreground_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
     if (terminal_) terminal_->Release();
   }
-  ~ChildScope() {
+  ~ChildRun() {
+    if (pid_ > 0 && foreground_) GiveTerminalTo(::getpgrp());
+    scope_.SetChild(0, -1);
     if (terminal_) terminal_->Reclaim();
-    ::sigaction(SIGTSTP, &old_tstp_, nullptr);
-    ::sigaction(SIGQUIT, &old_quit_, nullptr);
-    ::sigaction(SIGINT, &old_int_, nullptr);
   }
-  ChildScope(const ChildScope&) = delete;
-  ChildScope& operator=(const ChildScope&) = delete;
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
+
+  // Whether the child gets a process group of its own (and the terminal).
+  bool own_group() const { return foreground_; }
+
+  // The child has started: it gets the terminal, and the signals that end
+  // this process will reach it.
+  void Started(pid_t pid) {
+    pid_ = pid;
+    if (foreground_) {
+      ::setpgid(pid, pid);  // also done by the child: whichever comes first
+      GiveTerminalTo(pid);
+    }
+    scope_.SetChild(foreground_ ? pid : 0, foreground_ ? STDIN_FILENO : -1);
+  }
+
+  RunStatus Wait() {
+    for (;;) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid_, &status, WUNTRACED);
+      if (r < 0 && errno == EINTR) {
+        if (scope_.TakeContinued()) Continue();
+        continue;
+      }
+      // The child did start (with SIGCHLD ignored it was reaped for us): how
+      // it ended is not known, and there is no start to report.
+      if (r < 0) return Failed(errno, "");
+      if (WIFSTOPPED(status)) {
+        const int sig = WSTOPSIG(status);
+        // Stopped for using the terminal from the background (while we were
+        // stopped ourselves): it only needs the terminal and a continue.
+        if (sig != SIGTTIN && sig != SIGTTOU) StopWithChild();
+        Continue();
+        continue;
+      }
+      if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
+      return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+    }
+  }
 
  private:
-  TerminalHandOff* terminal_;
-  struct sigaction old_int_ {};
-  struct sigaction old_quit_ {};
-  struct sigaction old_tstp_ {};
-};
-
-RunStatus Wait(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    // The child did start (with SIGCHLD ignored it was reaped for us): how
-    // it ended is not known, and there is no start to report.
-    if (errno != EINTR) return Failed(errno, "");
+  static void GiveTerminalTo(pid_t group) {
+    // From the background a change of foreground would stop us (SIGTTOU).
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(STDIN_FILENO, group);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
   }
-  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
-  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
-}
+
+  // The child stopped: the terminal back to our group, then we stop (with
+  // SIGTSTP's default action in the scope) until the job is continued.
+  void StopWithChild() {
+    if (foreground_) GiveTerminalTo(::getpgrp());
+    ::raise(SIGTSTP);
+    scope_.TakeContinued();
+  }
+
+  // The child continues, in the terminal's foreground.
+  void Continue() {
+    if (foreground_) GiveTerminalTo(pid_);
+    ::kill(foreground_ ? -pid_ : pid_, SIGCONT);
+  }
+
+  TerminalHandOff* terminal_;
+  bool foreground_;
+  signals::ChildScope scope_;
+  pid_t pid_ = 0;
+};
 
 // Starts file with the given arguments (argv[0] first) and waits. The child
 // gets the default actions for the signals we ignore meanwhile.
@@ -79,39 +125,45 @@ RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& 
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  ChildRun run(terminal);
   posix_spawnattr_t attr;
   if (int err = posix_spawnattr_init(&attr)) return Failed(err, file);
   sigset_t defaults, none;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGTSTP);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (run.own_group()) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
-  ChildScope scope(terminal);
   pid_t pid = 0;
   int err = ::posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (err != 0) return Failed(err, file);
-  return Wait(pid);
+  run.Started(pid);
+  return run.Wait();
 }
 
 // Runs one of the command interpreter's own commands (named by path) in a
 // child process of ours; the body's result is the child's exit code.
 RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body, TerminalHandOff* terminal) {
-  ChildScope scope(terminal);
+  ChildRun run(terminal);
   pid_t pid = ::fork();
   if (pid < 0) return Failed(errno, path);
   if (pid == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
-    ::signal(SIGCONT, SIG_DFL);
-    ::signal(SIGWINCH, SIG_DFL);
+    if (run.own_group()) ::setpgid(0, 0);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
     ::_exit(body());
   }
-  return Wait(pid);
+  run.Started(pid);
+  return run.Wait();
 }
 
 void WriteOut(std::string_view s) { WriteAll(STDOUT_FILENO, s); }

@@ -52,6 +52,9 @@ struct PendingFile {
 // What the handlers read: plain data, set before they can run.
 struct State {
   void (*terminal_restore)() = nullptr;
+  volatile sig_atomic_t child_group = 0;  // a child program's process group, while it runs
+  volatile sig_atomic_t child_terminal = -1;
+  volatile sig_atomic_t child_continued = 0;
   volatile sig_atomic_t interrupt_code = -1;
   PendingFile pending[kPendingSlots];
   int ending_holds = 0;
@@ -65,9 +68,31 @@ struct State {
 };
 State g_state;
 
-// The ending cleanup: async-signal-safe (the terminal's restore writes and
-// sets the mode; unlinkat).
-void Cleanup() {
+// A child program gets the ending signal too, then a hang-up (a shell
+// ignores SIGTERM but not SIGHUP) and a continue (a stopped child would not
+// see either); the terminal comes back to this process group, so that the
+// user's shell finds it as it was.
+void EndChild(int sig) {
+  const pid_t group = g_state.child_group;
+  if (group <= 0) return;
+  ::kill(-group, sig);
+  ::kill(-group, SIGHUP);
+  ::kill(-group, SIGCONT);
+  if (g_state.child_terminal >= 0) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(g_state.child_terminal, ::getpgrp());
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  g_state.child_group = 0;
+}
+
+// The ending cleanup: async-signal-safe (kill, tcsetpgrp; the terminal's
+// restore writes and sets the mode; unlinkat).
+void Cleanup(int sig) {
+  EndChild(sig);
   if (void (*restore)() = g_state.terminal_restore) restore();
   for (PendingFile& f : g_state.pending) {
     if (!f.used) continue;
@@ -91,7 +116,7 @@ void EndBy(int sig) {
 }
 
 void OnEnding(int sig, siginfo_t* info, void*) {
-  Cleanup();
+  Cleanup(sig);
   if (IsCrash(sig) && sig < kMaxSignal && g_state.replaced[sig]) {
     // The handler that was there before takes it from here: a fault
     // returns to the instruction and comes again, a sent signal is sent
@@ -112,14 +137,17 @@ void OnInterrupt(int sig, siginfo_t* info, void* context) {
     OnEnding(sig, info, context);
     return;
   }
-  Cleanup();
+  Cleanup(sig);
   ::_exit(g_state.interrupt_code);
 }
 
 void OnNoted(int sig) {
   const int saved_errno = errno;
   if (sig == SIGTSTP) g_state.stop = 1;
-  if (sig == SIGCONT) g_state.cont = 1;
+  if (sig == SIGCONT) {
+    g_state.cont = 1;
+    g_state.child_continued = 1;
+  }
   if (sig == SIGWINCH) g_state.winch = 1;
   if (g_state.wake[1] >= 0) {
     const char b = 1;
@@ -215,6 +243,52 @@ void DropPendingFile(int slot) {
 void EndByInterrupt() {
   EndBy(SIGINT);
   ::_exit(128 + SIGINT);
+}
+
+namespace {
+
+struct sigaction ChildOld[3];  // SIGINT, SIGQUIT, SIGTSTP as they were
+struct sigaction ContOld;
+
+}  // namespace
+
+ChildScope::ChildScope() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &ChildOld[0]);
+  ::sigaction(SIGQUIT, &ignore, &ChildOld[1]);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTSTP, nullptr, &ChildOld[2]);
+  if (ChildOld[2].sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &dfl, nullptr);
+  // Noted without SA_RESTART: a wait for the child returns, so the child
+  // can be continued with us.
+  struct sigaction cont {};
+  cont.sa_handler = OnNoted;
+  sigemptyset(&cont.sa_mask);
+  ::sigaction(SIGCONT, &cont, &ContOld);
+  g_state.child_continued = 0;
+}
+
+ChildScope::~ChildScope() {
+  g_state.child_group = 0;
+  ::sigaction(SIGCONT, &ContOld, nullptr);
+  ::sigaction(SIGTSTP, &ChildOld[2], nullptr);
+  ::sigaction(SIGQUIT, &ChildOld[1], nullptr);
+  ::sigaction(SIGINT, &ChildOld[0], nullptr);
+}
+
+void ChildScope::SetChild(int group, int terminal_fd) {
+  g_state.child_terminal = terminal_fd;
+  g_state.child_group = group;
+}
+
+bool ChildScope::TakeContinued() {
+  const bool continued = g_state.child_continued != 0;
+  g_state.child_continued = 0;
+  return continued;
 }
 
 void HoldNotedHandlers() {

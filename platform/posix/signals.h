@@ -44,6 +44,28 @@ void DropPendingFile(int slot);
 // program has put everything back.
 [[noreturn]] void EndByInterrupt();
 
+// The dispositions while a child program runs, set on construction and put
+// back on destruction, in reverse order: SIGINT and SIGQUIT ignored (the
+// keyboard's signals are the child's); SIGTSTP with its default action (a
+// stop of the job stops this process as it is); SIGCONT noted so that it
+// interrupts a wait for the child (the child is continued with us).
+class ChildScope {
+ public:
+  ChildScope();
+  ~ChildScope();
+  ChildScope(const ChildScope&) = delete;
+  ChildScope& operator=(const ChildScope&) = delete;
+
+  // The running child's process group, and the terminal it was given (or
+  // -1): a signal that ends this process passes on to the child first (with
+  // SIGHUP and SIGCONT after it, so that no child is left reading the
+  // terminal), and the terminal comes back to this process group. 0: no
+  // child.
+  void SetChild(int group, int terminal_fd);
+  // Whether this process was continued since the last look.
+  bool TakeContinued();
+};
+
 // Stop, continue and resize, noted while anyone holds them.
 void HoldNotedHandlers();
 void ReleaseNotedHandlers();

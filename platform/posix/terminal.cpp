@@ -126,11 +126,15 @@ void PosixTerminal::DiscardInput() {
   if (present_) ::tcflush(g_state.in_fd, TCIFLUSH);
 }
 
-std::optional<TerminalSize> PosixTerminal::Size() const {
+std::optional<TerminalSize> WindowSizeOf(int fd) {
   winsize ws{};
-  if (::ioctl(g_state.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
   return TerminalSize{ws.ws_row, ws.ws_col};
 }
+
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::optional<TerminalSize> PosixTerminal::Size() const { return WindowSizeOf(g_state.out_fd); }
 
 bool PosixTerminal::output_is_terminal() const { return ::isatty(g_state.out_fd) == 1; }
 

@@ -41,6 +41,11 @@ class TerminalControl {
   virtual std::optional<TerminalSize> Size() const = 0;
 };
 
+// The window size of the terminal a descriptor writes to, if it is one.
+std::optional<TerminalSize> WindowSizeOf(int fd);
+// Whether standard output is a terminal.
+bool OutputIsTerminal();
+
 // What the signal handlers noted since the last look.
 struct TerminalEvents {
   bool stop = false;       // SIGTSTP: give the terminal back and stop

@@ -5,7 +5,7 @@
 #   broken_pipe        a screen program's output into a pipe that closes
 #   stop_continue      a stop and a continue from a shell with job control
 #   job_stop           the same while rundeck runs a child, and a child that
-#                      stops itself
+#                      stops itself (the whole job stops; fg continues both)
 #   resize             a window shrunk below 80x25 and grown back
 #   ascii_locale       a locale without UTF-8
 #   unfit              a terminal type that cannot place the cursor, a window
@@ -198,11 +198,16 @@ SCRIPT
     child=$(pgrep -P "$pid" -f selfstop.exe | head -n 1) && stopped "$child"
   }
   wait_until child_stopped || { echo "FAIL: the child did not stop itself"; fail=1; return; }
-  # Were rundeck to stop with its child, its menu would not come back below.
-  check_that "a child's own stop leaves rundeck running" [ "$(proc_state "$pid")" != T ]
-  kill -CONT "$child"
+  # The job stops as a whole, as a shell's job does: rundeck with its child,
+  # the terminal back with the shell; fg continues both, and rundeck never
+  # waits on a stopped child.
+  rundeck_stopped() { stopped "$pid"; }
+  wait_until rundeck_stopped || { echo "FAIL: a child's stop does not stop rundeck with it"; fail=1; return; }
+  wait_count "Stopped" 2
+  tm send-keys -t t "fg" Enter
   wait_for_file "$tmp/resumed.txt"
   wait_count "(Q)uit" 2
+  check_that "rundeck goes on after fg" [ "$(proc_state "$pid")" != T ]
 }
 
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
