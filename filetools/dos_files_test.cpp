@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <optional>
 
 #include "platform/testing/test_support.h"
@@ -151,6 +154,252 @@ TEST(SetAttributeWord, NormalMakesAHiddenSystemReadOnlyFileWritableInOneCall) {
   ASSERT_TRUE(SetAttributeWord(files, "f", dos_attr::kNormal));
   EXPECT_EQ(GetDosAttributes(files, "f"), 0x00);
   EXPECT_NE(fs::status(dir / "f").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// --- The attribute word and the date on real files
+
+// A file server's blob, built byte by byte.
+std::string Blob(std::string_view text, std::uint16_t version, std::uint32_t word, std::uint32_t flags = 1) {
+  return testing::ServerDosAttrib(text, version, word, flags);
+}
+
+fs::perms Perms(unsigned mode) { return static_cast<fs::perms>(mode); }
+
+// Whether this process writes to a file whatever its permissions say, as
+// root does.
+bool WritesPastPermissions() {
+  ScratchDir dir;
+  dir.Write("probe", "");
+  fs::permissions(dir / "probe", Perms(0444));
+  return std::ofstream(dir / "probe", std::ios::app).is_open();
+}
+
+class FileAttributesOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = std::make_unique<FileSystem>(scratch_.str());
+    old_umask_ = SetFileCreationMask(Perms(022));
+  }
+  void TearDown() override { SetFileCreationMask(old_umask_); }
+
+  fs::path PathOf(const std::string& name) const { return scratch_ / name; }
+
+  void MakeFile(const std::string& name, unsigned mode, const std::string& contents = "",
+                std::optional<std::string> xattr = std::nullopt) {
+    scratch_.Write(name, contents);
+    if (xattr) {
+      ASSERT_TRUE(testing::WriteDosAttrib(PathOf(name), *xattr)) << name;
+    }
+    fs::permissions(PathOf(name), Perms(mode));
+  }
+
+  unsigned ModeOf(const std::string& name) const {
+    return static_cast<unsigned>(fs::status(PathOf(name)).permissions() & fs::perms::mask);
+  }
+
+  std::optional<std::string> XattrOf(const std::string& name) const { return testing::ReadDosAttrib(PathOf(name)); }
+
+  void Remove(const std::string& name) const {
+    fs::permissions(PathOf(name), Perms(0600));
+    fs::remove(PathOf(name));
+  }
+
+  ScratchDir scratch_;
+  std::unique_ptr<FileSystem> files_;
+  fs::perms old_umask_{};
+};
+
+struct SetCase {
+  const char* what;
+  unsigned mode_before;
+  std::optional<std::string> xattr_before;
+  std::uint16_t word;
+  unsigned umask;
+  unsigned mode_after;
+  std::string xattr_after;
+};
+
+TEST_F(FileAttributesOnDisk, SetReplacesTheWordWhole) {
+  const SetCase cases[] = {
+      {"read-only", 0644, std::nullopt, 0x01, 022, 0444, "0x1"},
+      {"system", 0644, std::nullopt, 0x07, 022, 0444, "0x7"},
+      {"system, archived", 0664, "0x20", 0x27, 022, 0444, "0x27"},
+      {"read-only, archived", 0644, std::nullopt, 0x21, 022, 0444, "0x21"},
+      {"read-only and hidden", 0644, std::nullopt, 0x03, 022, 0444, "0x3"},
+      {"hidden", 0644, "0x1", 0x02, 022, 0644, "0x2"},
+      {"normal on hidden, system, read-only", 0444, "0x7", 0x00, 022, 0644, "0x0"},
+      {"archive on read-only", 0444, "0x21", 0x20, 022, 0644, "0x20"},
+      {"group write back as the umask allows", 0440, "0x1", 0x00, 002, 0660, "0x0"},
+      {"system on a file already read-only", 0444, "0x1", 0x07, 022, 0444, "0x7"},
+      {"hidden on a read-only file", 0400, "0x1", 0x02, 022, 0600, "0x2"},
+      {"writable mode kept", 0600, "0x7", 0x20, 000, 0600, "0x20"},
+      {"server blob v4 keeps its fields", 0644, Blob("", 4, 0x26), 0x20, 022, 0644, Blob("", 4, 0x20)},
+      {"server blob v3 made read-only", 0644, Blob("0x20", 3, 0x20), 0x21, 022, 0444, Blob("0x21", 3, 0x21)},
+      {"server blob v1 made normal", 0444, Blob("0x7", 1, 0x07), 0x00, 022, 0644, Blob("0x0", 1, 0x00)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("f", c.mode_before, "x", c.xattr_before);
+    SetFileCreationMask(Perms(c.umask));
+    int err = -1;
+    EXPECT_TRUE(SetAttributeWord(*files_, "f", c.word, &err));
+    SetFileCreationMask(Perms(022));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ModeOf("f"), c.mode_after) << std::oct << ModeOf("f");
+    EXPECT_EQ(XattrOf("f"), c.xattr_after);
+    EXPECT_EQ(GetDosAttributes(*files_, "f"), c.word);
+    Remove("f");
+  }
+}
+
+TEST_F(FileAttributesOnDisk, ReadOnlyRefusesWritingAndNormalAllowsItAgain) {
+  if (WritesPastPermissions()) GTEST_SKIP() << "root writes past every permission";
+  MakeFile("f", 0644, "text");
+  ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x01));
+  EXPECT_FALSE(std::ofstream(PathOf("f"), std::ios::app).is_open());
+  EXPECT_FALSE(OpenExistingFile(*files_, "f")->writable());
+  ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x00));
+  EXPECT_TRUE(std::ofstream(PathOf("f"), std::ios::app).is_open());
+  EXPECT_TRUE(OpenExistingFile(*files_, "f")->writable());
+}
+
+TEST_F(FileAttributesOnDisk, VolumeLabelAndDirectoryBitsAreRefused) {
+  MakeFile("f", 0644, "", "0x2");
+  for (std::uint16_t word : {std::uint16_t{0x08}, std::uint16_t{0x10}, std::uint16_t{0x30}}) {
+    int err = 0;
+    EXPECT_FALSE(SetAttributeWord(*files_, "f", word, &err)) << word;
+    EXPECT_EQ(err, EACCES);
+  }
+  EXPECT_EQ(ModeOf("f"), 0644u);
+  EXPECT_EQ(XattrOf("f"), "0x2");
+}
+
+TEST_F(FileAttributesOnDisk, MissingNamesFail) {
+  int err = 0;
+  EXPECT_FALSE(SetAttributeWord(*files_, "nothing", 0x20, &err));
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(GetDosAttributes(*files_, "nothing"), std::nullopt);
+  EXPECT_EQ(GetDosAttributes(*files_, ""), std::nullopt);
+}
+
+struct GetCase {
+  const char* what;
+  unsigned mode;
+  std::optional<std::string> xattr;
+  std::uint16_t word;
+};
+
+TEST_F(FileAttributesOnDisk, GetReadsPermissionsAndTheStoredWord) {
+  const GetCase cases[] = {
+      {"no attribute: archive", 0644, std::nullopt, 0x20}, {"no attribute, no write bit", 0444, std::nullopt, 0x21},
+      {"stored read-only ignored", 0644, "0x1", 0x00},     {"read-only from the mode", 0444, "0x20", 0x21},
+      {"group write is not read-only", 0464, "0x0", 0x00}, {"trailing NUL", 0644, std::string("0x6\0", 4), 0x06},
+      {"server blob v4", 0644, Blob("", 4, 0x22), 0x22},   {"server blob v3", 0444, Blob("0x27", 3, 0x27), 0x27},
+      {"garbage: as if absent", 0644, "hidden", 0x20},     {"volume and directory bits not taken", 0644, "0x3a", 0x22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("g", c.mode, "", c.xattr);
+    EXPECT_EQ(GetDosAttributes(*files_, "g"), c.word);
+    auto file = OpenExistingFile(*files_, "g");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Attributes(), c.word);
+    Remove("g");
+  }
+}
+
+TEST_F(FileAttributesOnDisk, DirectoryReadsAsDirectory) {
+  ASSERT_TRUE(fs::create_directory(PathOf("d")));
+  EXPECT_EQ(GetDosAttributes(*files_, "d"), 0x10);
+}
+
+TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
+  MakeFile("plain", 0644, "abc");
+  MakeFile("locked", 0444, "abc");
+  ASSERT_TRUE(fs::create_directory(PathOf("dir")));
+
+  auto plain = OpenExistingFile(*files_, "plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->writable());
+  auto locked = OpenExistingFile(*files_, "locked");
+  ASSERT_NE(locked, nullptr);
+  if (!WritesPastPermissions()) {
+    EXPECT_FALSE(locked->writable());
+  }
+  int err = 0;
+  // Only regular files: a device is not found.
+  EXPECT_EQ(OpenExistingFile(*files_, "/dev/null", &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(OpenExistingFile(*files_, "dir", &err), nullptr);
+  EXPECT_EQ(err, EISDIR);
+  EXPECT_EQ(OpenExistingFile(*files_, "missing", &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(OpenExistingFile(*files_, "", &err), nullptr);
+  EXPECT_EQ(OpenExistingFile(*files_, "plain/x", &err), nullptr);
+}
+
+std::chrono::sys_seconds LocalTime(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = min;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  return std::chrono::sys_seconds{std::chrono::seconds{std::mktime(&tm)}};
+}
+
+TEST_F(FileAttributesOnDisk, ZeroDateIsNewYear1980LocalTime) {
+  MakeFile("f", 0444, "abc");  // a read-only file opens read-only and still takes it
+  auto file = OpenExistingFile(*files_, "f");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(ZeroFileDate(*file));
+  file->Close();
+  const auto mtime = std::chrono::file_clock::to_sys(fs::last_write_time(PathOf("f")));
+  EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(mtime), LocalTime(1980, 1, 1));
+  EXPECT_EQ(mtime - std::chrono::floor<std::chrono::seconds>(mtime), std::chrono::seconds{0});
+  EXPECT_EQ(OpenExistingFile(*files_, "f")->Stamp(), (DosStamp{(1 << 5) | 1, 0}));
+}
+
+TEST_F(FileAttributesOnDisk, StampsOutsideTheDosRangeAreClamped) {
+  struct Case {
+    std::chrono::sys_seconds mtime;
+    DosStamp stamp;
+  };
+  const Case cases[] = {
+      {LocalTime(1975, 6, 1), {(1 << 5) | 1, 0}},
+      {LocalTime(2024, 3, 9, 13, 45, 31), {(44 << 9) | (3 << 5) | 9, (13 << 11) | (45 << 5) | 15}},
+      {LocalTime(2107, 12, 31, 23, 59, 58), {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29}},
+      {LocalTime(2150, 1, 1), {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29}},
+  };
+  MakeFile("f", 0644);
+  for (const auto& c : cases) {
+    fs::last_write_time(PathOf("f"), std::chrono::file_clock::from_sys(c.mtime));
+    EXPECT_EQ(OpenExistingFile(*files_, "f")->Stamp(), c.stamp) << c.mtime.time_since_epoch().count();
+  }
+}
+
+// Root passes every permission check, which would hide a wrong order of
+// steps; the cases above run once more as an ordinary user.
+TEST(FileAttributesUnprivileged, SameCasesAsAnOrdinaryUser) {
+  if (!WritesPastPermissions()) GTEST_SKIP() << "already running unprivileged";
+  if (!fs::exists("/usr/bin/setpriv")) GTEST_FAIL() << "setpriv (util-linux) is needed";
+  // A copy of this binary where the ordinary user can reach it, whatever
+  // the permissions of the build tree.
+  // Under /tmp, which every user can reach; the scratch folders of the run
+  // go there too.
+  testing::EnvGuard tmp("TMPDIR", "/tmp");
+  ScratchDir dir;
+  fs::permissions(dir.path(), Perms(0755));
+  const fs::path exe = dir / "attribute_tests";
+  std::error_code ec;
+  fs::copy_file("/proc/self/exe", exe, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  fs::permissions(exe, Perms(0755));
+  const std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups '" + exe.string() +
+                              "' '--gtest_filter=FileAttributesOnDisk.*' --gtest_brief=1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the unprivileged run failed; its output is above";
 }
 
 }  // namespace

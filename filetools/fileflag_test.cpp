@@ -13,7 +13,6 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "platform/posix/file_attributes.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {

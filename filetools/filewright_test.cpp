@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/posix/file_attributes.h"
+#include "filetools/dos_files.h"
 #include "platform/testing/doubles.h"
 #include "platform/testing/screen_fixture.h"
 #include "platform/testing/test_support.h"

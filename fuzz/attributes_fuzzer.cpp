@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_support.h"
 
 // --- The code under test.
-#include "platform/posix/file_attributes.h"
+#include "filetools/dos_attributes.h"
 
 namespace {
 
