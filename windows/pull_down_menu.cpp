@@ -8,15 +8,16 @@
 namespace kestryn {
 namespace {
 
-constexpr std::uint8_t kCodeEnter = 13;
-constexpr std::uint8_t kCodeEsc = 27;
-constexpr std::uint8_t kCodeSpace = 32;
-constexpr std::uint8_t kCodeHome = 185;
-constexpr std::uint8_t kCodeUp = 186;
-constexpr std::uint8_t kCodeLeft = 189;
-constexpr std::uint8_t kCodeRight = 191;
-constexpr std::uint8_t kCodeEnd = 193;
-constexpr std::uint8_t kCodeDown = 194;
+// The keys the menu knows, by their key codes.
+constexpr std::uint8_t kCodeEnter = '\r';
+constexpr std::uint8_t kCodeEsc = 0x1B;
+constexpr std::uint8_t kCodeSpace = ' ';
+constexpr std::uint8_t kCodeHome = MenuCodeOfScan(scan::kHome);
+constexpr std::uint8_t kCodeUp = MenuCodeOfScan(scan::kUp);
+constexpr std::uint8_t kCodeLeft = MenuCodeOfScan(scan::kLeft);
+constexpr std::uint8_t kCodeRight = MenuCodeOfScan(scan::kRight);
+constexpr std::uint8_t kCodeEnd = MenuCodeOfScan(scan::kEnd);
+constexpr std::uint8_t kCodeDown = MenuCodeOfScan(scan::kDown);
 
 // The working copy of a menu string: '|' turned into NUL, with the index
 // where each field starts (entry k is item k; entry n + 1 is one past the end
@@ -160,16 +161,6 @@ void Leave(TextWindows& windows, unsigned choice, bool close_always) {
 }
 
 }  // namespace
-
-std::uint8_t MenuKeyCode(KeyEvent key) {
-  if (key.ch != 0) return key.ch;
-  switch (key.scan) {
-    case 3: return 0;
-    case 0: return 128;
-    case 15: return 129;
-    default: return static_cast<std::uint8_t>((key.scan + 114) % 256);
-  }
-}
 
 void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu, unsigned width,
                   bool close_always, unsigned& choice) {

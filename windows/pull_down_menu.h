@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console/keyboard.h"
+#include "platform/text/key_decoder.h"
 #include "windows/text_windows.h"
 
 namespace kestryn {
@@ -28,7 +29,19 @@ void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std
 void PullDownMenuArrows(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
                         unsigned width, bool close_always, unsigned& choice, bool side_keys);
 
-// The key code the menu works with, from a BIOS key.
-std::uint8_t MenuKeyCode(KeyEvent key);
+// The menu's code for a key without a character: 114 past its scan code, in
+// a byte (Up 186, Shift-Tab 129), except the scan codes 3 (Ctrl-@) and 0,
+// whose sums are the letters u and r: they give 0 and 128.
+constexpr std::uint8_t MenuCodeOfScan(std::uint8_t scan_code) {
+  switch (scan_code) {
+    case scan::kNul: return 0;
+    case 0: return 128;
+    default: return static_cast<std::uint8_t>((scan_code + 114) % 256);
+  }
+}
+
+// The key code the menu works with, from a BIOS key: its character, or for a
+// key without one MenuCodeOfScan.
+constexpr std::uint8_t MenuKeyCode(KeyEvent key) { return key.ch != 0 ? key.ch : MenuCodeOfScan(key.scan); }
 
 }  // namespace kestryn

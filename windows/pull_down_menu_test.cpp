@@ -242,14 +242,37 @@ TEST(PullDownMenu, CtrlCAndTheEndOfInputEndTheProgramWith6) {
 }
 
 TEST(PullDownMenu, KeyCodes) {
+  // A key with a character is that character, whatever its scan code; one
+  // without is 114 past its scan code in a byte, but for 3 and 0.
   struct Case {
     KeyEvent key;
     std::uint8_t code;
   };
   const Case cases[] = {
-      {{13, 28}, 13}, {{27, 1}, 27},  {{' ', 57}, 32}, {{'a', 30}, 'a'}, {{0, 71}, 185},
-      {{0, 72}, 186}, {{0, 75}, 189}, {{0, 77}, 191},  {{0, 79}, 193},   {{0, 80}, 194},
-      {{0, 3}, 0},    {{0, 0}, 128},  {{0, 15}, 129},  {{0, 142}, 0},    {{0, 133}, 247},
+      {{13, 28}, 13},
+      {{27, 1}, 27},
+      {{' ', 57}, 32},
+      {{'a', 30}, 'a'},
+      {{'x', 0}, 'x'},
+      {{0xC2, 0}, 0xC2},
+      {{0, scan::kHome}, 185},
+      {{0, scan::kUp}, 186},
+      {{0, scan::kPgUp}, 187},
+      {{0, scan::kLeft}, 189},
+      {{0, scan::kRight}, 191},
+      {{0, scan::kEnd}, 193},
+      {{0, scan::kDown}, 194},
+      {{0, scan::kPgDn}, 195},
+      {{0, scan::kInsert}, 196},
+      {{0, scan::kDelete}, 197},
+      {{0, scan::kF1}, 173},
+      {{0, scan::kF11}, 247},
+      {{0, scan::kF12}, 248},
+      {{0, scan::kNul}, 0},
+      {{0, 0}, 128},
+      {{0, scan::kShiftTab}, 129},
+      {{0, 142}, 0},
+      {{0, 255}, 113},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuKeyCode(c.key), c.code) << int(c.key.ch) << "/" << int(c.key.scan);
 }
