@@ -1,5 +1,7 @@
 #include "converters/scrivo3.h"
 
+#include <algorithm>
+
 #include "converters/convert_text.h"
 #include "converters/source_templates.h"
 #include "windows/pull_down_menu.h"
@@ -22,6 +24,8 @@ constexpr std::array<Language, 7> kChoices{
     Language::kModula2,    Language::kPascal,  Language::kLisp,  Language::kC,
     Language::kQuickBasic, Language::kGwBasic, Language::kBatch,
 };
+static_assert(static_cast<std::size_t>(std::ranges::count(kScrivo3Menu, '|')) == kChoices.size(),
+              "one language for each menu item");
 
 }  // namespace
 
@@ -32,15 +36,16 @@ int RunScrivo3(ScreenIo& screen) {
     io.WriteString(row);
     io.WriteLn();
   }
-  unsigned choice = 0;
+  MenuChoice choice;
   {
     TextWindows windows(screen.video, &io);
-    PullDownMenu(windows, screen.keys, kScrivo3MenuRow, kScrivo3MenuColumn, kScrivo3Menu, 0, true, choice);
+    choice = PullDownMenu(windows, screen.keys, kScrivo3MenuRow, kScrivo3MenuColumn, kScrivo3Menu, 0, true);
   }
-  if (choice >= 1 && choice <= kChoices.size()) {
+  if (choice.kind == MenuChoice::kItem) {
     io.ClearScreen();
-    return ExitCodeFor(ConvertText(io, TemplateFor(kChoices[choice - 1])));
+    return ExitCodeFor(ConvertText(io, TemplateFor(kChoices[choice.item - 1])));
   }
+  // Esc: nothing to convert.
   io.WriteLn();
   io.WriteString("Invalid choice");
   io.WriteLn();

@@ -75,9 +75,10 @@ void Filewright::Pass() {
   s_.io.WriteString(name);
   Release(old_name_box);
 
-  unsigned choice = kChoiceEscaped;
-  PullDownMenu(windows_, s_.keys, kMenuRow, kMenuColumn, kFilewrightMenu, 0, false, choice);
-  if (choice != kChoiceEscaped && !keep_every_box_) {
+  const MenuChoice choice = PullDownMenu(windows_, s_.keys, kMenuRow, kMenuColumn, kFilewrightMenu, 0, false);
+  const bool chosen = choice.kind == MenuChoice::kItem;
+  // A chosen item leaves the menu on the screen; Esc closes it.
+  if (chosen && !keep_every_box_) {
     std::optional<WindowHandle> old_menu = kept_menu_;
     kept_menu_ = KeepMenu();
     Release(old_menu);
@@ -87,7 +88,7 @@ void Filewright::Pass() {
   action_box_ = Open(windows_, kActionBox);
   Release(old_action_box);
 
-  Act(choice, name, *file);
+  Act(chosen ? choice.item : kChoiceEscaped, name, *file);
   CloseCheckedFile(file);
   windows_.RaiseTextWindow(input_, true);
 }

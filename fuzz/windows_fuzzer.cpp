@@ -6,9 +6,11 @@
 // The input is read as operations and their arguments; the menu's keys come
 // from the same bytes, 0xFF being a pause in typing.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -194,11 +196,29 @@ void Run(Bytes& in, Screen& s) {
         const unsigned width = static_cast<unsigned>(in.Int(0, 90));
         const bool close_always = in.Byte() & 1;
         const bool side_keys = in.Byte() & 1;
-        unsigned choice = 12345;
-        kestryn::PullDownMenuArrows(s.windows, s.keys, row, column, menu, width, close_always, choice, side_keys);
-        const bool arrow = choice == kestryn::kMenuLeftArrow || choice == kestryn::kMenuRightArrow;
-        Check(choice <= kestryn::kMenuMaxItems || (side_keys && arrow), "the menu gave a choice it has no item for",
-              "choice " + std::to_string(choice));
+        const int open_before = s.windows.open_count();
+        const kestryn::MenuChoice choice =
+            kestryn::PullDownMenuArrows(s.windows, s.keys, row, column, menu, width, close_always, side_keys);
+        // The items are the fields after the title, up to the first NUL.
+        const std::string_view fields = std::string_view(menu).substr(0, menu.find('\0'));
+        const auto items = static_cast<unsigned>(std::ranges::count(fields, '|'));
+        const std::string got = "kind " + std::to_string(choice.kind) + ", item " + std::to_string(choice.item) +
+                                " of " + std::to_string(items);
+        switch (choice.kind) {
+          case kestryn::MenuChoice::kItem:
+            Check(choice.item >= 1 && choice.item <= items, "the menu gave an item it does not have", got);
+            break;
+          case kestryn::MenuChoice::kLeft:
+          case kestryn::MenuChoice::kRight:
+            Check(side_keys, "the menu ended by a side key without side keys", got);
+            [[fallthrough]];
+          case kestryn::MenuChoice::kEscape:
+            Check(choice.item == 0, "the menu gave an item with no choice", got);
+            break;
+        }
+        // Only a chosen item's box stays, and only without close always.
+        const bool stays = choice.kind == kestryn::MenuChoice::kItem && !close_always;
+        Check(s.windows.open_count() == open_before + (stays ? 1 : 0), "the menu left the wrong windows open", got);
         sync();
         break;
       }

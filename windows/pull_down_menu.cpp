@@ -8,15 +8,16 @@
 namespace kestryn {
 namespace {
 
-constexpr std::uint8_t kCodeEnter = 13;
-constexpr std::uint8_t kCodeEsc = 27;
-constexpr std::uint8_t kCodeSpace = 32;
-constexpr std::uint8_t kCodeHome = 185;
-constexpr std::uint8_t kCodeUp = 186;
-constexpr std::uint8_t kCodeLeft = 189;
-constexpr std::uint8_t kCodeRight = 191;
-constexpr std::uint8_t kCodeEnd = 193;
-constexpr std::uint8_t kCodeDown = 194;
+// The keys the menu knows, by their key codes.
+constexpr std::uint8_t kCodeEnter = '\r';
+constexpr std::uint8_t kCodeEsc = 0x1B;
+constexpr std::uint8_t kCodeSpace = ' ';
+constexpr std::uint8_t kCodeHome = MenuCodeOfScan(scan::kHome);
+constexpr std::uint8_t kCodeUp = MenuCodeOfScan(scan::kUp);
+constexpr std::uint8_t kCodeLeft = MenuCodeOfScan(scan::kLeft);
+constexpr std::uint8_t kCodeRight = MenuCodeOfScan(scan::kRight);
+constexpr std::uint8_t kCodeEnd = MenuCodeOfScan(scan::kEnd);
+constexpr std::uint8_t kCodeDown = MenuCodeOfScan(scan::kDown);
 
 // The working copy of a menu string: '|' turned into NUL, with the index
 // where each field starts (entry k is item k; entry n + 1 is one past the end
@@ -126,11 +127,11 @@ std::optional<unsigned> Moved(std::uint8_t code, unsigned c, unsigned n) {
   }
 }
 
-// Key loop: reads keys until one ends the menu and gives the choice. A
+// Key loop: reads keys until one ends the menu and gives how it ended. A
 // moving key moves the highlight, even where an item starts with its code;
 // any other key chooses the item it starts, if one does. Every key that does
 // not end the menu at once redraws the highlighted row, moved or not.
-unsigned ReadChoice(TextWindows& windows, Keyboard& keys, MenuBox& box, bool side_keys) {
+MenuChoice ReadChoice(TextWindows& windows, Keyboard& keys, MenuBox& box, bool side_keys) {
   const unsigned n = box.count();
   // With no items there is nothing to choose: Enter leaves as Esc does.
   unsigned c = n > 0 ? 1 : 0;
@@ -138,51 +139,41 @@ unsigned ReadChoice(TextWindows& windows, Keyboard& keys, MenuBox& box, bool sid
     windows.ParkCursor();
     std::uint8_t code = MenuKeyCode(keys.ReadBiosKey());
     if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
-    if (code == kCodeEnter) return c;
-    if (code == kCodeEsc) return kMenuEscaped;
-    if (side_keys && code == kCodeLeft) return kMenuLeftArrow;
-    if (side_keys && code == kCodeRight) return kMenuRightArrow;
+    if (code == kCodeEnter) return c > 0 ? MenuChoice::Item(c) : MenuChoice::Escape();
+    if (code == kCodeEsc) return MenuChoice::Escape();
+    if (side_keys && code == kCodeLeft) return MenuChoice::Left();
+    if (side_keys && code == kCodeRight) return MenuChoice::Right();
     box.Draw(c, false);
     const std::optional<unsigned> moved = Moved(code, c, n);
     const std::optional<unsigned> at_once = moved ? std::nullopt : ItemStartingWith(box, code);
     if (moved) c = *moved;
     if (at_once) c = *at_once;
     box.Draw(c, true);
-    if (at_once) return c;
+    if (at_once) return MenuChoice::Item(c);
   }
 }
 
 // Leaving: the box closes, except that a chosen item's box stays as the
 // current window when close_always is false.
-void Leave(TextWindows& windows, unsigned choice, bool close_always) {
-  if (close_always || choice == kMenuEscaped || choice == kMenuLeftArrow || choice == kMenuRightArrow)
-    windows.CloseTextWindow();
+void Leave(TextWindows& windows, MenuChoice choice, bool close_always) {
+  if (close_always || choice.kind != MenuChoice::kItem) windows.CloseTextWindow();
 }
 
 }  // namespace
 
-std::uint8_t MenuKeyCode(KeyEvent key) {
-  if (key.ch != 0) return key.ch;
-  switch (key.scan) {
-    case 3: return 0;
-    case 0: return 128;
-    case 15: return 129;
-    default: return static_cast<std::uint8_t>((key.scan + 114) % 256);
-  }
+MenuChoice PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
+                        unsigned width, bool close_always) {
+  return PullDownMenuArrows(windows, keys, row, column, menu, width, close_always, false);
 }
 
-void PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu, unsigned width,
-                  bool close_always, unsigned& choice) {
-  PullDownMenuArrows(windows, keys, row, column, menu, width, close_always, choice, false);
-}
-
-void PullDownMenuArrows(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
-                        unsigned width, bool close_always, unsigned& choice, bool side_keys) {
+MenuChoice PullDownMenuArrows(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,
+                              unsigned width, bool close_always, bool side_keys) {
   const Fields fields = SplitMenu(windows, menu);
   const int inner = InnerWidth(fields, width);
   MenuBox box(windows, fields, row, PlaceColumn(windows, column, inner), inner);
-  choice = ReadChoice(windows, keys, box, side_keys);
+  const MenuChoice choice = ReadChoice(windows, keys, box, side_keys);
   Leave(windows, choice, close_always);
+  return choice;
 }
 
 }  // namespace kestryn

@@ -2,11 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
 #include "platform/console/screen_console.h"
 #include "platform/testing/screen_fixture.h"
 #include "platform/testing/test_support.h"
 
 namespace kestryn {
+
+void PrintTo(const MenuChoice& c, std::ostream* os) {
+  switch (c.kind) {
+    case MenuChoice::kItem: *os << "item " << c.item; return;
+    case MenuChoice::kEscape: *os << "escape"; break;
+    case MenuChoice::kLeft: *os << "left"; break;
+    case MenuChoice::kRight: *os << "right"; break;
+  }
+  if (c.item != 0) *os << " with item " << c.item;
+}
+
 namespace {
 
 constexpr std::string_view kFileMenu =
@@ -15,8 +29,8 @@ using namespace testing::frame;
 
 struct MenuRun {
   int code = -1;
-  unsigned choice = 12345;
-  ScreenModel before;  // the screen just before the call
+  std::optional<MenuChoice> choice;  // none when the call did not return
+  ScreenModel before;                // the screen just before the call
   int open_after = -1;
 };
 
@@ -33,7 +47,7 @@ MenuRun RunMenu(ScreenFixture& f, std::string_view menu, int row, int column, un
     s.video.SetCursor(4, 7);
     run.before = s.screen;
     TextWindows windows(s.video, &s.io);
-    PullDownMenuArrows(windows, s.keys, row, column, menu, width, close_always, run.choice, side_keys);
+    run.choice = PullDownMenuArrows(windows, s.keys, row, column, menu, width, close_always, side_keys);
     run.open_after = windows.open_count();
     return 0;
   });
@@ -46,7 +60,7 @@ TEST(PullDownMenu, FilewrightGeometryCellByCell) {
   ScreenFixture f("\r");
   MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false);
   ASSERT_EQ(run.code, 0);
-  EXPECT_EQ(run.choice, 1u);
+  EXPECT_EQ(run.choice, MenuChoice::Item(1));
   EXPECT_EQ(run.open_after, 1);  // stays on the screen as the current window
   const ScreenModel& m = f.model();
   EXPECT_EQ(m.Row(8).substr(26, 21), std::string(1, char(kTL)) + char(kH) + "File Manipulation" + char(kH) + char(kTR));
@@ -77,39 +91,43 @@ TEST(PullDownMenu, KeysOfTheFilewrightMenu) {
   struct Case {
     std::string_view what;
     std::vector<std::string> keys;
-    unsigned choice;
+    MenuChoice choice;
   };
   const Case cases[] = {
-      {"Enter takes item 1", {"\r"}, 1},
-      {"Down Down Enter", {"\x1b[B\x1b[B\r"}, 3},
-      {"SS3 Down", {"\x1bOB\r"}, 2},
-      {"Space moves down", {"  \r"}, 3},
-      {"Up on item 1 wraps to the last", {"\x1b[A\r"}, 8},
-      {"Down on the last wraps to item 1", {"\x1b[F\x1b[B\r"}, 1},
-      {"Space on the last wraps to item 1", {"\x1bOF \r"}, 1},
-      {"End", {"\x1b[4~\r"}, 8},
-      {"Home", {"\x1b[B\x1b[B\x1b[1~\r"}, 1},
-      {"Home SS3", {"\x1b[B\x1bOH\r"}, 1},
-      {"s chooses System at once", {"s"}, 5},
-      {"S chooses System at once", {"S"}, 5},
-      {"a and A choose Archive", {"\x1b[Ba"}, 1},
-      {"A", {"A"}, 1},
-      {"d chooses Delete file date", {"d"}, 8},
-      {"Shell only with the cursor keys", {"\x1b[F\x1b[A\r"}, 7},
-      {"Esc leaves with 0", {"\x1b[B", "\x1b", ""}, 0},
-      {"function keys, Ins, Del, PgUp stay", {"\x1bOP\x1b[15~\x1b[24~\x1b[2~\x1b[3~\x1b[5~\x1b[Z\r"}, 1},
-      {"letters no item begins with", {"xqz9!\t\r"}, 1},
-      {"Left and Right without side keys", {"\x1b[B\x1b[D\x1b[C\r"}, 2},
-      {"Ctrl-Up, mouse, focus reports are swallowed", {"\x1b[1;5A\x1b[M !!\x1b[<0;3;4M\x1b[I\x1b[O\r"}, 1},
+      {"Enter takes item 1", {"\r"}, MenuChoice::Item(1)},
+      {"Down Down Enter", {"\x1b[B\x1b[B\r"}, MenuChoice::Item(3)},
+      {"SS3 Down", {"\x1bOB\r"}, MenuChoice::Item(2)},
+      {"Space moves down", {"  \r"}, MenuChoice::Item(3)},
+      {"Up on item 1 wraps to the last", {"\x1b[A\r"}, MenuChoice::Item(8)},
+      {"Down on the last wraps to item 1", {"\x1b[F\x1b[B\r"}, MenuChoice::Item(1)},
+      {"Space on the last wraps to item 1", {"\x1bOF \r"}, MenuChoice::Item(1)},
+      {"End", {"\x1b[4~\r"}, MenuChoice::Item(8)},
+      {"Home", {"\x1b[B\x1b[B\x1b[1~\r"}, MenuChoice::Item(1)},
+      {"Home SS3", {"\x1b[B\x1bOH\r"}, MenuChoice::Item(1)},
+      {"s chooses System at once", {"s"}, MenuChoice::Item(5)},
+      {"S chooses System at once", {"S"}, MenuChoice::Item(5)},
+      {"a and A choose Archive", {"\x1b[Ba"}, MenuChoice::Item(1)},
+      {"A", {"A"}, MenuChoice::Item(1)},
+      {"d chooses Delete file date", {"d"}, MenuChoice::Item(8)},
+      {"Shell only with the cursor keys", {"\x1b[F\x1b[A\r"}, MenuChoice::Item(7)},
+      {"Esc leaves", {"\x1b[B", "\x1b", ""}, MenuChoice::Escape()},
+      {"function keys, Ins, Del, PgUp stay",
+       {"\x1bOP\x1b[15~\x1b[24~\x1b[2~\x1b[3~\x1b[5~\x1b[Z\r"},
+       MenuChoice::Item(1)},
+      {"letters no item begins with", {"xqz9!\t\r"}, MenuChoice::Item(1)},
+      {"Left and Right without side keys", {"\x1b[B\x1b[D\x1b[C\r"}, MenuChoice::Item(2)},
+      {"Ctrl-Up, mouse, focus reports are swallowed",
+       {"\x1b[1;5A\x1b[M !!\x1b[<0;3;4M\x1b[I\x1b[O\r"},
+       MenuChoice::Item(1)},
   };
   for (const Case& c : cases) {
     ScreenFixture f(c.keys);
     MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false);
     EXPECT_EQ(run.code, 0) << c.what;
     EXPECT_EQ(run.choice, c.choice) << c.what;
-    if (c.choice != 0) {
+    if (c.choice.kind == MenuChoice::kItem) {
       // The chosen item is the highlighted one and the box is left up.
-      EXPECT_EQ(f.model().at(8 + static_cast<int>(c.choice), 27).attr, kHighlightAttr) << c.what;
+      EXPECT_EQ(f.model().at(8 + static_cast<int>(c.choice.item), 27).attr, kHighlightAttr) << c.what;
       EXPECT_EQ(run.open_after, 1) << c.what;
       int highlighted = 0;
       for (int r = 9; r <= 16; ++r) highlighted += f.model().at(r, 30).attr == kHighlightAttr;
@@ -121,7 +139,7 @@ TEST(PullDownMenu, KeysOfTheFilewrightMenu) {
 TEST(PullDownMenu, ItemStartingWithALowerCaseLetterIsNotChosenByIt) {
   ScreenFixture f("aB");
   MenuRun run = RunMenu(f, "Pick|alpha|Beta", 2, 2, 0, true);
-  EXPECT_EQ(run.choice, 2u);
+  EXPECT_EQ(run.choice, MenuChoice::Item(2));
 }
 
 TEST(PullDownMenu, MovingKeysMoveEvenWhereAnItemStartsWithTheirCode) {
@@ -131,12 +149,12 @@ TEST(PullDownMenu, MovingKeysMoveEvenWhereAnItemStartsWithTheirCode) {
     std::string_view what;
     std::string menu;
     std::string keys;
-    unsigned choice;
+    MenuChoice choice;
   };
   const Case cases[] = {
-      {"Space", "Pick|one| two|three", " \r", 2},
-      {"Down", "Pick|one|\xC2two|three", "\x1b[B\r", 2},
-      {"Space, then a letter chooses", "Pick|one| two|Three", " t", 3},
+      {"Space", "Pick|one| two|three", " \r", MenuChoice::Item(2)},
+      {"Down", "Pick|one|\xC2two|three", "\x1b[B\r", MenuChoice::Item(2)},
+      {"Space, then a letter chooses", "Pick|one| two|Three", " t", MenuChoice::Item(3)},
   };
   for (const Case& c : cases) {
     ScreenFixture f(c.keys);
@@ -149,15 +167,20 @@ TEST(PullDownMenu, MovingKeysMoveEvenWhereAnItemStartsWithTheirCode) {
 TEST(PullDownMenu, SideKeys) {
   struct Case {
     std::string keys;
-    unsigned choice;
+    MenuChoice choice;
   };
-  for (const Case& c : {Case{"\x1b[D", 255}, Case{"\x1b[C", 256}, Case{"\x1bOD", 255}, Case{"\x1b[B\r", 2}}) {
+  const Case cases[] = {
+      {"\x1b[D", MenuChoice::Left()},        {"\x1b[C", MenuChoice::Right()},   {"\x1bOD", MenuChoice::Left()},
+      {"\x1b[B\x1b[C", MenuChoice::Right()}, {"\x1b[B\r", MenuChoice::Item(2)},
+  };
+  for (const Case& c : cases) {
     ScreenFixture f(c.keys);
     MenuRun run = RunMenu(f, kFileMenu, 8, 26, 0, false, true);
     EXPECT_EQ(run.choice, c.choice);
     // Left and Right always close the box, even without close always.
-    EXPECT_EQ(run.open_after, c.choice >= 255 ? 0 : 1);
-    if (c.choice >= 255) {
+    const bool side = c.choice.kind != MenuChoice::kItem;
+    EXPECT_EQ(run.open_after, side ? 0 : 1);
+    if (side) {
       EXPECT_TRUE(f.model().SameCells(run.before));
     }
   }
@@ -217,7 +240,7 @@ TEST(PullDownMenu, TooManyItemsIsTheRangeError) {
     ScreenFixture f("\x1bOF\r");
     MenuRun run = RunMenu(f, nineteen, 0, 0, 0, true);
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.choice, 19u);
+    EXPECT_EQ(run.choice, MenuChoice::Item(19));
   }
   ScreenFixture f("\r");
   MenuRun run = RunMenu(f, nineteen + "|one more", 0, 0, 0, true);
@@ -229,7 +252,10 @@ TEST(PullDownMenu, BoxBelowTheScreenIsTheRangeErrorWhenItCloses) {
   ScreenFixture f(std::vector<std::string>{"\x1b", ""});
   MenuRun run = RunMenu(f, kFileMenu, 20, 26, 0, true);
   EXPECT_EQ(run.code, 1);  // the range error
-  EXPECT_EQ(run.choice, 0u);
+  // The Esc was read: the error comes as the box closes, and the call never
+  // returns.
+  EXPECT_EQ(f.keys_consumed(), 1u);
+  EXPECT_EQ(run.choice, std::nullopt);
   EXPECT_NE(f.model().TextDump().find("--- value out of range"), std::string::npos);
 }
 
@@ -242,16 +268,50 @@ TEST(PullDownMenu, CtrlCAndTheEndOfInputEndTheProgramWith6) {
 }
 
 TEST(PullDownMenu, KeyCodes) {
+  // A key with a character is that character, whatever its scan code; one
+  // without is 114 past its scan code in a byte, but for 3 and 0.
   struct Case {
     KeyEvent key;
     std::uint8_t code;
   };
   const Case cases[] = {
-      {{13, 28}, 13}, {{27, 1}, 27},  {{' ', 57}, 32}, {{'a', 30}, 'a'}, {{0, 71}, 185},
-      {{0, 72}, 186}, {{0, 75}, 189}, {{0, 77}, 191},  {{0, 79}, 193},   {{0, 80}, 194},
-      {{0, 3}, 0},    {{0, 0}, 128},  {{0, 15}, 129},  {{0, 142}, 0},    {{0, 133}, 247},
+      {{13, 28}, 13},
+      {{27, 1}, 27},
+      {{' ', 57}, 32},
+      {{'a', 30}, 'a'},
+      {{'x', 0}, 'x'},
+      {{0xC2, 0}, 0xC2},
+      {{0, scan::kHome}, 185},
+      {{0, scan::kUp}, 186},
+      {{0, scan::kPgUp}, 187},
+      {{0, scan::kLeft}, 189},
+      {{0, scan::kRight}, 191},
+      {{0, scan::kEnd}, 193},
+      {{0, scan::kDown}, 194},
+      {{0, scan::kPgDn}, 195},
+      {{0, scan::kInsert}, 196},
+      {{0, scan::kDelete}, 197},
+      {{0, scan::kF1}, 173},
+      {{0, scan::kF11}, 247},
+      {{0, scan::kF12}, 248},
+      {{0, scan::kNul}, 0},
+      {{0, 0}, 128},
+      {{0, scan::kShiftTab}, 129},
+      {{0, 142}, 0},
+      {{0, 255}, 113},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuKeyCode(c.key), c.code) << int(c.key.ch) << "/" << int(c.key.scan);
+}
+
+TEST(PullDownMenu, WithoutItemsEnterLeavesAsEscDoes) {
+  for (std::string keys : {"\r", "x\x1b[B\r"}) {
+    ScreenFixture f(keys);
+    MenuRun run = RunMenu(f, "Only a title", 3, 3, 0, false);
+    EXPECT_EQ(run.code, 0) << keys;
+    EXPECT_EQ(run.choice, MenuChoice::Escape()) << keys;
+    EXPECT_EQ(run.open_after, 0) << keys;
+    EXPECT_TRUE(f.model().SameCells(run.before)) << keys;
+  }
 }
 
 }  // namespace
