@@ -1,6 +1,5 @@
 #include "converters/scrivo3.h"
 
-#include <algorithm>
 
 #include "converters/convert_text.h"
 #include "converters/source_templates.h"
@@ -19,13 +18,8 @@ constexpr std::array<std::string_view, 6> kTitleBox{
     "**************************************************************",
 };
 
-// Menu item k (from 1) is the language at k - 1; LISP comes before C here.
-constexpr std::array<Language, 7> kChoices{
-    Language::kModula2,    Language::kPascal,  Language::kLisp,  Language::kC,
-    Language::kQuickBasic, Language::kGwBasic, Language::kBatch,
-};
-static_assert(static_cast<std::size_t>(std::ranges::count(kScrivo3Menu, '|')) == kChoices.size(),
-              "one language for each menu item");
+// Menu item k (from 1) is the language at k - 1 of the table, whose
+// labels the menu shows (scrivo3.h checks it); LISP comes before C here.
 
 }  // namespace
 
@@ -43,7 +37,7 @@ int RunScrivo3(ScreenIo& screen) {
   }
   if (choice.kind == MenuChoice::kItem) {
     io.ClearScreen();
-    return ExitCodeFor(ConvertText(io, TemplateFor(kChoices[choice.item - 1])));
+    return ExitCodeFor(ConvertText(io, TemplateFor(kLanguages[choice.item - 1].language)));
   }
   // Esc: nothing to convert.
   io.WriteLn();
