@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/line_ends.h"
 #include "platform/text/marks.h"
 
 namespace kestryn {
@@ -115,7 +116,7 @@ class Converter {
       const Step step = Lines(buf, pos);
       io_.SkipInput(pos);
       if (step == Step::kEndOfText) return EndText();
-      if (step == Step::kCrAtTheEnd) io_.ReadChar();  // the CR; the next Peek drops the LF of a CR LF
+      if (step == Step::kCrAtTheEnd) io_.SkipInputLineEnd();
     }
   }
 
@@ -170,15 +171,13 @@ class Converter {
         WriteLine(line_);
         line_.clear();
       }
-      pos += n + 1;
-      if (end == '\r') {
-        if (pos == buf.size()) {
-          // The LF of a CR LF may be in the next block.
-          --pos;
-          return Step::kCrAtTheEnd;
-        }
-        if (buf[pos] == '\n') ++pos;
+      const std::size_t line_end = LineEndLength(buf, pos + n);
+      if (line_end == 0) {
+        // A CR that ends the block: its LF may be in the next one.
+        pos += n;
+        return Step::kCrAtTheEnd;
       }
+      pos += n + line_end;
     }
     return Step::kMore;
   }

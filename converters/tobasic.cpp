@@ -19,8 +19,6 @@ constexpr std::string_view kNotice = "(C) 1988 Edwin K. Vorley";
 constexpr std::string_view kQuestion = "ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)";
 constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-// The bytes that end a run of plain text in a line being read.
-constexpr char kRunEnds[] = {'\r', '\n', static_cast<char>(kEndMark), '\0'};
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
@@ -326,60 +324,6 @@ std::string BasicPrintLine(std::string_view text) {
   AppendBasicText(text, line);
   line.push_back('"');
   return line;
-}
-
-int DosTextReader::Peek() {
-  if (ahead_ == kNone) ahead_ = ended_ ? InputFile::kEnd : file_.Get();
-  return ahead_;
-}
-
-int DosTextReader::Take() {
-  int b = Peek();
-  ahead_ = kNone;
-  return b;
-}
-
-bool DosTextReader::AtEnd() {
-  int b = Peek();
-  if (b == InputFile::kEnd || b == kEndMark) {
-    ended_ = true;
-    ahead_ = InputFile::kEnd;
-    return true;
-  }
-  return false;
-}
-
-void DosTextReader::ReadLine(std::string& line) {
-  line.clear();
-  ReadLine([&line](std::string_view piece) {
-    line.append(piece);
-    return true;
-  });
-}
-
-void DosTextReader::ReadLine(const std::function<bool(std::string_view)>& piece) {
-  for (;;) {
-    // Plain text is handed over a buffer at a time.
-    if (ahead_ == kNone && !ended_) {
-      std::string_view buffered = file_.Buffered();
-      std::string_view run = buffered.substr(0, buffered.find_first_of(kRunEnds));
-      file_.Skip(run.size());
-      if (!run.empty() && !piece(run)) return;
-    }
-    int b = Take();
-    if (b == InputFile::kEnd || b == kEndMark) {
-      ended_ = true;
-      ahead_ = InputFile::kEnd;
-      return;
-    }
-    if (b == '\r') {
-      if (Peek() == '\n') Take();
-      return;
-    }
-    if (b == '\n') return;
-    const char c = static_cast<char>(b);
-    if (!piece(std::string_view(&c, 1))) return;
-  }
 }
 
 int BasicErrorFor(int err, bool dir_missing) {

@@ -10,6 +10,7 @@
 #include "converters/source_syntax.h"
 #include "platform/console/command_line.h"
 #include "platform/console/line_input.h"
+#include "platform/posix/dos_text.h"
 #include "platform/posix/files.h"
 #include "platform/text/byte_streams.h"
 
@@ -31,31 +32,6 @@ std::optional<std::string> BasicAnswerItem(std::string_view answer);
 // control character but a tab, becomes its "CHR$(N)" between two quotes of
 // its own (AppendBasicText).
 std::string BasicPrintLine(std::string_view text);
-
-// Lines of a text file: a line ends at CR LF, at a lone CR and at a lone LF;
-// Ctrl-Z or the physical end ends the file, and the characters before it are
-// a last line.
-class DosTextReader {
- public:
-  explicit DosTextReader(InputFile& file) : file_(file) {}
-  // Nothing more to read: the physical end or a Ctrl-Z comes next.
-  bool AtEnd();
-  // The next line, without its line end, handed over in pieces as it is
-  // read, so that a line of any length takes no more memory than a buffer.
-  // A piece that returns false stops the reading where it stands.
-  void ReadLine(const std::function<bool(std::string_view)>& piece);
-  // The next line whole.
-  void ReadLine(std::string& line);
-
- private:
-  int Peek();
-  int Take();
-
-  static constexpr int kNone = -2;
-  InputFile& file_;
-  int ahead_ = kNone;
-  bool ended_ = false;
-};
 
 // BASIC's error numbers as this program reports them.
 namespace basic_error {

@@ -14,17 +14,6 @@ namespace kestryn {
 namespace {
 constexpr std::size_t kFileNameLength = 66;
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-std::size_t Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
-
-char32_t DecodeUtf8(const std::string& bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  char32_t u = lead & (0x7F >> bytes.size());
-  for (std::size_t i = 1; i < bytes.size(); ++i) u = (u << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  return u;
-}
-
 // What "in> " says of a name that did not open: " not found" for a name
 // that is not there, else the reason (" not a regular file" for /dev/zero,
 // a FIFO or a /proc file; " is a directory"), in lower case.
@@ -152,17 +141,13 @@ int InOut::ReadTypedChar() {
 // take all of them. From a stream every byte is a character.
 void InOut::EraseLast(std::string& text) {
   if (keys_.utf8()) {
-    while (text.size() > 1 && IsContinuationByte(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (text.size() > 1 && utf8::IsFollower(static_cast<unsigned char>(text.back()))) text.pop_back();
   }
   text.pop_back();
 }
 
 std::size_t InOut::CharCount(const std::string& text) const {
-  if (!keys_.utf8()) return text.size();
-  std::size_t n = 0;
-  for (char c : text)
-    if (!IsContinuationByte(static_cast<unsigned char>(c))) ++n;
-  return n;
+  return keys_.utf8() ? utf8::Characters(text) : text.size();
 }
 
 void InOut::RubOut(std::string& text, std::size_t chars) {
@@ -199,22 +184,25 @@ bool InOut::ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k)
 }
 
 void InOut::ScreenPutUtf8(unsigned char c) {
-  if (c < 0x80 || !IsContinuationByte(c)) {
-    // A sequence cut short shows its bytes as they are.
-    for (char b : utf8_char_) screen_->PutChar(static_cast<unsigned char>(b));
-    utf8_char_.clear();
-    if (c < 0xC0 || c > 0xF7) {
-      screen_->PutChar(c);
+  if (!utf8_char_.empty()) {
+    const auto lead = static_cast<unsigned char>(utf8_char_[0]);
+    if (utf8::FollowerFits(lead, utf8_char_.size(), c)) {
+      utf8_char_.push_back(static_cast<char>(c));
+      if (utf8_char_.size() == utf8::Followers(lead) + 1) {
+        screen_->PutChar(HighCp437(utf8::Decode(utf8_char_)));
+        utf8_char_.clear();
+      }
       return;
     }
-  } else if (utf8_char_.empty()) {
-    screen_->PutChar(c);
+    // A character cut short shows its bytes as they are.
+    for (char b : utf8_char_) screen_->PutChar(static_cast<unsigned char>(b));
+    utf8_char_.clear();
+  }
+  if (utf8::Followers(c) > 0) {
+    utf8_char_.push_back(static_cast<char>(c));
     return;
   }
-  utf8_char_.push_back(static_cast<char>(c));
-  if (utf8_char_.size() < Utf8Length(static_cast<unsigned char>(utf8_char_[0]))) return;
-  screen_->PutChar(HighCp437(DecodeUtf8(utf8_char_)));
-  utf8_char_.clear();
+  screen_->PutChar(c);
 }
 
 int InOut::ReadLine(std::string& text, std::size_t n) {
@@ -284,7 +272,7 @@ bool InOut::AskInputFile(std::string_view ext) {
     if (in_) {
       in_name_ = *name;
       in_eof_ = false;
-      after_cr_ = false;
+      reader_.emplace(*in_);
       Echo(kLineEnd);
       return true;
     }
@@ -312,7 +300,7 @@ void InOut::UseInputFile(std::unique_ptr<InputFile> file, std::string name) {
   in_ = std::move(file);
   in_name_ = std::move(name);
   in_eof_ = false;
-  after_cr_ = false;
+  if (in_) reader_.emplace(*in_);
 }
 
 void InOut::UseOutputFile(std::unique_ptr<OutputFile> file) {
@@ -328,6 +316,7 @@ int InOut::EndOfFile() {
 void InOut::CloseInputFile() {
   if (!in_) return;
   if (int err = in_->read_error()) in_failure_ = FileFailure{in_name_, err};
+  reader_.reset();
   in_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console/keyboard.h"
+#include "platform/posix/dos_text.h"
 #include "platform/posix/files.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
@@ -65,37 +66,18 @@ class InOut {
   // file, the keys as ReadKey gives them, but a character typed beyond ASCII
   // comes as the bytes typed, so typed text keeps its UTF-8.
   int ReadChar() {
-    if (in_) {
-      int b = in_->Get();
-      if (b == 10 && after_cr_) b = in_->Get();
-      after_cr_ = b == 13;
-      if (b == 13 || b == 10) return kLineEnd;
-      if (b < 0) return EndOfFile();
-      return b;
+    if (reader_) {
+      const int b = reader_->ReadChar();
+      return b < 0 ? EndOfFile() : b;
     }
     return ReadTypedChar();
   }
-  // Bulk reading for converters: the input file's bytes already buffered
-  // (refilled when empty; empty only at the end), and skipping past them.
-  // The bytes are raw: CR, LF and 26 are the caller's to handle.
-  // A bulk reader never sees the LF of a CR LF whose CR ReadChar gave.
-  std::string_view PeekInput() {
-    if (!in_) return {};
-    std::string_view b = in_->Buffered();
-    if (b.empty() && in_->Fill()) b = in_->Buffered();
-    if (after_cr_ && !b.empty()) {
-      after_cr_ = false;
-      if (b.front() == '\n') {
-        in_->Skip(1);
-        return PeekInput();
-      }
-    }
-    return b;
-  }
-  void SkipInput(std::size_t n) {
-    in_->Skip(n);
-    if (n > 0) after_cr_ = false;
-  }
+  // Bulk reading for converters (DosTextReader's Peek, Skip and
+  // SkipLineEnd on the input file): the bytes already buffered, raw, and
+  // skipping past them and past a line end. Empty without an input file.
+  std::string_view PeekInput() { return reader_ ? reader_->Peek() : std::string_view(); }
+  void SkipInput(std::size_t n) { reader_->Skip(n); }
+  void SkipInputLineEnd() { reader_->SkipLineEnd(); }
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
   bool output_open() const { return out_ != nullptr; }
@@ -150,13 +132,13 @@ class InOut {
   CharWriter* screen_;
   const FileSystem& files_;
   std::unique_ptr<InputFile> in_;
+  std::optional<DosTextReader> reader_;  // over in_
   std::unique_ptr<OutputFile> out_;
   std::optional<OutputFailure> out_failure_;
   std::string in_name_;
   std::optional<FileFailure> in_failure_;
   bool in_eof_ = false;
-  bool after_cr_ = false;  // the last byte read was a CR: an LF now belongs to it
-  std::string typed_;      // the rest of a typed character's bytes for ReadChar
+  std::string typed_;  // the rest of a typed character's bytes for ReadChar
   std::size_t typed_pos_ = 0;
   bool screen_cp437_ = false;
   ConsoleKey last_key_;             // the key ReadKey gave last, until the next write

@@ -29,9 +29,8 @@ int Keyboard::NextByte(int timeout_ms) {
     if (timeout_ms < 0 && before_wait_) before_wait_();
     int b = source_.Read(timeout_ms);
     if (b == ByteSource::kTimeout) return b;
-    const bool after_cr = after_cr_;
-    after_cr_ = (b == 13);
-    if (b == 10 && after_cr) continue;
+    if (b >= 0 && pairing_.IsPairedLf(static_cast<unsigned char>(b))) continue;
+    if (b < 0) pairing_.Reset();
     return b;
   }
 }

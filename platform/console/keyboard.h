@@ -6,6 +6,7 @@
 
 #include "platform/text/byte_streams.h"
 #include "platform/text/key_decoder.h"
+#include "platform/text/line_ends.h"
 
 namespace kestryn {
 
@@ -92,7 +93,7 @@ class Keyboard {
   int held_scan_ = -1;
   std::vector<KeyEvent> pending_;
   std::size_t pending_pos_ = 0;
-  bool after_cr_ = false;
+  CrLfPairing pairing_;  // the LF of a CR LF is one Enter with it
   bool input_ended_ = false;
   bool end_delivered_ = false;
   bool end_now_ = false;

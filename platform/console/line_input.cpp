@@ -63,19 +63,13 @@ LineInput::Line LineInput::ReadLine(Ends ends) {
     int b = Next();
     if (b == ByteSource::kEnd) {
       line.ended_by_input = true;
-      skip_lf_ = false;
+      pairing_.Reset();
       return line;
     }
-    const bool skip = skip_lf_;
-    skip_lf_ = false;
-    if (b == '\n') {
-      if (skip) continue;  // the LF of a CR LF pair
-      return line;
-    }
-    if (b == '\r' && ends == Ends::kReturnOrLineFeed) {
-      skip_lf_ = true;
-      return line;
-    }
+    if (pairing_.IsPairedLf(static_cast<unsigned char>(b))) continue;  // the LF of a line's CR LF
+    const bool cr_ends = ends == Ends::kReturnOrLineFeed;
+    if (b == '\n' || (b == '\r' && cr_ends)) return line;
+    if (b == '\r') pairing_.Reset();  // a CR of the text pairs with nothing
     line.text.push_back(static_cast<char>(b));
   }
 }
@@ -83,8 +77,8 @@ LineInput::Line LineInput::ReadLine(Ends ends) {
 int LineInput::ReadKey(bool echo) {
   ScopedMode mode(terminal_, echo ? ScopedMode::Kind::kKeyEcho : ScopedMode::Kind::kKey);
   int b = Next();
-  if (b == '\n' && skip_lf_) b = Next();  // the LF of the last line's CR LF
-  skip_lf_ = false;
+  if (b >= 0 && pairing_.IsPairedLf(static_cast<unsigned char>(b))) b = Next();  // the LF of the last line's CR LF
+  pairing_.Reset();
   if (terminal_ && (b == 27 || (utf8_ && b >= 0x80))) return TakeWholeKey(b);
   return b;
 }

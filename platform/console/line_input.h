@@ -5,6 +5,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/text/byte_streams.h"
+#include "platform/text/line_ends.h"
 
 namespace kestryn {
 
@@ -60,7 +61,7 @@ class LineInput {
   bool utf8_;
   int unread_ = -1;  // a byte read after a key that was not part of it
   bool ended_ = false;
-  bool skip_lf_ = false;  // the last line ended with a CR
+  CrLfPairing pairing_;  // an LF after a line's CR belongs to it
   std::function<void()> before_wait_;
 };
 

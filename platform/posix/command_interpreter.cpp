@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text/glyphs.h"
+#include "platform/text/utf8.h"
 
 namespace kestryn {
 namespace {
@@ -21,10 +22,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Columns a shown name takes: one per character.
-std::size_t Columns(std::string_view shown) {
-  return static_cast<std::size_t>(
-      std::count_if(shown.begin(), shown.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t Columns(std::string_view shown) { return utf8::Characters(shown); }
 
 std::string_view SkipBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);

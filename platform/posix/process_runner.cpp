@@ -19,6 +19,7 @@
 #include "platform/text/glyphs.h"
 #include "platform/text/key_decoder.h"
 #include "platform/text/marks.h"
+#include "platform/text/utf8.h"
 
 extern char** environ;
 
@@ -257,10 +258,8 @@ RunStatus RunInterpreter(std::string_view path, std::string_view tail, TerminalH
 
 // Columns a name takes on a terminal: one per character (a UTF-8 lead byte
 // or a byte on its own).
-bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-std::size_t Columns(std::string_view s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), StartsCharacter));
-}
+bool StartsCharacter(char c) { return !utf8::IsFollower(static_cast<std::uint8_t>(c)); }
+std::size_t Columns(std::string_view s) { return utf8::Characters(s); }
 
 // The name in at most columns columns: whole when it fits, else its first
 // and last characters around "...".

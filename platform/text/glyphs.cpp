@@ -1,6 +1,7 @@
 #include "platform/text/glyphs.h"
 
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace kestryn {
 namespace {
@@ -23,16 +24,8 @@ bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 // The length of the UTF-8 character that starts text, 0 when none does;
 // c1 says it is a C1 control.
 std::size_t Utf8CharAt(std::string_view text, bool& c1) {
-  c1 = false;
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  std::size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (n == 0 || text.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-  const auto b1 = static_cast<unsigned char>(text[1]);
-  if (n == 3 && ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0))) return 0;  // overlong, surrogate
-  if (n == 4 && ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 >= 0x90))) return 0;
-  c1 = n == 2 && b0 == 0xC2 && b1 < 0xA0;
+  const std::size_t n = utf8::CharLengthAt(text, 0);
+  c1 = n == 2 && static_cast<unsigned char>(text[0]) == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
   return n;
 }
 

@@ -64,12 +64,11 @@ std::uint8_t LetterScan(std::uint8_t f) {
 }  // namespace
 
 void KeyDecoder::Plain(std::uint8_t b, std::vector<KeyEvent>& out) {
-  const bool after_cr = after_cr_;
-  after_cr_ = join_cr_lf_ && b == 13;
+  const bool paired = pairing_.IsPairedLf(b) && join_cr_lf_;
   switch (b) {
     case 13: out.push_back({13, 28}); return;
     case 10:
-      if (!after_cr) out.push_back({13, 28});  // LF alone is Enter; CR LF is one
+      if (!paired) out.push_back({13, 28});  // LF alone is Enter; CR LF is one
       return;
     case 127:
     case 8: out.push_back({8, 14}); return;  // the terminal's erase key
@@ -126,10 +125,10 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
     case State::kGround:
       if (b == 27) {
         state_ = State::kEsc;
-        after_cr_ = false;
+        pairing_.Reset();
       } else if (utf8_ && utf8::Followers(b) > 0) {
         state_ = State::kUtf8;
-        after_cr_ = false;
+        pairing_.Reset();
         utf8_bytes_[0] = static_cast<char>(b);
         utf8_have_ = 1;
         utf8_need_ = utf8::Followers(b);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/line_ends.h"
+
 namespace kestryn {
 
 // How long a reader waits after an Esc, or inside a UTF-8 character, for
@@ -99,7 +101,7 @@ class KeyDecoder {
   std::string params_;
   bool odd_ = false;  // intermediate bytes or private markers seen, or too long
   int mouse_left_ = 0;
-  bool after_cr_ = false;
+  CrLfPairing pairing_;
   char utf8_bytes_[4] = {};
   std::size_t utf8_have_ = 0;
   std::size_t utf8_need_ = 0;

@@ -24,6 +24,13 @@ std::size_t CutBefore(std::string_view s, std::size_t limit) {
   return limit;
 }
 
+std::size_t Characters(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s)
+    if (!IsFollower(static_cast<std::uint8_t>(c))) ++n;
+  return n;
+}
+
 char32_t Decode(std::string_view bytes) {
   const auto lead = static_cast<std::uint8_t>(bytes[0]);
   if (bytes.size() == 1) return lead;

@@ -41,6 +41,11 @@ std::size_t CharLengthAt(std::string_view s, std::size_t pos);
 // character stands across it; then that character's first byte.
 std::size_t CutBefore(std::string_view s, std::size_t limit);
 
+// How many characters a text holds, counting every byte that is not a
+// follower (a byte on its own counts as one): the columns it takes on a
+// terminal, wide characters aside.
+std::size_t Characters(std::string_view s);
+
 // The code point of a whole, valid character.
 char32_t Decode(std::string_view bytes);
 
