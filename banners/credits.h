@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text/byte_streams.h"
-
 namespace kestryn {
+
+class CharWriter;
 
 // The credits banner: 21 rows of 70 columns framed in asterisks.
 inline constexpr std::size_t kCreditsWidth = 70;

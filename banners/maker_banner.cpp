@@ -1,4 +1,5 @@
 #include "banners/maker_banner.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 namespace {

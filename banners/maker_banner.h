@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/console/in_out.h"
-
 namespace kestryn {
+
+class InOut;
 
 // The maker's banner: rows of 68 columns framed in asterisks.
 inline constexpr std::size_t kBannerWidth = 68;

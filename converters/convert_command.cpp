@@ -7,6 +7,7 @@
 #include "converters/languages.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

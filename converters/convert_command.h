@@ -7,9 +7,10 @@
 
 #include "converters/source_templates.h"
 #include "platform/console/command_line.h"
-#include "platform/posix/files.h"
 
 namespace kestryn {
+
+class FileSystem;
 
 // The conversion from a command line, without the dialogue:
 //   -l LANGUAGE [INPUT [OUTPUT]]

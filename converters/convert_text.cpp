@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/marks.h"
 

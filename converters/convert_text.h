@@ -5,10 +5,11 @@
 
 #include "converters/source_syntax.h"
 #include "converters/source_templates.h"
-#include "platform/console/in_out.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
+
+class InOut;
 
 enum class ConvertOutcome {
   kDone,

@@ -6,6 +6,7 @@
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
 #include "converters/languages.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 namespace {

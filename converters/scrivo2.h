@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/console/in_out.h"
-
 namespace kestryn {
+
+class InOut;
 
 // The letter-menu converter: banner, menu box, one key, one conversion.
 int RunScrivo2(InOut& io);

@@ -1,8 +1,8 @@
 #include "converters/scrivo3.h"
 
-
 #include "converters/convert_text.h"
 #include "converters/source_templates.h"
+#include "platform/console/in_out.h"
 #include "windows/pull_down_menu.h"
 #include "windows/text_windows.h"
 

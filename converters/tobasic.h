@@ -12,9 +12,10 @@
 #include "platform/console/line_input.h"
 #include "platform/posix/dos_text.h"
 #include "platform/posix/files.h"
-#include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class ByteSink;
 
 // The BASIC converter: a text file becomes a BASIC program of "CLS" and one
 // PRINT line per line of text.

@@ -1,4 +1,6 @@
 #include "filetools/dos_files.h"
+#include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 
 #include <array>
 #include <cerrno>

@@ -14,11 +14,13 @@
 #include <utility>
 
 #include "filetools/dos_attributes.h"
-#include "platform/console/in_out.h"
 #include "platform/posix/file_metadata.h"
-#include "platform/posix/files.h"
 
 namespace kestryn {
+
+class FileSystem;
+
+class InOut;
 
 class AttributeFile;
 

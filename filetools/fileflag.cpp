@@ -8,6 +8,9 @@
 
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
+#include "platform/console/in_out.h"
+#include "platform/posix/files.h"
+#include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/console/command_line.h"
-#include "platform/console/in_out.h"
 
 namespace kestryn {
+
+class InOut;
 
 inline constexpr std::string_view kFileflagTitle = "Fileflag -- replacement for DOS's attrib.com";
 inline constexpr std::string_view kFileflagNotice = "Released by KESTRYN Computer Software";

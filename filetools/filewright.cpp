@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/console/in_out.h"
 #include "platform/text/program_exit.h"
 #include "windows/pull_down_menu.h"
 

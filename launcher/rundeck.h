@@ -6,10 +6,11 @@
 
 #include "platform/console/line_input.h"
 #include "platform/posix/process_runner.h"
-#include "platform/text/byte_streams.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
+
+class ByteSink;
 
 // The note box under the banner (66 columns) and the menu box (49).
 extern const std::array<std::string_view, 13> kRundeckNoteRows;

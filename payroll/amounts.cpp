@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "payroll/single_precision.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/in_out.h"
-
 namespace kestryn {
+
+class InOut;
 
 // Money amounts, wages and hours are single-precision reals, and every step
 // on them is one single-precision operation: the printed cents depend on it.

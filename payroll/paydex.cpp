@@ -7,6 +7,7 @@
 #include "banners/maker_banner.h"
 #include "payroll/paydex_info.h"
 #include "payroll/wages.h"
+#include "platform/console/in_out.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/console/in_out.h"
 #include "platform/posix/process_runner.h"
 
 namespace kestryn {
+
+class InOut;
 
 // The lost-time wage calculator: banner, notice lines, then the main menu
 // until q. Child programs are started through runner. Gives the exit code.

@@ -5,6 +5,7 @@
 
 #include "payroll/amounts.h"
 #include "payroll/single_precision.h"
+#include "platform/console/in_out.h"
 
 namespace kestryn {
 namespace {

@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "payroll/amounts.h"
-#include "platform/console/in_out.h"
 
 namespace kestryn {
+
+class InOut;
 
 // The answers and figures of the last lost-time calculation; they last for
 // the whole run, and the county key carries over from one calculation to the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/console/in_out.h"
+#include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

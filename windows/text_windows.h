@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/in_out.h"
 #include "platform/screen/screen_model.h"
 #include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class InOut;
 
 // The message of a coordinate outside the screen; the program stops after it.
 inline constexpr std::string_view kRangeErrorMessage = "--- value out of range";

@@ -11,6 +11,7 @@
 
 #include "platform/console/suite_version.h"
 #include "platform/posix/fd_streams.h"
+#include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
 #include "platform/text/byte_streams.h"

@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/files.h"
-#include "platform/text/byte_streams.h"
-
 namespace kestryn {
+
+class FileSystem;
+class InputFile;
+class OutputFile;
+
+class ByteSink;
 
 // Exit code of a command line the program cannot take.
 inline constexpr int kExitUsage = 2;

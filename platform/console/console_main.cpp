@@ -1,8 +1,11 @@
 #include "platform/console/console_main.h"
 
 #include "platform/console/console_session.h"
+#include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/fd_streams.h"
+#include "platform/posix/files.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/glyphs.h"
 #include "platform/text/program_exit.h"

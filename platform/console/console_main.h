@@ -2,14 +2,17 @@
 
 #include <functional>
 
-#include "platform/console/in_out.h"
 #include "platform/console/line_input.h"
-#include "platform/posix/files.h"
 #include "platform/posix/process_runner.h"
 #include "platform/posix/terminal.h"
-#include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class FileSystem;
+
+class ByteSink;
+
+class InOut;
 
 // Runs a line program on the real console: standard input (a terminal in raw
 // mode, or a stream), standard output, the current directory. Gives back the

@@ -1,5 +1,10 @@
 #include "platform/console/in_out.h"
 
+#include "platform/console/keyboard.h"
+#include "platform/posix/dos_text.h"
+#include "platform/posix/files.h"
+#include "platform/text/byte_streams.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -79,6 +84,8 @@ void InOut::WriteChar(unsigned char c) {
 
 void InOut::WriteLn() { Put(kLineEnd); }
 
+bool InOut::output_failed() const { return out_ && out_->error() != 0; }
+
 void InOut::WriteText(std::string_view bytes) {
   last_key_ = ConsoleKey{};
   if (out_) {
@@ -107,6 +114,13 @@ CharWriter* InOut::SetScreenWriter(CharWriter* w) {
   CharWriter* old = screen_;
   screen_ = w;
   return old;
+}
+
+void InOut::Echo(unsigned char c) {
+  if (screen_cp437_)
+    ScreenPutUtf8(c);
+  else
+    screen_->PutChar(c);
 }
 
 void InOut::EchoString(std::string_view s) {
@@ -272,7 +286,7 @@ bool InOut::AskInputFile(std::string_view ext) {
     if (in_) {
       in_name_ = *name;
       in_eof_ = false;
-      reader_.emplace(*in_);
+      reader_ = std::make_unique<DosTextReader>(*in_);
       Echo(kLineEnd);
       return true;
     }
@@ -300,13 +314,27 @@ void InOut::UseInputFile(std::unique_ptr<InputFile> file, std::string name) {
   in_ = std::move(file);
   in_name_ = std::move(name);
   in_eof_ = false;
-  if (in_) reader_.emplace(*in_);
+  if (in_) reader_ = std::make_unique<DosTextReader>(*in_);
 }
 
 void InOut::UseOutputFile(std::unique_ptr<OutputFile> file) {
   CloseOutputFile();
   out_ = std::move(file);
 }
+
+int InOut::ReadChar() {
+  if (reader_) {
+    const int b = reader_->ReadChar();
+    return b < 0 ? EndOfFile() : b;
+  }
+  return ReadTypedChar();
+}
+
+std::string_view InOut::PeekInput() { return reader_ ? reader_->Peek() : std::string_view(); }
+
+void InOut::SkipInput(std::size_t n) { reader_->Skip(n); }
+
+void InOut::SkipInputLineEnd() { reader_->SkipLineEnd(); }
 
 int InOut::EndOfFile() {
   in_eof_ = true;

@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/keyboard.h"
-#include "platform/posix/dos_text.h"
-#include "platform/posix/files.h"
-#include "platform/text/byte_streams.h"
-#include "platform/text/marks.h"
+#include "platform/console/console_key.h"
 
 namespace kestryn {
+
+class CharWriter;
+class DosTextReader;
+class FileSystem;
+class InputFile;
+class Keyboard;
+class OutputFile;
 
 // The programs' console and text files: every text written and every key and
 // entry read goes through here. Reading can be sent to one input file and
@@ -65,24 +68,18 @@ class InOut {
   // lone LF) is 30, the end gives 26 and sets end_of_input(). With no input
   // file, the keys as ReadKey gives them, but a character typed beyond ASCII
   // comes as the bytes typed, so typed text keeps its UTF-8.
-  int ReadChar() {
-    if (reader_) {
-      const int b = reader_->ReadChar();
-      return b < 0 ? EndOfFile() : b;
-    }
-    return ReadTypedChar();
-  }
+  int ReadChar();
   // Bulk reading for converters (DosTextReader's Peek, Skip and
   // SkipLineEnd on the input file): the bytes already buffered, raw, and
   // skipping past them and past a line end. Empty without an input file.
-  std::string_view PeekInput() { return reader_ ? reader_->Peek() : std::string_view(); }
-  void SkipInput(std::size_t n) { reader_->Skip(n); }
-  void SkipInputLineEnd() { reader_->SkipLineEnd(); }
+  std::string_view PeekInput();
+  void SkipInput(std::size_t n);
+  void SkipInputLineEnd();
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
   bool output_open() const { return out_ != nullptr; }
   // A write to the open output file has failed: nothing more reaches it.
-  bool output_failed() const { return out_ && out_->error() != 0; }
+  bool output_failed() const;
   // Generated text as it is, NULs too: to the output file, or to the screen
   // with each CR LF as a line end.
   void WriteText(std::string_view bytes);
@@ -112,12 +109,7 @@ class InOut {
 
  private:
   void Put(unsigned char c);
-  void Echo(unsigned char c) {
-    if (screen_cp437_)
-      ScreenPutUtf8(c);
-    else
-      screen_->PutChar(c);
-  }
+  void Echo(unsigned char c);
   void ScreenPutUtf8(unsigned char c);
   int ReadTypedChar();
   void EchoString(std::string_view s);
@@ -132,7 +124,7 @@ class InOut {
   CharWriter* screen_;
   const FileSystem& files_;
   std::unique_ptr<InputFile> in_;
-  std::optional<DosTextReader> reader_;  // over in_
+  std::unique_ptr<DosTextReader> reader_;  // over in_
   std::unique_ptr<OutputFile> out_;
   std::optional<OutputFailure> out_failure_;
   std::string in_name_;

@@ -1,10 +1,21 @@
 #include "platform/console/keyboard.h"
 
+#include "platform/text/key_decoder.h"
+
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
+
+Keyboard::Keyboard(ByteSource& source, KeyInput input)
+    : source_(source),
+      terminal_(input.terminal),
+      utf8_(input.terminal && input.utf8),
+      // The keyboard drops the LF of a CR LF before the decoder sees it.
+      decoder_(std::make_unique<KeyDecoder>(input.terminal, input.terminal && input.utf8, /*join_cr_lf=*/false)) {}
+
+Keyboard::~Keyboard() = default;
 
 void Keyboard::Interrupt() {
   if (on_interrupt_) on_interrupt_();
@@ -50,13 +61,13 @@ KeyEvent Keyboard::NextDecoded() {
       DeliverEnd();
       return KeyEvent{kEndMark, 0};
     }
-    int b = NextByte(decoder_.Pending() ? kEscTimeoutMs : -1);
+    int b = NextByte(decoder_->Pending() ? kEscTimeoutMs : -1);
     if (b == ByteSource::kEnd) {
       input_ended_ = true;
-      decoder_.Timeout(pending_);  // an Esc typed last is still a key
+      decoder_->Timeout(pending_);  // an Esc typed last is still a key
     } else if (b == ByteSource::kTimeout) {
-      decoder_.Timeout(pending_);
-    } else if (!decoder_.Step(static_cast<std::uint8_t>(b), pending_)) {
+      decoder_->Timeout(pending_);
+    } else if (!decoder_->Step(static_cast<std::uint8_t>(b), pending_)) {
       unread_.push_front(static_cast<std::uint8_t>(b));
     }
   }

@@ -3,21 +3,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 
-#include "platform/text/byte_streams.h"
-#include "platform/text/key_decoder.h"
+#include "platform/console/console_key.h"
+#include "platform/text/key_event.h"
 #include "platform/text/line_ends.h"
 
 namespace kestryn {
 
-// One key as the DOS console delivers it to a program.
-struct ConsoleKey {
-  int code = 0;           // the character; 30 for Enter, 26 at the end of input
-  bool extended = false;  // a key with no character: code is 0, see scan
-  std::uint8_t scan = 0;
-  bool end_of_input = false;  // the 26 stands for input that has ended
-  char32_t text = 0;          // a character beyond ASCII typed at a UTF-8 terminal (see KeyEvent)
-};
+class ByteSource;
+
+class KeyDecoder;
 
 // The keyboard of every program, over a byte source.
 //
@@ -49,11 +45,10 @@ class Keyboard {
  public:
   static constexpr int kEscTimeoutMs = kKeySequenceWaitMs;
 
-  Keyboard(ByteSource& source, KeyInput input)
-      : source_(source),
-        terminal_(input.terminal),
-        utf8_(input.terminal && input.utf8),
-        decoder_(input.terminal, input.terminal && input.utf8, /*join_cr_lf=*/false) {}
+  Keyboard(ByteSource& source, KeyInput input);
+  ~Keyboard();
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
 
   // Called before the keyboard blocks: flush what the user should see.
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
@@ -88,8 +83,8 @@ class Keyboard {
   ByteSource& source_;
   bool terminal_;
   bool utf8_;
-  KeyDecoder decoder_;               // NextByte drops the LF of a CR LF, so the decoder must not
-  std::deque<std::uint8_t> unread_;  // bytes the decoder gave back
+  std::unique_ptr<KeyDecoder> decoder_;  // NextByte drops the LF of a CR LF, so the decoder must not
+  std::deque<std::uint8_t> unread_;      // bytes the decoder gave back
   int held_scan_ = -1;
   std::vector<KeyEvent> pending_;
   std::size_t pending_pos_ = 0;

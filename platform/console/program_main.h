@@ -5,9 +5,10 @@
 #include "platform/console/command_line.h"
 #include "platform/console/console_main.h"
 #include "platform/console/screen_console.h"
-#include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class CharWriter;
 
 // The whole of a program's main, one helper for each kind of program. Each
 // handles the standard options first; with arguments, a program that has a

@@ -8,9 +8,16 @@
 
 #include "platform/console/console_main.h"
 #include "platform/console/console_session.h"
+#include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
 #include "platform/posix/fd_streams.h"
+#include "platform/posix/files.h"
 #include "platform/posix/locale_charset.h"
+#include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
+#include "platform/screen/screen_model.h"
+#include "platform/screen/screen_renderer.h"
+#include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

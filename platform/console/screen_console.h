@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/in_out.h"
-#include "platform/console/keyboard.h"
-#include "platform/posix/files.h"
-#include "platform/posix/terminal.h"
-#include "platform/screen/screen_model.h"
-#include "platform/screen/screen_renderer.h"
 #include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class InOut;
+class Keyboard;
+class ScreenModel;
+class TerminalHandOff;
+class VideoServices;
 
 // The console's character writer of a screen program while no text window
 // is open: teletype output into the screen model. The line-end mark 30 is CR

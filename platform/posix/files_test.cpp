@@ -15,6 +15,7 @@
 
 #include "platform/console/in_out.h"
 #include "platform/testing/test_support.h"
+#include "platform/text/marks.h"
 
 namespace kestryn {
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "platform/screen/screen_model.h"
-#include "platform/text/byte_streams.h"
 
 namespace kestryn {
+
+class ByteSink;
 
 // Keeps a terminal equal to the screen model. It remembers what the
 // terminal shows and sends only the cells that changed, with absolute cursor
