@@ -22,9 +22,10 @@ dpkg-deb -c "$deb"
 dpkg-deb -I "$deb"
 
 fail=0
+mapfile -t programs < programs
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 pkg=$(dpkg-deb -f "$deb" Package)
-for prog in scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits; do
+for prog in "${programs[@]}"; do
   for f in "./usr/bin/$prog" "./usr/share/man/man1/$prog.1.gz"; do
     grep -qxF "$f" <<< "$contents" || { echo "FAIL: $f is not in the package"; fail=1; }
   done
@@ -42,7 +43,7 @@ lintian --tag-display-limit 0 --fail-on error "$deb" || { echo "FAIL: lintian re
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-for prog in scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits; do
+for prog in "${programs[@]}"; do
   file "$unpacked/usr/bin/$prog" | grep -q 'stripped' && ! file "$unpacked/usr/bin/$prog" | grep -q 'not stripped' ||
     { echo "FAIL: $prog is not stripped"; fail=1; }
   MANPATH="$unpacked/usr/share/man" MANWIDTH=80 man "$prog" 2> /dev/null | grep -q "^NAME" ||

@@ -7,7 +7,12 @@
 set(KESTRYN_PACKAGE kestryn-suite)
 set(KESTRYN_MAINTAINER "KESTRYN console programs <packages@kestryn.example>")
 set(KESTRYN_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KESTRYN_PACKAGE})
-set(KESTRYN_PROGRAMS scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits)
+
+foreach(prog ${KESTRYN_PROGRAMS})
+  if(NOT TARGET ${prog})
+    message(FATAL_ERROR "the file programs names ${prog}, but no folder builds a program of that name")
+  endif()
+endforeach()
 
 find_program(KESTRYN_GZIP gzip REQUIRED)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
@@ -89,11 +94,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
 
 if(KESTRYN_TESTS)
-  set(pages)
-  foreach(prog ${KESTRYN_PROGRAMS})
-    list(APPEND pages ${PROJECT_SOURCE_DIR}/man/${prog}.1)
-  endforeach()
   add_test(NAME man.pages_lint
-    COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION} ${pages})
+    COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION})
   set_tests_properties(man.pages_lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
