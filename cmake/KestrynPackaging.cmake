@@ -1,13 +1,12 @@
-# What an installation holds besides the programs: manual pages, the README,
-# and the copyright and changelog of the Debian package (debian/). The
-# package itself is built by dpkg-buildpackage from debian/, which installs
-# through these rules.
+# What an installation holds besides the programs: manual pages, the user's
+# README (docs/user-readme.md), and the copyright and changelog of the
+# Debian package (debian/). The package itself is built by dpkg-buildpackage
+# from debian/, which installs through these rules.
 #
 # Debian keeps manual pages and changelogs gzip-compressed, without a time
 # stamp in the header, so the package is the same from one build to the next.
 
 set(KESTRYN_PACKAGE kestryn-suite)
-set(KESTRYN_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KESTRYN_PACKAGE})
 
 foreach(prog ${KESTRYN_PROGRAMS})
   if(NOT TARGET ${prog})
@@ -62,8 +61,8 @@ kestryn_gzip(${changelog} ${pkg_out}/changelog.gz)
 list(APPEND compressed ${pkg_out}/changelog.gz)
 add_custom_target(kestryn_compressed_docs ALL DEPENDS ${compressed})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/debian/copyright ${pkg_out}/changelog.gz
-  DESTINATION ${KESTRYN_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(KESTRYN_TESTS)
   add_test(NAME man.pages_lint
