@@ -1,7 +1,7 @@
 # What an installation holds besides the programs: manual pages, the user's
-# README (docs/user-readme.md), and the copyright and changelog of the
-# Debian package (debian/). The package itself is built by dpkg-buildpackage
-# from debian/, which installs through these rules.
+# README (docs/user-readme.md), the copyright and changelog of the Debian
+# package (debian/), and the bash completion. The package itself is built
+# by dpkg-buildpackage from debian/, which installs through these rules.
 #
 # Debian keeps manual pages and changelogs gzip-compressed, without a time
 # stamp in the header, so the package is the same from one build to the next.
@@ -64,8 +64,55 @@ add_custom_target(kestryn_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Bash completion: one script for every program, installed once and linked
+# under each program's name, where bash-completion loads a command's
+# completion from. The folder is pkg-config's completionsdir, taken relative
+# to the install prefix when it lies under bash-completion's own prefix, or
+# DATADIR/bash-completion/completions.
+set(KESTRYN_BASH_COMPLETION_DIR "" CACHE PATH
+  "Folder of bash completions (empty: bash-completion's completionsdir from pkg-config, or DATADIR/bash-completion/completions)")
+set(completion_dir "${KESTRYN_BASH_COMPLETION_DIR}")
+if(completion_dir STREQUAL "")
+  set(completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --variable=completionsdir bash-completion
+      OUTPUT_VARIABLE pc_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE pc_status)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --variable=prefix bash-completion
+      OUTPUT_VARIABLE pc_prefix OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(pc_status EQUAL 0 AND NOT pc_dir STREQUAL "")
+      string(FIND "${pc_dir}" "${pc_prefix}/" prefix_at)
+      if(NOT pc_prefix STREQUAL "" AND prefix_at EQUAL 0)
+        file(RELATIVE_PATH completion_dir ${pc_prefix} ${pc_dir})
+      else()
+        set(completion_dir ${pc_dir})
+      endif()
+    endif()
+  endif()
+endif()
+message(STATUS "Bash completion: ${completion_dir}")
+
+list(JOIN KESTRYN_PROGRAMS " " KESTRYN_COMPLETED_PROGRAMS)
+set(completion ${pkg_out}/kestryn-suite.bash)
+configure_file(${PROJECT_SOURCE_DIR}/completion/kestryn-suite.bash.in ${completion} @ONLY)
+install(FILES ${completion} DESTINATION ${completion_dir} RENAME ${KESTRYN_PACKAGE})
+if(IS_ABSOLUTE ${completion_dir})
+  set(completion_at "\$ENV{DESTDIR}${completion_dir}")
+else()
+  set(completion_at "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${completion_dir}")
+endif()
+foreach(prog ${KESTRYN_PROGRAMS})
+  install(CODE "
+    message(STATUS \"Installing: ${completion_at}/${prog} -> ${KESTRYN_PACKAGE}\")
+    file(CREATE_LINK ${KESTRYN_PACKAGE} \"${completion_at}/${prog}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${completion_at}/${prog}\")")
+endforeach()
+
 if(KESTRYN_TESTS)
   add_test(NAME man.pages_lint
     COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION})
   set_tests_properties(man.pages_lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME completion.bash
+    COMMAND bash ${PROJECT_SOURCE_DIR}/completion/completion_test.sh ${completion} ${PROJECT_SOURCE_DIR}/programs)
+  set_tests_properties(completion.bash PROPERTIES TIMEOUT 60)
 endif()
