@@ -12,7 +12,7 @@ mapfile -t programs < "$2"
 
 fail=0
 for prog in "${programs[@]}"; do
-  spec=$(complete -p "$prog" 2> /dev/null) || { echo "FAIL: no completion for $prog"; fail=1; }
+  complete -p "$prog" > /dev/null 2>&1 || { echo "FAIL: no completion for $prog"; fail=1; }
 done
 
 dir=$(mktemp -d)
@@ -29,9 +29,9 @@ expect() {
   local -a COMP_WORDS=("$@") COMPREPLY=()
   local COMP_CWORD=$(($# - 1)) COMP_LINE="$*"
   local COMP_POINT=${#COMP_LINE}
-  local spec func got
-  spec=$(complete -p "$1" 2> /dev/null)
-  func=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<< "$spec")
+  local registered func got
+  registered=$(complete -p "$1" 2> /dev/null)
+  func=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<< "$registered")
   if [ -z "$func" ]; then
     echo "FAIL: $1 has no completion function"; fail=1; return
   fi
