@@ -4,8 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^project(kestryn_suite VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 echo "=== manual pages ($version)"
-pages=()
-for prog in scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits; do
-  pages+=("$root/man/$prog.1")
-done
-bash "$root/man/check_pages.sh" "$version" "${pages[@]}"
+bash "$root/man/check_pages.sh" "$version"

@@ -1,23 +1,47 @@
-# What an installation holds besides the programs (manual pages, README,
-# licence, changelog) and the Debian package CPack makes of it.
+# What an installation holds besides the programs: manual pages, the user's
+# README (docs/user-readme.md), the copyright and changelog of the Debian
+# package (debian/), and the bash completion. The package itself is built
+# by dpkg-buildpackage from debian/, which installs through these rules.
 #
 # Debian keeps manual pages and changelogs gzip-compressed, without a time
 # stamp in the header, so the package is the same from one build to the next.
 
 set(KESTRYN_PACKAGE kestryn-suite)
-set(KESTRYN_MAINTAINER "KESTRYN console programs <packages@kestryn.example>")
-set(KESTRYN_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KESTRYN_PACKAGE})
-set(KESTRYN_PROGRAMS scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits)
+
+foreach(prog ${KESTRYN_PROGRAMS})
+  if(NOT TARGET ${prog})
+    message(FATAL_ERROR "the file programs names ${prog}, but no folder builds a program of that name")
+  endif()
+endforeach()
 
 find_program(KESTRYN_GZIP gzip REQUIRED)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out}/man1)
 
-# The changelog's newest entry names the version being built.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog first_entry LIMIT_COUNT 1)
+# debian/changelog is the suite's changelog; its newest entry names the
+# version being built.
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${PROJECT_SOURCE_DIR}/debian/copyright
+  ${PROJECT_SOURCE_DIR}/LICENSE)
+file(STRINGS ${changelog} first_entry LIMIT_COUNT 1)
 if(NOT first_entry MATCHES "^${KESTRYN_PACKAGE} \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with \"${first_entry}\", "
+  message(FATAL_ERROR "debian/changelog starts with \"${first_entry}\", "
     "not an entry for ${KESTRYN_PACKAGE} ${PROJECT_VERSION}")
+endif()
+
+# debian/copyright is installed as it is; it must carry LICENSE's holder and
+# terms (the terms indented, empty lines as " .").
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" holder_line "${licence}")
+set(holder ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" terms "${licence}")
+string(REGEX REPLACE "\n+$" "" terms "${terms}")
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+file(READ ${PROJECT_SOURCE_DIR}/debian/copyright copyright)
+string(FIND "${copyright}" "\nCopyright: ${holder}\nLicense: Expat\n ${terms}\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "debian/copyright does not hold LICENSE's holder (${holder}) and terms under \"License: Expat\"")
 endif()
 
 function(kestryn_gzip source output)
@@ -33,67 +57,62 @@ foreach(prog ${KESTRYN_PROGRAMS})
   list(APPEND compressed ${pkg_out}/man1/${prog}.1.gz)
   install(FILES ${pkg_out}/man1/${prog}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-kestryn_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${pkg_out}/changelog.gz)
+kestryn_gzip(${changelog} ${pkg_out}/changelog.gz)
 list(APPEND compressed ${pkg_out}/changelog.gz)
 add_custom_target(kestryn_compressed_docs ALL DEPENDS ${compressed})
 
-# The licence as Debian's machine-readable copyright file: the MIT text under
-# a header, each line indented and empty lines as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" holder_line "${licence}")
-set(holder ${CMAKE_MATCH_1})
-string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" terms "${licence}")
-string(REGEX REPLACE "\n+$" "" terms "${terms}")
-string(REPLACE "\n\n" "\n.\n" terms "${terms}")
-string(REPLACE "\n" "\n " terms "${terms}")
-file(WRITE ${pkg_out}/copyright
-  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-  "Upstream-Name: ${KESTRYN_PACKAGE}\n\n"
-  "Files: *\n"
-  "Copyright: ${holder}\n"
-  "License: Expat\n"
-  " ${terms}\n")
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${pkg_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${pkg_out}/copyright ${pkg_out}/changelog.gz
-  DESTINATION ${KESTRYN_DOCDIR})
+# Bash completion: one script for every program, installed once and linked
+# under each program's name, where bash-completion loads a command's
+# completion from. The folder is pkg-config's completionsdir, taken relative
+# to the install prefix when it lies under bash-completion's own prefix, or
+# DATADIR/bash-completion/completions.
+set(KESTRYN_BASH_COMPLETION_DIR "" CACHE PATH
+  "Folder of bash completions (empty: bash-completion's completionsdir from pkg-config, or DATADIR/bash-completion/completions)")
+set(completion_dir "${KESTRYN_BASH_COMPLETION_DIR}")
+if(completion_dir STREQUAL "")
+  set(completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --variable=completionsdir bash-completion
+      OUTPUT_VARIABLE pc_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE pc_status)
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --variable=prefix bash-completion
+      OUTPUT_VARIABLE pc_prefix OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(pc_status EQUAL 0 AND NOT pc_dir STREQUAL "")
+      string(FIND "${pc_dir}" "${pc_prefix}/" prefix_at)
+      if(NOT pc_prefix STREQUAL "" AND prefix_at EQUAL 0)
+        file(RELATIVE_PATH completion_dir ${pc_prefix} ${pc_dir})
+      else()
+        set(completion_dir ${pc_dir})
+      endif()
+    endif()
+  endif()
+endif()
+message(STATUS "Bash completion: ${completion_dir}")
 
-# cpack -G DEB in a release build: one package with everything above.
-set(CPACK_PACKAGE_NAME ${KESTRYN_PACKAGE})
-set(CPACK_PACKAGE_VENDOR "KESTRYN")
-set(CPACK_PACKAGE_CONTACT ${KESTRYN_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KESTRYN console programs: text converters, payroll, file attributes")
-set(CPACK_PACKAGE_DESCRIPTION
-"Eight small interactive console programs, first written for MS-DOS and
-rebuilt for Linux terminals: scrivo2 and scrivo3 turn a text file into the
-source of a program that prints it (Modula-2, Pascal, C, LISP, QuickBASIC,
-GW-BASIC or a DOS batch file); tobasic turns it into BASIC PRINT lines;
-paydex computes lost-time wages; fileflag and filewright set the DOS
-attributes of files (kept as the write permission and the user.DOSATTRIB
-extended attribute, as Samba and Wine keep them); rundeck runs a program
-with a typed argument list; credits shows the makers' credits.
-.
-The programs work in an 80x25 terminal or with keys piped to standard
-input, and the converters and fileflag also take a command line for
-scripts.")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_STRIP_FILES TRUE)
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KESTRYN_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-include(CPack)
+list(JOIN KESTRYN_PROGRAMS " " KESTRYN_COMPLETED_PROGRAMS)
+set(completion ${pkg_out}/kestryn-suite.bash)
+configure_file(${PROJECT_SOURCE_DIR}/completion/kestryn-suite.bash.in ${completion} @ONLY)
+install(FILES ${completion} DESTINATION ${completion_dir} RENAME ${KESTRYN_PACKAGE})
+if(IS_ABSOLUTE ${completion_dir})
+  set(completion_at "\$ENV{DESTDIR}${completion_dir}")
+else()
+  set(completion_at "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${completion_dir}")
+endif()
+foreach(prog ${KESTRYN_PROGRAMS})
+  install(CODE "
+    message(STATUS \"Installing: ${completion_at}/${prog} -> ${KESTRYN_PACKAGE}\")
+    file(CREATE_LINK ${KESTRYN_PACKAGE} \"${completion_at}/${prog}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${completion_at}/${prog}\")")
+endforeach()
 
 if(KESTRYN_TESTS)
-  set(pages)
-  foreach(prog ${KESTRYN_PROGRAMS})
-    list(APPEND pages ${PROJECT_SOURCE_DIR}/man/${prog}.1)
-  endforeach()
   add_test(NAME man.pages_lint
-    COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION} ${pages})
+    COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION})
   set_tests_properties(man.pages_lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME completion.bash
+    COMMAND bash ${PROJECT_SOURCE_DIR}/completion/completion_test.sh ${completion} ${PROJECT_SOURCE_DIR}/programs)
+  set_tests_properties(completion.bash PROPERTIES TIMEOUT 60)
 endif()

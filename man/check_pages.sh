@@ -2,15 +2,27 @@
 # Lints the manual pages: every program has one, with the sections a reader
 # looks for, the suite's version in its title line, and not one warning from
 # groff (through man) or from mandoc.
-# Usage: check_pages.sh VERSION PAGE...
+# Usage: check_pages.sh VERSION [PAGE...]
+# Without pages: the page of every program in the file programs, and no page
+# here for a program that is not in it.
 set -u
 version=$1
 shift
+here=$(cd "$(dirname "$0")" && pwd)
+fail=0
+if (($# == 0)); then
+  mapfile -t programs < "$here/../programs"
+  for prog in "${programs[@]}"; do set -- "$@" "$here/$prog.1"; done
+  for page in "$here"/*.1; do
+    name=$(basename "$page" .1)
+    [[ " ${programs[*]} " == *" $name "* ]] ||
+      { echo "FAIL: $page is for $name, which is not in the file programs"; fail=1; }
+  done
+fi
 command -v mandoc > /dev/null || { echo "skipped: mandoc is not installed"; exit 77; }
 command -v man > /dev/null || { echo "skipped: man is not installed"; exit 77; }
 
 sections=(NAME SYNOPSIS DESCRIPTION KEYS "EXIT STATUS" ENVIRONMENT FILES NOTES EXAMPLES "SEE ALSO")
-fail=0
 for page in "$@"; do
   name=$(basename "$page" .1)
   if [ ! -f "$page" ]; then

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct SvgCase {
   std::vector<std::string> present;      // each must be in the picture
   std::vector<std::string> absent = {};  // none may be
 };
+
+// The case's name where CTest and GoogleTest show the parameter, not its bytes.
+void PrintTo(const SvgCase& c, std::ostream* os) { *os << c.name; }
 
 const SvgCase kCases[] = {
     {"markup characters escaped",
