@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
-programs=(scrivo2 scrivo3 tobasic paydex filewright fileflag rundeck credits)
+mapfile -t programs < programs
 
 smoke() {  # build dir
   local bin=$1/bin prog out

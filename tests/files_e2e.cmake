@@ -1,7 +1,6 @@
 # Command lines, standard options and failed writes, driving the built programs.
-set(KESTRYN_ALL_PROGRAMS scrivo2 scrivo3 tobasic paydex fileflag filewright rundeck credits)
 set(_programs "")
-foreach(p ${KESTRYN_ALL_PROGRAMS})
+foreach(p ${KESTRYN_PROGRAMS})
   list(APPEND _programs $<TARGET_FILE:${p}>)
 endforeach()
 add_test(NAME e2e.standard_options
