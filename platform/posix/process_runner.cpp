@@ -88,6 +88,9 @@ class ChildRun {
     }
   }
 
+ // In a child of ours: the terminal's foreground to its own group.
+  static void TakeTerminal() { GiveTerminalTo(::getpgrp()); }
+
  private:
   static void GiveTerminalTo(pid_t group) {
     // From the background a change of foreground would stop us (SIGTTOU).
@@ -120,7 +123,10 @@ class ChildRun {
 };
 
 // Starts file with the given arguments (argv[0] first) and waits. The child
-// gets the default actions for the signals we ignore meanwhile.
+// gets the default actions for the signals we ignore meanwhile, and for the
+// terminal's job-control signals whatever we inherited: a read before the
+// terminal is its own stops it until it is (where an ignored SIGTTIN would
+// make the read fail).
 RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args, TerminalHandOff* terminal) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -134,6 +140,8 @@ RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& 
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
   sigaddset(&defaults, SIGTSTP);
+  sigaddset(&defaults, SIGTTIN);
+  sigaddset(&defaults, SIGTTOU);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
@@ -159,8 +167,11 @@ RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body,
   pid_t pid = ::fork();
   if (pid < 0) return Failed(errno, path);
   if (pid == 0) {
-    if (run.own_group()) ::setpgid(0, 0);
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
+    if (run.own_group()) {
+      ::setpgid(0, 0);
+      ChildRun::TakeTerminal();
+    }
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
     ::_exit(body());
   }
   run.Started(pid);
