@@ -29,6 +29,7 @@ using kestryn::Keyboard;
 using kestryn::KeyDecoder;
 using kestryn::KeyEvent;
 using kestryn::LineInput;
+using kestryn::TestLineInput;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
 using kestryn::fuzz::CheckEqual;

@@ -58,7 +58,7 @@ class KeysFromInput final : public kestryn::ByteSource {
 struct Screen {
   explicit Screen(Bytes& in, bool terminal_keys)
       : source(in),
-        keys(source, terminal_keys),
+        keys(source, {.terminal = terminal_keys}),
         video(model),
         renderer(sink),
         teletype(video),
