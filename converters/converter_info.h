@@ -84,8 +84,8 @@ inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",
                                           "Terminal: any terminal, or standard input from a pipe.\n"
                                           "\n"
                                           "Exit status: 0 converted, 1 an error (reported with its BASIC error\n"
-                                          "number) or standard output failed, 2 a wrong command line; Ctrl-C at\n"
-                                          "a terminal ends it by SIGINT.\n",
+                                          "number) or standard output failed, 2 a wrong command line, 6 the end of\n"
+                                          "the input before the name; Ctrl-C at a terminal ends it by SIGINT.\n",
                                           true};
 
 }  // namespace kestryn

@@ -99,7 +99,7 @@ TEST_F(Scrivo2, LfLineEndsScriptTheSameRunAsCrLf) {
 // Input that ends at any prompt ends the program instead of hanging.
 TEST_F(Scrivo2, EndOfInputAtEveryPromptEndsTheProgram) {
   WriteFile("in.txt", "x\r\n");
-  EXPECT_EQ(Run("", RunScrivo2), 0);  // the menu key: end mark, an invalid choice
+  EXPECT_EQ(Run("", RunScrivo2), kExitInterrupted);  // the menu key: no answer, no phantom Ctrl-Z
   EXPECT_EQ(Run("c", RunScrivo2), kExitInterrupted);
   EXPECT_EQ(Run("cin.t", RunScrivo2), kExitInterrupted);
   EXPECT_EQ(Run("cin.txt\r", RunScrivo2), kExitInterrupted);

@@ -11,6 +11,7 @@
 #include "platform/console/stream_console.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -95,6 +96,9 @@ class Tobasic {
   std::string AskName() {
     for (;;) {
       LineInput::Line answer = input_.ReadLine(LineInput::Ends::kReturnOrLineFeed);
+      // Input that has ended gives no answer (a last line without a line
+      // end does).
+      if (answer.ended_by_input && answer.text.empty()) throw ProgramExit{kExitInterrupted};
       // The terminal echoes what is typed; a script's answer is echoed here.
       if (!input_.terminal()) Show(answer.text);
       if (std::optional<std::string> item = BasicAnswerItem(answer.text)) return *item;

@@ -99,11 +99,11 @@ class Rundeck {
     echoed_line_end_ = answers_.read_terminal_line();
   }
 
-  // One key, echoed: by the terminal, or here for a stream. The end of the
-  // input reads as Ctrl-Z, which no menu letter matches.
+  // One key, echoed: by the terminal, or here for a stream. Input that has
+  // ended gives no key: the program ends as a line program does there.
   int MenuKey() {
     int key = input_.ReadKey(true);
-    if (key == ByteSource::kEnd) return kEndMark;
+    if (key == ByteSource::kEnd) throw ProgramExit{kExitInterrupted};
     if (key == kCtrlC && !input_.terminal()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = input_.terminal() && key == '\n';
     if (!input_.terminal()) {
@@ -189,6 +189,9 @@ void WordAnswers::Ask(std::string& value) {
     return;
   }
   LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
+  // Input that has ended gives no answer (a last line without a line end
+  // does).
+  if (line.ended_by_input && line.text.empty()) throw ProgramExit{kExitInterrupted};
   read_terminal_line_ = input_.terminal() && !line.ended_by_input;
   std::string text = std::move(line.text);
   if (!input_.terminal() && text.find(static_cast<char>(kCtrlC)) != std::string::npos) {

@@ -19,9 +19,8 @@ inline constexpr ProgramInfo kRundeckInfo{"rundeck", "",
                                           "case; any other key quits). Ctrl-C ends the program.\n"
                                           "Terminal: any terminal, 80 columns, or standard input from a pipe.\n"
                                           "\n"
-                                          "Exit status: 0 after quitting or the end of the input, 1 standard\n"
-                                          "output failed, 2 an argument it does not take; ended by SIGINT after\n"
-                                          "Ctrl-C.\n",
+                                          "Exit status: 0 after quitting, 1 standard output failed, 2 an argument\n"
+                                          "it does not take, 6 the end of the input; ended by SIGINT after Ctrl-C.\n",
                                           false};
 
 }  // namespace kestryn

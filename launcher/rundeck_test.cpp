@@ -113,6 +113,7 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
     const char* name;
     std::string script;
     std::vector<Call> calls;
+    int code = 0;
   };
   const Call listing[] = {
       {"c:command.com", "/cdir/w/x *.exe"}, {"c:command.com", "/cdir/w *.com"}, {"c:command.com", "/cpause"}};
@@ -153,12 +154,15 @@ TEST(Rundeck, DialoguesRunWhatWasTyped) {
        "tool.exe\none\n\x1a"
        "a",
        {{"tool.exe", "one"}}},
-      {"input ends at the first prompt", "", {}},
-      {"input ends after a prompt", "tool.exe", {{"tool.exe", ""}}},
+      // Input that has ended answers nothing: the program ends (exit 6)
+      // where it waited, and runs nothing it was not told to.
+      {"input ends at the first prompt", "", {}, kExitInterrupted},
+      {"input ends after a prompt", "tool.exe", {}, kExitInterrupted},
+      {"input ends at the menu", "tool.exe\none\n", {{"tool.exe", "one"}}, kExitInterrupted},
   };
   for (const Case& c : cases) {
     Outcome o = Dialogue(c.script);
-    EXPECT_EQ(o.code, 0) << c.name;
+    EXPECT_EQ(o.code, c.code) << c.name;
     EXPECT_EQ(o.calls, c.calls) << c.name;
   }
 }

@@ -13,4 +13,9 @@ struct ConsoleKey {
   char32_t text = 0;          // a character beyond ASCII typed at a UTF-8 terminal (see KeyEvent)
 };
 
+// What a read that finds the input ended does: an answer that never came
+// ends the program (exit code 6); typed text ends with the end mark 26
+// once, as Ctrl-Z ends it, and a read after that ends the program.
+enum class AtInputEnd { kEndsProgram, kGivesEndMark };
+
 }  // namespace kestryn

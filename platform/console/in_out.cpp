@@ -129,10 +129,12 @@ void InOut::EchoString(std::string_view s) {
 
 // --- Keys
 
-int InOut::ReadKey() {
+int InOut::ReadKey() { return ReadKeyAtEnd(AtInputEnd::kEndsProgram); }
+
+int InOut::ReadKeyAtEnd(AtInputEnd at_end) {
   last_key_ = ConsoleKey{};
   if (int s = keys_.TakeHeldScan(); s >= 0) return s;
-  ConsoleKey k = keys_.ReadConsoleKey();
+  ConsoleKey k = keys_.ReadConsoleKey(at_end);
   if (k.extended) {
     keys_.HoldScan(k.scan);
     return 0;
@@ -143,7 +145,8 @@ int InOut::ReadKey() {
 
 int InOut::ReadTypedChar() {
   if (typed_pos_ < typed_.size()) return static_cast<unsigned char>(typed_[typed_pos_++]);
-  const int key = ReadKey();
+  // The end of the input ends typed text as a Ctrl-Z does.
+  const int key = ReadKeyAtEnd(AtInputEnd::kGivesEndMark);
   if (last_key_.text == 0) return key;
   typed_.clear();
   utf8::Append(last_key_.text, typed_);

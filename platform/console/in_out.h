@@ -112,6 +112,7 @@ class InOut {
   void Echo(unsigned char c);
   void ScreenPutUtf8(unsigned char c);
   int ReadTypedChar();
+  int ReadKeyAtEnd(AtInputEnd at_end);
   void EchoString(std::string_view s);
   void RubOut(std::string& text, std::size_t chars);
   bool ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k);

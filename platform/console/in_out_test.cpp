@@ -150,7 +150,7 @@ TEST(InOut, AUtf8CharacterIsOneKeyEchoedAsTyped) {
     }
     EXPECT_EQ(codes, c.codes) << c.keys;
     EXPECT_EQ(con.output(), c.echo) << c.keys;
-    EXPECT_EQ(con.io().ReadKey(), 26) << c.keys;
+    EXPECT_THROW(con.io().ReadKey(), ProgramExit) << c.keys;  // no key is left, nor a phantom one
   }
   // The code written later, or to a file, is the code.
   auto con = Console("\xc3\xa9", /*terminal=*/true);

@@ -23,7 +23,7 @@ void Keyboard::Interrupt() {
 }
 
 void Keyboard::DeliverEnd() {
-  if (end_delivered_) throw ProgramExit{kExitInterrupted};
+  if (end_delivered_ || at_end_ == AtInputEnd::kEndsProgram) throw ProgramExit{kExitInterrupted};
   end_delivered_ = true;
   end_now_ = true;
 }
@@ -73,8 +73,9 @@ KeyEvent Keyboard::NextDecoded() {
   }
 }
 
-ConsoleKey Keyboard::ReadConsoleKey() {
+ConsoleKey Keyboard::ReadConsoleKey(AtInputEnd at_end) {
   held_scan_ = -1;
+  at_end_ = at_end;
   if (!terminal_) {
     // The decoder of a stream gives back every byte it does not use, so no
     // decoded key is ever waiting here: the bytes are the keys.
@@ -104,6 +105,7 @@ ConsoleKey Keyboard::ReadConsoleKey() {
 
 KeyEvent Keyboard::ReadBiosKey() {
   held_scan_ = -1;
+  at_end_ = AtInputEnd::kEndsProgram;
   KeyEvent k = NextDecoded();
   if (!end_now_ && k.ch == kCtrlC) Interrupt();
   return k;

@@ -30,9 +30,10 @@ class KeyDecoder;
 // the scan code an InOut holds back after the 0 of an extended key goes to
 // the very next read or is dropped by it.
 //
-// Either way Ctrl-C (byte 3) ends the program with exit code 6, the first read
-// past the end of input gives 26 and any read after that ends the program with
-// exit code 6, so a program can never hang or spin on input that has gone.
+// Either way Ctrl-C (byte 3) ends the program with exit code 6, and so does a
+// read that finds the input ended (typed text gets the end mark 26 first), so
+// a program can never hang or spin on input that has gone, nor take the end
+// for an answer.
 // How keys arrive: as a terminal sends them (escape sequences decoded; in a
 // UTF-8 locale, utf8, a character of several bytes is one key), or every byte
 // a key, as from a pipe.
@@ -59,7 +60,7 @@ class Keyboard {
   bool utf8() const { return utf8_; }
 
   // A key through the DOS console convention, as InOut reads it.
-  ConsoleKey ReadConsoleKey();
+  ConsoleKey ReadConsoleKey(AtInputEnd at_end = AtInputEnd::kEndsProgram);
   // A key as the BIOS keyboard service gives it: always decoded, in both
   // modes, so a script can send an arrow as its escape sequence. Enter is 13.
   KeyEvent ReadBiosKey();
@@ -91,6 +92,7 @@ class Keyboard {
   CrLfPairing pairing_;  // the LF of a CR LF is one Enter with it
   bool input_ended_ = false;
   bool end_delivered_ = false;
+  AtInputEnd at_end_ = AtInputEnd::kEndsProgram;  // the current read's
   bool end_now_ = false;
   std::function<void()> before_wait_;
   std::function<void()> on_interrupt_;

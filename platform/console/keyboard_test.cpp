@@ -23,13 +23,14 @@ std::string Show(const ConsoleKey& k) {
   return s;
 }
 
-// Reads console keys until the end mark and writes each as text.
+// Reads console keys as typed text is read, until the end mark, and writes
+// each as text.
 std::string ConsoleKeys(std::vector<std::string> chunks, bool terminal, bool utf8 = true) {
   ScriptedBytes source(std::move(chunks));
   Keyboard kb(source, {.terminal = terminal, .utf8 = utf8});
   std::string out;
   for (;;) {
-    ConsoleKey k = kb.ReadConsoleKey();
+    ConsoleKey k = kb.ReadConsoleKey(AtInputEnd::kGivesEndMark);
     if (!out.empty()) out += ' ';
     out += Show(k);
     if (k.end_of_input) return out;
@@ -85,18 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"StreamUtf8ByteByByte", {"\xc3\xa9"}, false, "195 169 26"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The end of the input is no answer: a read for one ends the program
+// (exit 6) at once, a read of typed text gets the end mark once first, and
+// a BIOS key read ends it too.
 TEST(Keyboard, ReadingPastTheEndEndsTheProgram) {
+  auto ends = [](auto read) {
+    try {
+      read();
+    } catch (const ProgramExit& e) {
+      return e.code == kExitInterrupted;
+    }
+    return false;
+  };
   for (bool terminal : {false, true}) {
     ScriptedBytes source("x");
     Keyboard kb(source, {.terminal = terminal});
     EXPECT_EQ(kb.ReadConsoleKey().code, 'x');
-    EXPECT_EQ(kb.ReadConsoleKey().code, 26);
-    try {
-      kb.ReadConsoleKey();
-      ADD_FAILURE() << "no exit after the end mark";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, kExitInterrupted);
-    }
+    EXPECT_TRUE(ends([&] { kb.ReadConsoleKey(); })) << "an answer at the end";
+    ScriptedBytes text("y");
+    Keyboard typed(text, {.terminal = terminal});
+    EXPECT_EQ(typed.ReadConsoleKey(AtInputEnd::kGivesEndMark).code, 'y');
+    EXPECT_EQ(typed.ReadConsoleKey(AtInputEnd::kGivesEndMark).code, 26);
+    EXPECT_TRUE(ends([&] { typed.ReadConsoleKey(AtInputEnd::kGivesEndMark); })) << "text read past its end mark";
+    ScriptedBytes none("");
+    Keyboard bios(none, {.terminal = terminal});
+    EXPECT_TRUE(ends([&] { bios.ReadBiosKey(); })) << "a BIOS key at the end";
   }
 }
 
@@ -129,7 +143,6 @@ TEST(Keyboard, BiosKeysAreDecodedFromAStreamToo) {
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{13, 28}));
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{' ', 0}));
   EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{'q', 0}));
-  EXPECT_EQ(kb.ReadBiosKey(), (KeyEvent{26, 0}));
   EXPECT_THROW(kb.ReadBiosKey(), ProgramExit);
 }
 

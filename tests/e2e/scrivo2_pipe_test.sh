@@ -25,8 +25,9 @@ for script in 'c' 'cletter.txt\r\n' 'cletter.txt\r\nout.c'; do
   printf "$script" | timeout 10 "$bin" > /dev/null
   check "$?" 6 "end of input after '$script'"
 done
+# No key at all is no answer: the end of input, not a phantom Ctrl-Z.
 timeout 10 "$bin" < /dev/null > /dev/null
-check "$?" 0 "empty input: invalid choice"
+check "$?" 6 "empty input: the end of the input"
 
 # A write that fails is reported, and fails.
 printf 'cletter.txt\r\n/dev/full\r\n' | timeout 10 "$bin" > full.out

@@ -18,7 +18,7 @@ declare -A keys=(
   [paydex]='q'
   [fileflag]=$'a.txt\rxn'
   [filewright]=$'a.txt\r\033n'
-  [rundeck]=$'/bin/true\r\rq'
+  [rundeck]=$'/bin/true\n\nq'
   [credits]=''
 )
 
