@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
 #include "platform/posix/files.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/marks.h"
@@ -126,6 +127,7 @@ class Converter {
   bool Flush() {
     if (!block_.bytes().empty()) io_.WriteText(block_.bytes());
     block_.Clear();
+    io_.keyboard().ServiceEvents();  // a stop takes effect during a long conversion
     if (io_.output_failed()) stopped_ = true;
     return !stopped_;
   }

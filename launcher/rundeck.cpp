@@ -206,7 +206,6 @@ void WordAnswers::Ask(std::string& value) {
 }
 
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
-  input.SetBeforeWait([&out] { out.Flush(); });
   const int code = Rundeck(input, out, runner).Run();
   out.Flush();
   return code;

@@ -1,8 +1,12 @@
 #include "platform/console/console_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/console/console_session.h"
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
+#include "platform/console/line_memory.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/fd_streams.h"
 #include "platform/posix/files.h"
@@ -11,6 +15,28 @@
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
+
+namespace {
+
+// The terminal opened for writing, for an echo when standard output is not it.
+class TerminalEcho {
+ public:
+  explicit TerminalEcho(bool wanted)
+      : fd_(wanted ? ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1), sink_(fd_) {}
+  ~TerminalEcho() {
+    sink_.Flush();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TerminalEcho(const TerminalEcho&) = delete;
+  TerminalEcho& operator=(const TerminalEcho&) = delete;
+  ByteSink* sink() { return fd_ >= 0 ? &sink_ : nullptr; }
+
+ private:
+  int fd_;
+  FdSink sink_;
+};
+
+}  // namespace
 
 int CatchExit(const std::function<int()>& body) {
   try {
@@ -28,8 +54,19 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   ConsoleSession session({.mode = TerminalControl::Mode::kRaw, .interrupt_exit = kExitInterrupted});
   FdSink& output = session.output();
   Keyboard keys(session.input(), {.terminal = session.at_terminal(), .utf8 = session.utf8()});
-  StreamConsole console(output, session.output_is_terminal(), session.utf8());
-  keys.SetBeforeWait([&output] { output.Flush(); });
+  // After a stop the shell has written to the terminal: the current prompt
+  // and what was typed after it are written again.
+  LineMemory shown(output);
+  StreamConsole console(shown, session.output_is_terminal(), session.utf8());
+  keys.SetBeforeWait([&shown] {
+    shown.NoteWait();
+    shown.Flush();
+  });
+  keys.SetEventService([&session] { session.ServiceEvents(); });
+  session.SetStopAndRepaint([&output] { output.Flush(); },
+                            [&shown, &session](bool continued) {
+                              if (continued && session.output_is_terminal()) shown.WriteLineAgain();
+                            });
   // The PC answered Ctrl-C with "^C" and a new line; the shell's prompt then
   // starts on a line of its own.
   if (session.at_terminal()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
@@ -45,11 +82,23 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   // stay unseen until a read takes them (or a discard drops them).
   ConsoleSession session({.mode = TerminalControl::Mode::kKeys, .interrupt_exit = -1});
   FdSink& output = session.output();
-  // Standard input byte by byte: the rest is left to children.
-  LineInput input(session.input(), session.terminal(), {.utf8 = session.utf8()});
-  GlyphSink glyphs(output, session.utf8());
-  ByteSink& screen = session.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : output;
-  input.SetBeforeWait([&output] { output.Flush(); });
+  LineMemory shown(output);
+  // Standard input byte by byte: the rest is left to children. A line typed
+  // is echoed among the program's output, or, when that goes elsewhere, on
+  // the terminal itself, as the terminal's own echo would be.
+  TerminalEcho elsewhere(session.at_terminal() && !session.output_is_terminal());
+  ByteSink* echo = session.output_is_terminal() ? &shown : elsewhere.sink();
+  LineInput input(session.input(), session.terminal(), {.utf8 = session.utf8(), .echo = echo});
+  GlyphSink glyphs(shown, session.utf8());
+  ByteSink& screen = session.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : shown;
+  input.SetBeforeWait([&shown] {
+    shown.NoteWait();
+    shown.Flush();
+  });
+  session.SetStopAndRepaint([&output] { output.Flush(); },
+                            [&shown, &session](bool continued) {
+                              if (continued && session.output_is_terminal()) shown.WriteLineAgain();
+                            });
   PosixProcessRunner runner(&session.hand_off(), session.utf8());
   FileSystem files;
   LineConsole console{input, screen, runner, files};

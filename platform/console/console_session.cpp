@@ -24,7 +24,9 @@ ConsoleSession::ConsoleSession(const Setup& setup)
 
 ConsoleSession::~ConsoleSession() { output_.Flush(); }
 
-void ConsoleSession::SetStopAndRepaint(std::function<void()> before_stop, std::function<void()> after) {
+void ConsoleSession::ServiceEvents() { ServiceTerminalEvents(terminal_, before_stop_, after_); }
+
+void ConsoleSession::SetStopAndRepaint(std::function<void()> before_stop, std::function<void(bool)> after) {
   before_stop_ = std::move(before_stop);
   after_ = std::move(after);
 }

@@ -45,8 +45,12 @@ class ConsoleSession {
   // What this program does around a stop (before the terminal is given
   // back: what it has written goes out, the cursor to the last row) and
   // after a continue or a resize (what the terminal shows is no longer
-  // known: repaint). By default the output is flushed before a stop.
-  void SetStopAndRepaint(std::function<void()> before_stop, std::function<void()> after);
+  // known: repaint; continued says it was a stop and a continue). By
+  // default the output is flushed before a stop.
+  void SetStopAndRepaint(std::function<void()> before_stop, std::function<void(bool continued)> after);
+  // Acts on a stop, a continue or a resize noted meanwhile, for a program
+  // busy between keys (a long conversion); a wait for a key does it anyway.
+  void ServiceEvents();
   // What it does around a child program: before the terminal is handed
   // over (by default the output is flushed) and after it is taken back.
   void SetChildHooks(std::function<void()> before_release, std::function<void()> after_reclaim);
@@ -73,7 +77,7 @@ class ConsoleSession {
   bool output_is_terminal_;
   HandOff hand_off_{*this};
   std::function<void()> before_stop_;
-  std::function<void()> after_;
+  std::function<void(bool)> after_;
   std::function<void()> before_release_;
   std::function<void()> after_reclaim_;
 };

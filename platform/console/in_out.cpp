@@ -145,8 +145,10 @@ int InOut::ReadKeyAtEnd(AtInputEnd at_end) {
 
 int InOut::ReadTypedChar() {
   if (typed_pos_ < typed_.size()) return static_cast<unsigned char>(typed_[typed_pos_++]);
-  // The end of the input ends typed text as a Ctrl-Z does.
+  // The end of the input ends typed text as a Ctrl-Z does, and so does
+  // Ctrl-D at a terminal, where Ctrl-Z stops the program.
   const int key = ReadKeyAtEnd(AtInputEnd::kGivesEndMark);
+  if (key == kCtrlD && keys_.terminal_mode()) return kEndMark;
   if (last_key_.text == 0) return key;
   typed_.clear();
   utf8::Append(last_key_.text, typed_);

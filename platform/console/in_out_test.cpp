@@ -5,6 +5,7 @@
 #include "platform/console/stream_console.h"
 #include "platform/testing/doubles.h"
 #include "platform/testing/test_support.h"
+#include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
@@ -168,6 +169,29 @@ TEST(InOut, TypedTextKeepsItsUtf8Bytes) {
   std::string text;
   for (int ch = con.io().ReadChar(); ch != 26; ch = con.io().ReadChar()) text.push_back(static_cast<char>(ch));
   EXPECT_EQ(text, "a\xc3\xa9\xe2\x82\xac\x1e");
+}
+
+// Typed text ends at Ctrl-Z from a pipe, and at a terminal, where Ctrl-Z
+// stops the program, at Ctrl-D; from a pipe byte 4 is text. What follows
+// the end is left for the next read.
+TEST(InOut, TypedTextEndsAtCtrlDAtATerminalAndAtCtrlZFromAPipe) {
+  const struct {
+    bool terminal;
+    std::string keys;
+    std::string text;
+    int next;
+  } cases[] = {
+      {true, "ab\x04" "cd", "ab", 'c'},
+      {true, "ab\x1a" "cd", "ab", 'c'},  // the user's suspend key is another one
+      {false, "ab\x04" "cd\x1a" "ef", "ab\x04" "cd", 'e'},
+  };
+  for (const auto& c : cases) {
+    auto con = Console(c.keys, c.terminal);
+    std::string text;
+    for (int ch = con.io().ReadChar(); ch != kEndMark; ch = con.io().ReadChar()) text.push_back(static_cast<char>(ch));
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.keys);
+    EXPECT_EQ(con.io().ReadKey(), c.next) << ::testing::PrintToString(c.keys);
+  }
 }
 
 // The scan code after the 0 of an extended key goes to the very next read:

@@ -55,6 +55,13 @@ class Keyboard {
   void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
   // Called when Ctrl-C is read, before the program is ended.
   void SetOnInterrupt(std::function<void()> fn) { on_interrupt_ = std::move(fn); }
+  // What acts on a stop or a resize noted while the program is busy between
+  // reads (a long conversion calls ServiceEvents as it goes); a wait for a
+  // key acts on them anyway.
+  void SetEventService(std::function<void()> fn) { service_events_ = std::move(fn); }
+  void ServiceEvents() {
+    if (service_events_) service_events_();
+  }
   bool terminal_mode() const { return terminal_; }
   // Keys are whole UTF-8 characters (a terminal in a UTF-8 locale).
   bool utf8() const { return utf8_; }
@@ -96,6 +103,7 @@ class Keyboard {
   bool end_now_ = false;
   std::function<void()> before_wait_;
   std::function<void()> on_interrupt_;
+  std::function<void()> service_events_;
   [[noreturn]] void Interrupt();
 };
 

@@ -8,6 +8,7 @@
 #include "platform/posix/signals.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/key_decoder.h"
+#include "platform/text/utf8.h"
 
 namespace kestryn {
 namespace {
@@ -16,13 +17,11 @@ namespace {
 // afterwards.
 class ScopedMode {
  public:
-  enum class Kind { kLine, kKey, kKeyEcho };
+  enum class Kind { kKey, kKeyEcho };
   ScopedMode(TerminalControl* terminal, Kind kind) : terminal_(terminal) {
     if (!terminal_) return;
     saved_ = terminal_->mode();
-    terminal_->SetMode(kind == Kind::kLine  ? TerminalControl::Mode::kLine
-                       : kind == Kind::kKey ? TerminalControl::Mode::kKeys
-                                            : TerminalControl::Mode::kKeysEcho);
+    terminal_->SetMode(kind == Kind::kKey ? TerminalControl::Mode::kKeys : TerminalControl::Mode::kKeysEcho);
   }
   ~ScopedMode() {
     if (terminal_) terminal_->SetMode(saved_);
@@ -38,7 +37,10 @@ class ScopedMode {
 }  // namespace
 
 LineInput::LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options)
-    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(options.utf8) {}
+    : source_(source),
+      terminal_(terminal.present() ? &terminal : nullptr),
+      utf8_(options.utf8),
+      echo_(options.echo) {}
 
 int LineInput::Next() {
   if (unread_ >= 0) {
@@ -57,7 +59,7 @@ int LineInput::Next() {
 }
 
 LineInput::Line LineInput::ReadLine(Ends ends) {
-  ScopedMode mode(terminal_, ScopedMode::Kind::kLine);
+  if (terminal_) return EditLine();
   Line line;
   for (;;) {
     int b = Next();
@@ -73,6 +75,96 @@ LineInput::Line LineInput::ReadLine(Ends ends) {
     line.text.push_back(static_cast<char>(b));
   }
 }
+
+// A line typed at the terminal, with the user's editing keys and the
+// program's own echo. Enter arrives as LF (the keys mode maps CR to it).
+LineInput::Line LineInput::EditLine() {
+  ScopedMode mode(terminal_, ScopedMode::Kind::kKey);
+  const TerminalControl::EditingKeys keys = terminal_->editing_keys();
+  Line line;
+  std::string& text = line.text;
+  for (;;) {
+    const int b = Next();
+    if (b == ByteSource::kEnd) {
+      line.ended_by_input = true;
+      return line;
+    }
+    if (b == '\n' || b == '\r' || b == keys.end) {
+      line.ended_by_end_key = b == keys.end;
+      Echo("\r\n");
+      return line;
+    }
+    if (b == keys.erase || b == 8 || b == 127) {
+      Erase(text, 1);
+    } else if (b == keys.kill) {
+      Erase(text, utf8_ ? utf8::Characters(text) : text.size());
+    } else if (b == keys.word_erase) {
+      std::size_t keep = text.find_last_not_of(' ');
+      keep = keep == std::string::npos ? 0 : text.find_last_of(' ', keep) + 1;  // npos + 1 is 0
+      const std::string_view word = std::string_view(text).substr(keep);
+      Erase(text, utf8_ ? utf8::Characters(word) : word.size());
+    } else if (b == 27) {
+      DropSequence();
+    } else if (b == '\t') {
+      text += ' ';
+      Echo(" ");
+    } else if (b >= 32 && b != 127 && (b < 0x80 || (!utf8_ && b >= 0xA0))) {
+      const char c = static_cast<char>(b);
+      text += c;
+      Echo(std::string_view(&c, 1));
+    } else if (utf8_ && b >= 0x80) {
+      std::string character(1, static_cast<char>(b));
+      if (TakeCharacter(b, character)) {
+        text += character;
+        Echo(character);
+      }
+    }
+    // Any other control character (and a C1 byte) is dropped.
+  }
+}
+
+void LineInput::Echo(std::string_view bytes) {
+  if (echo_ == nullptr) return;
+  echo_->Write(bytes);
+  echo_->Flush();
+}
+
+// Takes the last chars characters off text and off the screen.
+void LineInput::Erase(std::string& text, std::size_t chars) {
+  for (std::size_t i = 0; i < chars && !text.empty(); ++i) {
+    if (utf8_) {
+      while (text.size() > 1 && utf8::IsFollower(static_cast<unsigned char>(text.back()))) text.pop_back();
+    }
+    text.pop_back();
+    Echo("\b \b");
+  }
+}
+
+// The rest of a UTF-8 character that starts with lead, appended to bytes;
+// false when the bytes are no character (a byte that does not belong to it
+// is kept for the next read).
+bool LineInput::TakeCharacter(int lead, std::string& bytes) {
+  const auto first = static_cast<std::uint8_t>(lead);
+  const std::size_t followers = utf8::Followers(first);
+  if (followers == 0) return false;
+  for (std::size_t i = 1; i <= followers; ++i) {
+    const int b = source_.Read(Keyboard::kEscTimeoutMs);
+    if (b < 0) {
+      if (b == ByteSource::kEnd) ended_ = true;
+      return false;
+    }
+    if (!utf8::FollowerFits(first, i, static_cast<std::uint8_t>(b))) {
+      unread_ = b;
+      return false;
+    }
+    bytes.push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
+// The rest of the escape sequence an Esc started (an arrow, a function key),
+// read and dropped.
+void LineInput::DropSequence() { TakeWholeKey(27); }
 
 int LineInput::ReadKey(bool echo) {
   ScopedMode mode(terminal_, echo ? ScopedMode::Kind::kKeyEcho : ScopedMode::Kind::kKey);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/posix/terminal.h"
 #include "platform/text/byte_streams.h"
@@ -9,15 +10,25 @@
 
 namespace kestryn {
 
-// Standard input for the programs that leave line editing to the terminal.
+// Standard input for the programs that read whole lines.
 //
 // In a terminal (the source reading the terminal that terminal controls) a
-// line is read in the terminal's canonical mode: its own editing keys and
-// echo, Ctrl-C a signal. A key is read on its own, with or without the
-// terminal's echo. The mode the terminal had is put back after every read.
-// From a pipe or a test the bytes come as they stand and nothing is echoed.
+// line is edited with the user's editing keys (TerminalControl::EditingKeys)
+// and echoed by the program itself, so that after a stop the prompt and what
+// was typed so far can be written again: the erase key (and Backspace) takes
+// one character back, the kill key the whole entry, the word-erase key the
+// last word; Enter ends the line, and so does the end key (Ctrl-D), the
+// terminal's end of the text typed. A key that sends an escape sequence (an
+// arrow) and the other control characters are dropped, a tab is a blank.
+// Ctrl-C stays a signal and Ctrl-Z a stop. A key is read on its own, with
+// or without the terminal's echo. The mode the terminal had is put back
+// after every read. From a pipe or a test the bytes come as they stand and
+// nothing is echoed.
 struct LineInputOptions {
   bool utf8 = true;  // the terminal's characters are UTF-8 (the locale's character set)
+  // Where a line typed at the terminal is echoed: the program's own output,
+  // so that the echo keeps its place among what it writes. None: no echo.
+  ByteSink* echo = nullptr;
 };
 
 class LineInput {
@@ -30,6 +41,7 @@ class LineInput {
   struct Line {
     std::string text;
     bool ended_by_input = false;  // no line end came: the input ran out
+    bool ended_by_end_key = false;  // at a terminal: the end key ended it instead of Enter
   };
 
   // Bytes from a terminal (the mode set through terminal), or from a stream
@@ -55,10 +67,16 @@ class LineInput {
  private:
   int Next();
   int TakeWholeKey(int first);
+  Line EditLine();
+  void Echo(std::string_view bytes);
+  void Erase(std::string& text, std::size_t chars);
+  bool TakeCharacter(int lead, std::string& bytes);
+  void DropSequence();
 
   ByteSource& source_;
   TerminalControl* terminal_;  // none: a stream
   bool utf8_;
+  ByteSink* echo_;
   int unread_ = -1;  // a byte read after a key that was not part of it
   bool ended_ = false;
   CrLfPairing pairing_;  // an LF after a line's CR belongs to it

@@ -129,8 +129,8 @@ TEST(LineInputReads, FlushesBeforeEveryWait) {
 }
 
 // Each read sets the mode it needs through the terminal it was given and
-// puts the one it found back: echo only while a line or an echoed key is
-// read.
+// puts the one it found back: the terminal's echo only for an echoed key (a
+// line is echoed by the line input itself).
 TEST(LineInputReads, EachReadSetsItsModeAndPutsThePreviousOneBack) {
   using Mode = TerminalControl::Mode;
   const struct {
@@ -138,7 +138,7 @@ TEST(LineInputReads, EachReadSetsItsModeAndPutsThePreviousOneBack) {
     void (*read)(LineInput&);
     std::vector<Mode> modes;
   } cases[] = {
-      {"a line", [](LineInput& in) { in.ReadLine(Ends::kLineFeed); }, {Mode::kKeys, Mode::kLine, Mode::kKeys}},
+      {"a line", [](LineInput& in) { in.ReadLine(Ends::kLineFeed); }, {Mode::kKeys, Mode::kKeys, Mode::kKeys}},
       {"a key with echo", [](LineInput& in) { in.ReadKey(true); }, {Mode::kKeys, Mode::kKeysEcho, Mode::kKeys}},
       {"a key without echo", [](LineInput& in) { in.ReadKey(false); }, {Mode::kKeys, Mode::kKeys, Mode::kKeys}},
   };
@@ -152,6 +152,55 @@ TEST(LineInputReads, EachReadSetsItsModeAndPutsThePreviousOneBack) {
     EXPECT_EQ(terminal.modes, c.modes) << c.what;
     EXPECT_EQ(terminal.discards, 0) << c.what;
   }
+}
+
+// At a terminal the line is edited with the user's keys (here the usual
+// ones) and echoed by the program, so that it can be shown again after a
+// stop; the end key ends it as Enter does.
+TEST(LineInputEdits, TheEditingKeysChangeTheLineAndItsEcho) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string text;
+    std::string echo;
+    bool end_key = false;
+  } cases[] = {
+      {"Enter", "ab\n", "ab", "ab\r\n"},
+      {"a CR", "ab\r", "ab", "ab\r\n"},
+      {"erase", "abc\x7f" "d\n", "abd", "abc\b \bd\r\n"},
+      {"Backspace", "ab\bx\n", "ax", "ab\b \bx\r\n"},
+      {"erase with nothing typed", "\x7f" "a\n", "a", "a\r\n"},
+      {"a UTF-8 character erased whole", "a\xc3\xa9\x7f\n", "a", "a\xc3\xa9\b \b\r\n"},
+      {"kill", "ab \xc3\xa9\x15x\n", "x", "ab \xc3\xa9\b \b\b \b\b \b\b \bx\r\n"},
+      {"word erase", "ab cd  \x17x\n", "ab x", "ab cd  \b \b\b \b\b \b\b \bx\r\n"},
+      {"word erase of the only word", "ab\x17\n", "", "ab\b \b\b \b\r\n"},
+      {"an arrow dropped whole", "a\x1b[Db\n", "ab", "ab\r\n"},
+      {"controls dropped, a tab a blank", "a\x01\x1a\tb\n", "a b", "a b\r\n"},
+      {"bytes that are no character", "a\xff\xc3(\n", "a(", "a(\r\n"},
+      {"the end key", "ab\x04", "ab", "ab\r\n", true},
+      {"the end key alone", "\x04", "", "\r\n", true},
+  };
+  for (const auto& c : cases) {
+    ScriptedBytes source(c.typed);
+    StringSink echo;
+    TestLineInput in(source, /*terminal=*/true, /*utf8=*/true, &echo);
+    const LineInput::Line line = in.ReadLine(Ends::kLineFeed);
+    EXPECT_EQ(line.text, c.text) << c.what;
+    EXPECT_EQ(echo.text(), c.echo) << c.what;
+    EXPECT_EQ(line.ended_by_end_key, c.end_key) << c.what;
+    EXPECT_FALSE(line.ended_by_input) << c.what;
+  }
+}
+
+// The end key means nothing special from a pipe: byte 4 is text there.
+TEST(LineInputEdits, FromAPipeNothingIsEditedOrEchoed) {
+  ScriptedBytes source("a\x7f\x04\x15\n");
+  StringSink echo;
+  TestLineInput in(source, /*terminal=*/false, /*utf8=*/true, &echo);
+  const LineInput::Line line = in.ReadLine(Ends::kLineFeed);
+  EXPECT_EQ(line.text, "a\x7f\x04\x15");
+  EXPECT_FALSE(line.ended_by_end_key);
+  EXPECT_EQ(echo.text(), "");
 }
 
 TEST(LineInputReads, TypeAheadIsDroppedThroughTheTerminal) {

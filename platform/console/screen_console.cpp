@@ -113,7 +113,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
         output.Write("\x1b[" + std::to_string(ScreenModel::kRows) + ";1H");
         output.Flush();
       },
-      [&] {
+      [&](bool) {
         if (auto size = session.terminal().Size())
           renderer.SetTerminalSize(size->rows, size->cols);
         else

@@ -57,24 +57,18 @@ termios ModeSettings(TerminalControl::Mode mode) {
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN | ECHO));
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  // The user's suspend key (Ctrl-Z) stops the program in every mode, as it
+  // stops any program at this terminal.
+  t.c_lflag |= ISIG;
   if (mode == Mode::kRaw) {
-    t.c_lflag &= static_cast<tcflag_t>(~ISIG);
+    // Ctrl-C and Ctrl-\ are keys the programs read themselves.
+    t.c_cc[VINTR] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
     t.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the programs write CR LF themselves
     return t;
   }
-  // Ctrl-Z is input in these modes (a key, or the end of a line's text),
-  // not a suspend: only Ctrl-C keeps its signal.
-  t.c_lflag |= ISIG;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-  t.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
   t.c_iflag |= ICRNL;
   if (mode == Mode::kKeysEcho) t.c_lflag |= ECHO;
-  if (mode == Mode::kLine) {
-    t.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
-    t.c_oflag |= OPOST | ONLCR;  // the echoed Enter goes out as CR LF
-  }
   return t;
 }
 
@@ -134,6 +128,17 @@ std::optional<TerminalSize> WindowSizeOf(int fd) {
 
 bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+TerminalControl::EditingKeys PosixTerminal::editing_keys() const {
+  EditingKeys keys;
+  if (!present_) return keys;
+  const auto key = [](cc_t c) { return c == _POSIX_VDISABLE ? -1 : static_cast<int>(c); };
+  keys.erase = key(g_state.original.c_cc[VERASE]);
+  keys.kill = key(g_state.original.c_cc[VKILL]);
+  keys.word_erase = key(g_state.original.c_cc[VWERASE]);
+  keys.end = key(g_state.original.c_cc[VEOF]);
+  return keys;
+}
+
 std::optional<TerminalSize> PosixTerminal::Size() const { return WindowSizeOf(g_state.out_fd); }
 
 bool PosixTerminal::output_is_terminal() const { return ::isatty(g_state.out_fd) == 1; }
@@ -175,7 +180,7 @@ void TerminalGuard::Release() { terminal_.SetMode(Mode::kUser); }
 void TerminalGuard::Reclaim() { terminal_.SetMode(mode_); }
 
 void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>& before_stop,
-                           const std::function<void()>& after) {
+                           const std::function<void(bool continued)>& after) {
   TerminalEvents e = terminal.TakeEvents();
   if (!e.any()) return;
   bool stopped = false;
@@ -188,7 +193,7 @@ void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>&
     e = terminal.TakeEvents();
   }
   if (!stopped && e.continued) terminal.SetMode(terminal.mode());  // the shell may have changed it meanwhile
-  if (after) after();
+  if (after) after(stopped || e.continued);
 }
 
 }  // namespace kestryn

@@ -21,10 +21,11 @@ class TerminalControl {
  public:
   enum class Mode {
     kUser,      // the mode the user had before the program started
-    kRaw,       // keys one at a time, no echo, no signals, no output processing
-    kKeys,      // keys one at a time, no echo; Ctrl-C a signal, Ctrl-Z a key
+    // In every mode but kUser the user's suspend key (Ctrl-Z) stops the
+    // program, as it stops any program at the terminal.
+    kRaw,       // keys one at a time, no echo, no output processing; Ctrl-C a key
+    kKeys,      // keys one at a time, no echo; Ctrl-C a signal
     kKeysEcho,  // the same with the terminal's echo
-    kLine,      // the terminal's line editing and echo; Ctrl-C a signal, Ctrl-Z a key
   };
 
   virtual ~TerminalControl() = default;
@@ -39,6 +40,15 @@ class TerminalControl {
   virtual void DiscardTypeAhead() { DiscardInput(); }
   // The window's size, if output goes to a terminal.
   virtual std::optional<TerminalSize> Size() const = 0;
+
+  // The user's line-editing keys (a byte; -1 when the user has none).
+  struct EditingKeys {
+    int erase = 127;      // one character back
+    int kill = 21;        // Ctrl-U: the whole line
+    int word_erase = 23;  // Ctrl-W: the last word
+    int end = 4;          // Ctrl-D: the end of the text typed
+  };
+  virtual EditingKeys editing_keys() const { return {}; }
 };
 
 // The window size of the terminal a descriptor writes to, if it is one.
@@ -71,6 +81,7 @@ class PosixTerminal final : public TerminalControl {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool present() const override { return present_; }
+  EditingKeys editing_keys() const override;
   void SetMode(Mode mode) override;
   Mode mode() const override { return mode_; }
   void DiscardInput() override;
@@ -131,10 +142,11 @@ class TerminalGuard final : public TerminalHandOff {
 
 // Acts on what the signal handlers noted: on a stop, before_stop() runs, the
 // terminal is given back and the process stops; after a stop or a continue
-// the program's mode is set again. after() runs last whenever anything was
-// noted: what the terminal shows is not known any more (somebody else wrote
-// to it, or its size changed).
+// the program's mode is set again. after(continued) runs last whenever
+// anything was noted: what the terminal shows is not known any more
+// (somebody else wrote to it, or its size changed); continued says the
+// process was stopped and is going on.
 void ServiceTerminalEvents(PosixTerminal& terminal, const std::function<void()>& before_stop,
-                           const std::function<void()>& after);
+                           const std::function<void(bool continued)>& after);
 
 }  // namespace kestryn

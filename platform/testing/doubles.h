@@ -70,9 +70,9 @@ class InertTerminal final : public TerminalControl {
 // mode is changed) or as from a pipe.
 class TestLineInput : private std::unique_ptr<InertTerminal>, public LineInput {
  public:
-  TestLineInput(ByteSource& source, bool terminal, bool utf8 = true)
+  TestLineInput(ByteSource& source, bool terminal, bool utf8 = true, ByteSink* echo = nullptr)
       : std::unique_ptr<InertTerminal>(std::make_unique<InertTerminal>(terminal)),
-        LineInput(source, **this, {.utf8 = utf8}) {}
+        LineInput(source, **this, {.utf8 = utf8, .echo = echo}) {}
 };
 
 // A terminal that only notes what it is asked.

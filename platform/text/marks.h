@@ -14,6 +14,9 @@ inline constexpr unsigned char kLineEnd = 30;
 inline constexpr unsigned char kEndMark = 26;
 // Ctrl-C as a byte that came through a stream.
 inline constexpr unsigned char kCtrlC = 3;
+// Ctrl-D: at a terminal, where Ctrl-Z stops the program, the end of text
+// typed in place of the end mark.
+inline constexpr unsigned char kCtrlD = 4;
 
 // A line end as written to a terminal or a file.
 inline constexpr std::string_view kCrLf = "\r\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # rundeck and tobasic in a real terminal (tmux): answers are edited with the
-# terminal's own line editing; Ctrl-C ends rundeck with the terminal restored.
+# user's editing keys; Ctrl-D ends an answer as Enter does; Ctrl-C ends
+# rundeck with the terminal restored.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 rundeck=$1
@@ -26,9 +27,22 @@ wait_for_file "$tmp/status.txt"
 check "$(cat "$tmp/status.txt")" 0 "q quits with 0"
 check "$(cat "$tmp/after.txt")" "$(cat "$tmp/before.txt")" "terminal restored after q"
 
+# Ctrl-D ends the text typed at a prompt, as Ctrl-Z does from a pipe; an
+# arrow and Ctrl-U edit the line.
+rm -f "$tmp/status.txt" "$tmp/record.txt"
+start "$rundeck"
+wait_for "Enter the program name -->"
+tm send-keys -t t 'junk' C-u 'tool.exe' Left C-d
+wait_for "Enter the argument list -->"
+tm send-keys -t t 'two' C-w 'three' C-d
+wait_for "(Q)uit" && wait_for_file "$tmp/record.txt"
+check "$(grep '^arg=' "$tmp/record.txt")" "arg=three" "Ctrl-D ends the answers"
+tm send-keys -t t q
+wait_for_file "$tmp/status.txt"
+check "$(cat "$tmp/status.txt")" 0 "q after answers ended by Ctrl-D"
+
 # Ctrl-C part way through a line or at the menu: SIGINT's default action.
-# Ctrl-Z is a key here, not job control: at the menu it matches no letter.
-for case in 'prompt C-c 130' 'menu C-c 130' 'menu C-z 0'; do
+for case in 'prompt C-c 130' 'menu C-c 130'; do
   set -- $case
   rm -f "$tmp/status.txt" "$tmp/record.txt"
   start "$rundeck"

@@ -4,6 +4,7 @@
 #   signals            signals that end them (or that they ignore)
 #   broken_pipe        a screen program's output into a pipe that closes
 #   stop_continue      a stop and a continue from a shell with job control
+#   suspend_key        Ctrl-Z part way through an answer, and in a conversion
 #   job_stop           the same while rundeck runs a child, and a child that
 #                      stops itself (the whole job stops; fg continues both)
 #   resize             a window shrunk below 80x25 and grown back
@@ -152,6 +153,87 @@ case_stop_continue() {
         check_that "$program after fg: the screen repainted" [ "$(pane -e)" = "$shown" ] ;;
     esac
   done
+}
+
+# The suspend key (Ctrl-Z) at a shell with job control, part way through an
+# answer: the job stops with the cursor shown; after fg the prompt and what
+# was typed so far stand on the last line again, and the rest of the answer
+# completes it. A screen program draws its screen again. A stop during a
+# long conversion holds it until fg, and the conversion then ends as usual.
+case_suspend_key() {
+  local program pid shown line
+  # The prompt as the pane shows it (without trailing blanks), and the line
+  # with the first part of the answer typed.
+  declare -A prompt=([scrivo2]="[DOC]->in>" [tobasic]="ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)"
+    [rundeck]="Enter the program name -->" [fileflag]="Enter name of file --->")
+  declare -A typed=([scrivo2]="[DOC]->in> hel" [tobasic]="hel" [rundeck]="Enter the program name -->to"
+    [fileflag]="Enter name of file ---> hel")
+  declare -A before=([scrivo2]="c" [tobasic]="" [rundeck]="" [fileflag]="")
+  declare -A rest=([scrivo2]="lo.doc Enter hello.c Enter" [tobasic]="lo.doc Enter"
+    [rundeck]="ol.exe Enter x Enter" [fileflag]="lo.doc Enter")
+  declare -A after=([scrivo2]="hello.c" [tobasic]="hello.BAS" [rundeck]="(Q)uit" [fileflag]="Enter your selection -->")
+  last_line() { [ "$(pane | grep . | tail -n 1)" = "$1" ]; }
+  for program in scrivo2 tobasic rundeck fileflag; do
+    start_shell
+    tm send-keys -t t "'$bindir/$program'" Enter
+    wait_for "${first_text[$program]}" || continue
+    [ -n "${before[$program]}" ] && tm send-keys -t t "${before[$program]}"
+    wait_for "${prompt[$program]}" || continue
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+    line=${typed[$program]}
+    tm send-keys -t t "${line##*[> ]}"
+    wait_until last_line "$line"
+    tm send-keys -t t C-z
+    wait_for "Stopped" || continue
+    check_that "$program: Ctrl-Z stops it" stopped "$pid"
+    check_that "$program stopped: cursor shown" cursor_shown
+    tm send-keys -t t "fg" Enter
+    wait_until last_line "$line" || { echo "FAIL: $program after fg: the prompt and the entry again"; pane; fail=1; }
+    [ "$program" = tobasic ] &&
+      check_that "tobasic after fg: its prompt above the entry" [ "$(pane | grep . | tail -n 2 | head -n 1)" = "${prompt[tobasic]}" ]
+    # shellcheck disable=SC2086  # the table holds lists of keys
+    tm send-keys -t t ${rest[$program]}
+    case $program in
+      rundeck | fileflag) wait_for "${after[$program]}" ;;
+      *) wait_for_file "$tmp/${after[$program]}" ;;
+    esac
+    rm -f "$tmp/hello.c" "$tmp/hello.BAS"
+  done
+
+  start_shell
+  tm send-keys -t t "'$bindir/filewright'" Enter
+  wait_for "${first_text[filewright]}" || return
+  pid=$(pane_program_pid filewright) || { echo "FAIL: filewright: no process"; fail=1; return; }
+  type_keys "$pid" 2 a b || return
+  shown=$(pane -e)
+  tm send-keys -t t C-z
+  wait_for "Stopped" || return
+  check_that "filewright: Ctrl-Z stops it" stopped "$pid"
+  tm send-keys -t t "fg" Enter
+  wait_until pane_is "$shown" || { echo "FAIL: filewright after fg: the screen drawn again"; fail=1; }
+
+  # 300 MB of text: the stop comes long before the end.
+  head -c 300000000 /dev/zero | tr '\0' 'x' | fold -w 70 | sed 's/$/\r/' > "$tmp/big.doc"
+  start_shell
+  tm send-keys -t t "'$bindir/scrivo2'" Enter
+  wait_for "${first_text[scrivo2]}" || return
+  tm send-keys -t t c
+  wait_for "${prompt[scrivo2]}" || return
+  pid=$(pane_program_pid scrivo2) || { echo "FAIL: scrivo2: no process"; fail=1; return; }
+  # The key once the conversion runs (a signal key drops what was typed
+  # ahead of it).
+  converting() { compgen -G "$tmp/.big.c.*" > /dev/null; }
+  tm send-keys -t t big.doc Enter big.c Enter
+  wait_until converting || { echo "FAIL: scrivo2 did not start converting"; fail=1; return; }
+  tm send-keys -t t C-z
+  wait_for "Stopped" || return
+  check_that "a stop during a conversion: scrivo2 stopped" stopped "$pid"
+  check_that "a stop during a conversion: the result not there yet" [ ! -e "$tmp/big.c" ]
+  tm send-keys -t t "fg" Enter
+  wait_for_file "$tmp/big.c"
+  wait_until test ! -e "/proc/$pid"
+  check_that "after fg the conversion ends: every line" [ "$(grep -c printf "$tmp/big.c")" = "$(grep -c x "$tmp/big.doc")" ]
+  rm -f "$tmp/big.doc" "$tmp/big.c"
 }
 
 # A stop of the whole job while a child runs stops the parent with it, and

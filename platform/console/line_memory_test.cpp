@@ -1,0 +1,47 @@
+#include "platform/console/line_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/doubles.h"
+
+namespace kestryn {
+namespace {
+
+// What a line program shows again after a stop: the line it was on, and
+// the prompt above it when the entry goes on a line of its own.
+TEST(LineMemory, WritesTheCurrentLineAgainWithAPromptAbove) {
+  const struct {
+    const char* what;
+    std::vector<std::string> writes;  // "|" marks a wait for a key
+    std::string again;
+  } cases[] = {
+      {"a prompt and a partial entry", {"banner\r\n", "in> ", "|", "he", "|"}, "in> he"},
+      {"a prompt in pieces", {"ban", "ner\r\nin", "> ", "|"}, "in> "},
+      {"a prompt above an entry", {"banner\r\nENTER FILE\r\n", "|", "hel", "|"}, "ENTER FILE\r\nhel"},
+      {"the entry ended", {"ENTER FILE\r\n", "|", "hello\r\n", "next> ", "|"}, "next> "},
+      {"a clear", {"old\r\n", "\x1b[2J", "|"}, ""},
+      {"nothing yet", {}, ""},
+      {"several lines at once", {"a\r\nb\r\nc\r\n", "|"}, "c\r\n"},
+  };
+  for (const auto& c : cases) {
+    StringSink out;
+    LineMemory memory(out);
+    for (const std::string& w : c.writes) {
+      if (w == "|")
+        memory.NoteWait();
+      else if (w.starts_with("\x1b"))
+        memory.WriteControl(w);
+      else
+        memory.Write(w);
+    }
+    const std::size_t shown = out.text().size();
+    memory.WriteLineAgain();
+    EXPECT_EQ(out.text().substr(shown), c.again) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kestryn
