@@ -20,6 +20,7 @@
 #include "platform/text/cp437.h"
 #include "platform/text/key_decoder.h"
 #include "platform/text/program_exit.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ std::string Describe(const std::vector<WantKey>& keys) {
 }
 
 // The keys the DOS console convention gives, from the decoded keys (terminal)
-// or the bytes (pipe); cut short at a Ctrl-C, closed by the end mark.
+// or the bytes (pipe); cut short at a Ctrl-C. The end of the input is no
+// key: the read that finds it ends the program.
 std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& interrupted) {
   std::vector<WantKey> want;
   interrupted = false;
@@ -182,7 +184,6 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
     else
       want.push_back({k.ch, false, 0, false, k.text});
   }
-  want.push_back({26, false, 0, true});
   return want;
 }
 
@@ -232,7 +233,6 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
         after_cr = b == 13;
       }
     }
-    if (!interrupted) want.push_back({26, false, 0, true});
   }
   if (got != want) {
     Fail(terminal ? "terminal keyboard: wrong console keys" : "pipe keyboard: wrong console keys",
@@ -252,13 +252,10 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   } else {
     want = DecodeChunks(chunks, /*alt_prefix=*/false, /*utf8=*/false);
   }
-  // Ctrl-C ends the program at once; otherwise the end mark comes last.
+  // Ctrl-C ends the program at once, and so does the end of the input.
   std::size_t ctrl_c = 0;
   while (ctrl_c < want.size() && want[ctrl_c].ch != 3) ++ctrl_c;
-  if (ctrl_c < want.size())
-    want.resize(ctrl_c);
-  else
-    want.push_back({26, 0});
+  want.resize(ctrl_c);
   if (got != want)
     Fail("BIOS keys differ from the decoded keys",
          Escaped(raw) + "\n    got " + Describe(got) + "\n    want " + Describe(want));
@@ -272,17 +269,16 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
   Keyboard keyboard(source, {.terminal = true, .utf8 = utf8});
   std::minstd_rand pick(seed);
   std::vector<KeyEvent> keys = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
-  // Keys after a Ctrl-C are never read: the end mark would stand there.
+  // Keys after a Ctrl-C are never read.
   const auto ctrl_c = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) { return k.ch == 3; });
-  const bool interrupts = ctrl_c != keys.end();
   keys.erase(ctrl_c, keys.end());
   for (std::size_t i = 0;; ++i) {
     const bool console = pick() % 2 == 0;
     const auto where = [&] {
       return Escaped(raw) + "\n    read " + std::to_string(i) + (console ? " (console)" : " (BIOS)");
     };
-    if (i > keys.size() || (i == keys.size() && interrupts)) {
-      // Ctrl-C, or a read past the end mark, ends the program.
+    if (i == keys.size()) {
+      // Ctrl-C, or a read at the end of the input, ends the program.
       try {
         console ? (void)keyboard.ReadConsoleKey() : (void)keyboard.ReadBiosKey();
       } catch (const ProgramExit& e) {
@@ -292,7 +288,7 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
       Fail("mixed reads: the program did not end", where());
     }
     bool interrupted = false;
-    const std::vector<KeyEvent> one = i < keys.size() ? std::vector<KeyEvent>{keys[i]} : std::vector<KeyEvent>{};
+    const std::vector<KeyEvent> one{keys[i]};
     if (console) {
       const WantKey want = ConsoleModel(one, interrupted).front();
       const WantKey got = From(keyboard.ReadConsoleKey());
@@ -300,7 +296,7 @@ void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chu
         Fail("mixed reads: wrong console key",
              where() + "\n    got " + Describe({got}) + "\n    want " + Describe({want}));
     } else {
-      const KeyEvent want = i < keys.size() ? keys[i] : KeyEvent{26, 0};
+      const KeyEvent want = keys[i];
       const KeyEvent got = keyboard.ReadBiosKey();
       if (got != want)
         Fail("mixed reads: wrong BIOS key",
@@ -356,6 +352,50 @@ void CheckLineInput(const std::string& bytes, std::uint32_t seed) {
 
 }  // namespace
 
+// The line editor at a terminal: whatever is typed, a line holds no control
+// character and only whole UTF-8 characters, and its echo, played on a
+// terminal (each "\b \b" takes one character back), shows that line and
+// then the line end.
+void CheckEditedLines(const std::string& bytes) {
+  ScriptedBytes source(bytes);
+  kestryn::StringSink echo;
+  TestLineInput input(source, /*terminal=*/true, /*utf8=*/true, &echo);
+  for (int i = 0; i < 64; ++i) {
+    const std::size_t from = echo.text().size();
+    const LineInput::Line line = input.ReadLine(LineInput::Ends::kLineFeed);
+    std::string_view played = std::string_view(echo.text()).substr(from);
+    std::string shown;
+    while (!played.empty() && !played.starts_with("\r\n")) {
+      if (played.starts_with("\b \b")) {
+        CheckOn(!shown.empty(), "line editor: an erase with nothing shown", bytes);
+        while (shown.size() > 1 && kestryn::utf8::IsFollower(static_cast<unsigned char>(shown.back()))) shown.pop_back();
+        if (!shown.empty()) shown.pop_back();
+        played.remove_prefix(3);
+      } else {
+        shown.push_back(played.front());
+        played.remove_prefix(1);
+      }
+    }
+    if (shown != line.text)
+      Fail("line editor: the echo does not show the line",
+           Escaped(bytes) + "\n    echo " + Escaped(std::string_view(echo.text()).substr(from)) + "\n    shown " +
+               Escaped(shown) + "\n    line " + Escaped(line.text));
+    CheckOn(line.ended_by_input ? played.empty() : played == "\r\n", "line editor: the line end's echo", bytes);
+    for (std::size_t k = 0; k < line.text.size(); ++k) {
+      const auto b = static_cast<unsigned char>(line.text[k]);
+      CheckOn(b >= 32 && b != 127, "line editor: a control character in the line", bytes);
+      if (b >= 0x80 && !kestryn::utf8::IsFollower(b)) {
+        const std::size_t n = kestryn::utf8::CharLengthAt(line.text, k);
+        CheckOn(n > 0, "line editor: bytes that are no character in the line", bytes);
+        if (n > 0) k += n - 1;
+      } else {
+        CheckOn(b < 0x80, "line editor: a stray UTF-8 follower in the line", bytes);
+      }
+    }
+    if (line.ended_by_input) return;
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string raw(reinterpret_cast<const char*>(data), size);
   for (const bool utf8 : {false, true}) {
@@ -378,5 +418,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned char b : raw) seed = seed * 31 + b;
   for (const bool utf8 : {false, true}) CheckMixedReads(raw, chunks, utf8, seed);
   CheckLineInput(raw, seed);
+  CheckEditedLines(raw);
   return 0;
 }
