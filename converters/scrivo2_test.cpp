@@ -50,6 +50,18 @@ TEST_F(Scrivo2, MConvertsToModula2WithTheBoxOnTheNextLine) {
             "WriteString(\"Dear Sir\");\r\nWriteLn;\r\nWriteLn;\r\nEND Work.\r\n");
 }
 
+// A long name is taken whole: the file of that name is read and written,
+// never one whose name is its first part.
+TEST_F(Scrivo2, LongNamesAreTakenWhole) {
+  const std::string in = "a-letter-whose-name-is-" + std::string(100, 'x') + ".txt";
+  const std::string out = "the-program-whose-name-is-" + std::string(100, 'y') + ".c";
+  WriteFile(in, "Dear Sir\r\n");
+  WriteFile(in.substr(0, 66), "Wrong file\r\n");
+  EXPECT_EQ(Run("c" + in + "\r" + out + "\r", RunScrivo2), 0);
+  EXPECT_NE(ReadFile(out).find("Dear Sir"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir() / out.substr(0, 66)));
+}
+
 struct InvalidKey {
   const char* name;
   std::string keys;

@@ -16,7 +16,6 @@
 namespace kestryn {
 namespace {
 
-constexpr std::size_t kNameLength = 25;
 
 constexpr std::string_view kChoiceRows[] = {
     "  n - make file a normal file (undo read-only status)",
@@ -29,7 +28,7 @@ std::unique_ptr<AttributeFile> AskExistingFile(InOut& io, std::string& name) {
   for (;;) {
     io.WriteLn();
     io.WriteString("Enter name of file ---> ");
-    io.ReadWord(name, kNameLength);
+    io.ReadWord(name, kLongestTypedName);
     if (std::unique_ptr<AttributeFile> file = OpenExistingFile(io.files(), name)) return file;
   }
 }

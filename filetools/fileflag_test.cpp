@@ -120,6 +120,25 @@ TEST(Fileflag, EachKeyTypedAtATerminalAnswersOneRead) {
   }
 }
 
+// A name is taken whole: a 60-character name acts on that file, not on the
+// one named by its first 25 characters; a name longer than any path is
+// refused by the system and asked again.
+TEST(Fileflag, ALongNameActsOnThatFileAndNoOther) {
+  const std::string name = "a-file-with-a-name-of-sixty-characters-" + std::string(21, 'z');
+  ASSERT_EQ(name.size(), 60u);
+  const std::string first_part = name.substr(0, 25);
+  const std::string too_long(kLongestTypedName + 10, 'q');
+  ScratchDir dir;
+  dir.Write(name, "1");
+  dir.Write(first_part, "1");
+  auto run = RunLineProgram(RunFileflag, too_long + "\r" + name + "\rrn", dir.path());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.output.find(std::string(kPrompt) + name + std::string(kChoices)), std::string::npos);
+  FileSystem files(dir.path().string());
+  EXPECT_EQ(GetDosAttributes(files, name), 0x01);
+  EXPECT_EQ(GetDosAttributes(files, first_part).value_or(0) & 0x01, 0);
+}
+
 TEST(Fileflag, DeleteFileDateSetsTheYearTo1980) {
   ScratchDir dir;
   dir.Write("old", "1");

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 #include "platform/text/program_exit.h"
 #include "windows/pull_down_menu.h"
 
 namespace kestryn {
 namespace {
 
-constexpr std::size_t kNameLength = 25;
 
 struct Box {
   int top, left, bottom, right;
@@ -62,7 +62,7 @@ std::unique_ptr<AttributeFile> Filewright::AskName(std::string& name) {
   for (;;) {
     // A failed name is followed straight by the prompt again, on the same row.
     s_.io.WriteString("Enter name of file ---> ");
-    s_.io.ReadWord(name, kNameLength);
+    s_.io.ReadWord(name, kLongestTypedName);
     if (std::unique_ptr<AttributeFile> file = OpenExistingFile(s_.io.files(), name)) return file;
   }
 }

@@ -8,12 +8,12 @@
 #include "payroll/paydex_info.h"
 #include "payroll/wages.h"
 #include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
 
-constexpr std::size_t kProgramNameLength = 26;
 
 constexpr std::string_view kNotice = "(C) Copyright 1990 KESTRYN, R. Ostler";
 constexpr std::string_view kTown = "     Ashby Mill, IN";
@@ -70,7 +70,7 @@ class Paydex {
       case 'd': program_name_ = "dbase.exe"; break;
       case 'f':
         io_.WriteString("Enter the name of the program -->");
-        io_.ReadWord(program_name_, kProgramNameLength);
+        io_.ReadWord(program_name_, kLongestTypedName);
         io_.WriteLn();
         break;
       case 's': program_name_ = "c:command.com"; break;

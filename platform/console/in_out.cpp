@@ -17,7 +17,6 @@
 
 namespace kestryn {
 namespace {
-constexpr std::size_t kFileNameLength = 66;
 
 // What "in> " says of a name that did not open: " not found" for a name
 // that is not there, else the reason (" not a regular file" for /dev/zero,
@@ -261,7 +260,7 @@ int InOut::ReadWord(std::string& text, std::size_t n) {
 std::optional<std::string> InOut::AskFileName(std::string_view prompt, std::string_view ext) {
   EchoString(prompt);
   std::string name;
-  if (ReadLine(name, kFileNameLength) == 27) {
+  if (ReadLine(name, kLongestTypedName) == 27) {
     Echo(kLineEnd);
     return std::nullopt;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,12 @@ struct FileId {
   std::uint64_t ino = 0;
   bool operator==(const FileId&) const = default;
 };
+
+// The most characters a dialogue takes for a typed name: the system's longest
+// path, PATH_MAX, which counts the closing NUL. A name of every length a
+// file can have is taken whole; one that reaches the limit is refused by the
+// system when it is opened, so no name is ever cut to another file's.
+inline constexpr std::size_t kLongestTypedName = PATH_MAX;
 
 // The reason given for a name that opens something other than what it may
 // read or write (a device, a /proc file, a FIFO where none is read): an
