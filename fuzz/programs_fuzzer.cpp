@@ -112,7 +112,7 @@ const std::vector<Program>& Programs() {
        {0, 1, 6},
        [](Keys k, bool t, const std::string& d) { return OnScreen(k, t, d, kestryn::RunScrivo3); }},
       {"tobasic",
-       {0, 1},
+       {0, 1, 6},
        [](Keys k, bool, const std::string& d) {
          return OnLines(k, [&d](kestryn::LineInput& in, kestryn::ByteSink& out) {
            kestryn::FileSystem files(d);
@@ -139,7 +139,7 @@ const std::vector<Program>& Programs() {
        {0, 6},
        [](Keys k, bool t, const std::string& d) { return OnConsole(k, t, d, kestryn::RunFileflag); }},
       {"rundeck",
-       {0, kestryn::kExitAsSigint},
+       {0, 6, kestryn::kExitAsSigint},
        [](Keys k, bool, const std::string&) {
          return OnLines(k, [](kestryn::LineInput& in, kestryn::ByteSink& out) {
            kestryn::RecordingRunner runner;
