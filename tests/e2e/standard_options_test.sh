@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --help, --version and unknown options for every program, with no terminal
 # (a new session, so none to take over) and standard input closed; and a
-# standard output that cannot be written (/dev/full, closed) fails each one.
+# standard output that cannot be written (/dev/full, closed) fails each one;
+# the end of the input ends every dialogue with 6.
 # Arguments: the program paths.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -77,6 +78,26 @@ for bin in "$@"; do
   check "$code" 1 "$name with standard output closed: exit code"
   grep -q "^$name: standard output: Bad file descriptor$" closed.err ||
     { echo "FAIL: $name with standard output closed says: $(cat closed.err)"; fail=1; }
+done
+
+# The end of the input is exit 6 in every dialogue, wherever it comes: at
+# the first key, and part way through, at a name, a key or an answer.
+declare -A part_way=(
+  [scrivo2]='c'
+  [scrivo3]=$'\r'
+  [tobasic]=''
+  [paydex]='df'
+  [fileflag]=$'a.txt\r'
+  [filewright]=$'a.txt\r'
+  [rundeck]=$'/bin/true\n'
+)
+for bin in "$@"; do
+  name=$(basename "$bin")
+  [ "$name" = credits ] && continue
+  for keys in '' "${part_way[$name]}"; do
+    printf '%s' "$keys" | timeout 20 "$bin" > /dev/null 2> end.err
+    check "$?" 6 "$name, input ended after $(printf '%q' "$keys"): exit code"
+  done
 done
 
 # The forms a user types, where the programs take arguments of their own.
