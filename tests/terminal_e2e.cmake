@@ -2,9 +2,9 @@
 # of terminal_events_test.sh: ending signals, a broken pipe, stop and
 # continue (of a program, and of rundeck with a child), resize, locale,
 # terminal type and size, control sequences in file text and file names,
-# and keys at tobasic's error report.
+# keys at tobasic's error report, and the line programs' clear.
 foreach(case signals broken_pipe stop_continue job_stop resize ascii_locale unfit control_sequences
-             report_keys)
+             report_keys line_clear)
   add_test(NAME e2e.${case}_terminal
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_events_test.sh ${case} $<TARGET_FILE_DIR:scrivo3>)
   set_tests_properties(e2e.${case}_terminal PROPERTIES TIMEOUT 300)

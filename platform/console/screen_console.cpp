@@ -79,10 +79,6 @@ std::string TerminalTypeMessage(std::string_view term) {
   return m;
 }
 
-bool TerminalTypeUsable(const char* term) {
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-}
-
 std::optional<std::string> ScreenRefusal() {
   if (!OutputIsTerminal()) return std::nullopt;
   const char* term = std::getenv("TERM");

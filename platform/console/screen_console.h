@@ -48,9 +48,8 @@ inline constexpr int kScreenColsNeeded = 80;
 // What a screen program says, on standard error, in a smaller terminal: the
 // size seen, the size needed, and how much larger to make the window.
 std::string TerminalTooSmallMessage(int rows, int cols);
-// Whether TERM names a terminal that can place the cursor (set, not "dumb"),
-// and what a screen program says when it does not.
-bool TerminalTypeUsable(const char* term);
+// What a screen program says when TERM cannot place the cursor
+// (TerminalTypeUsable).
 std::string TerminalTypeMessage(std::string_view term);
 // What a screen program says instead of drawing, on the terminal it would
 // draw on, if it cannot draw there; nothing when it can.

@@ -12,6 +12,8 @@
 #                      one row short
 #   control_sequences  file text and file names that hold control sequences
 #   report_keys        keys at tobasic's error report
+#   line_clear         credits' and tobasic's clear: at a terminal that can
+#                      place the cursor, and not under TERM=dumb
 # usage: terminal_events_test.sh CASE BIN-DIR
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -332,6 +334,28 @@ case_report_keys() {
   check_that "tobasic: keys at the report are not echoed" [ "$(pane | sed -n '/Hit any key/,$p' | tr -d ' \n')" = "Hitanykeytoreturntosystem" ]
   check_that "tobasic: the report's key ends it" [ "$(cat "$tmp/rc")" = 1 ]
   check_that "tobasic after the report: settings restored" settings_restored
+}
+
+# The line programs clear the screen at a terminal whose TERM can place the
+# cursor, and under TERM=dumb leave it as it was: a line written before
+# them is gone, or still there above what they write.
+case_line_clear() {
+  local program term first
+  declare -A first_row=([credits]="$(printf '*%.0s' $(seq 70))" [tobasic]="(C) 1988 Edwin K. Vorley")
+  for program in credits tobasic; do
+    for term in xterm-256color dumb; do
+      start 80 25 "echo 'written before'; TERM=$term '$bindir/$program' < /dev/null; echo \$? > rc; sleep 60"
+      wait_for_file "$tmp/rc"
+      first=$(pane | sed -n 1p)
+      if [ $term = dumb ]; then
+        check_that "$program, TERM=dumb: the screen not cleared" [ "$first" = "written before" ]
+        check_that "$program, TERM=dumb: its text under the line before" [ "$(pane | sed -n 2p)" = "${first_row[$program]}" ]
+      else
+        check_that "$program, TERM=$term: the screen cleared, its text from the top ($first)" \
+          [ "$first" = "${first_row[$program]}" ]
+      fi
+    done
+  done
 }
 
 declare -F "case_$case_name" > /dev/null || { echo "no case $case_name"; exit 2; }
