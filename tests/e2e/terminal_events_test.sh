@@ -135,7 +135,7 @@ case_broken_pipe() {
     printf '\033' >&3
     wait_for_file "$tmp/rc"
     exec 3>&-
-    check_that "$program | head, then a key: it ends" [ "$(cat "$tmp/rc")" = done ]
+    check_that "$program | head, then a key: it ends" [ "$(cat "$tmp/rc")" = "done" ]
     check_that "$program | head, then a key: settings untouched" settings_restored
   done
 }
@@ -297,7 +297,7 @@ take_stages() {  # program rows stage...
   done
 }
 case_short_window() {
-  local program rows i want resize_at
+  local program i want resize_at
   local -a full stages
   # scrivo3: the menu, Pascal's prompt, then names that are not there until
   # the prompts reach row 24 and the screen scrolls. filewright: a pass
@@ -357,7 +357,7 @@ case_ending() {
   for rows in 25 24; do
     for ending in "${endings[@]}"; do
       IFS='|' read -r what program keys want_code last <<< "$ending"
-      rm -f "$tmp/rc" "$tmp/cursor"
+      rm -f "$tmp/rc"
       start 80 "$rows" "'$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
       wait_for "${first_text[$program]}" || continue
       pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
@@ -374,7 +374,7 @@ case_ending() {
       n=$(wc -l <<< "$lines")
       check_that "$what: the prompt on a line of its own" [ "$(sed -n "${prompt_at}p" <<< "$lines")" = 'PROMPT$' ]
       check_that "$what: the prompt in the terminal's own colours" \
-        [ "$(pane -e | sed -n "${prompt_at}p")" = 'PROMPT$ ' -o "$(pane -e | sed -n "${prompt_at}p")" = 'PROMPT$' ]
+        [ "$(pane -e | sed -n "${prompt_at}p" | sed 's/ *$//')" = 'PROMPT$' ]
       check_that "$what: the last row drawn right above the prompt" \
         grep -qF -- "$last" <<< "$(sed -n "$((prompt_at - 1))p" <<< "$lines")"
       check_that "$what: nothing under the prompt" [ -z "$(sed -n "$((prompt_at + 1)),${n}p" <<< "$lines" | tr -d ' \n')" ]
@@ -397,7 +397,7 @@ case_output_elsewhere() {
     check_that "$program > file: one line on standard error" [ "$(wc -l < "$tmp/err")" = 1 ]
     check_that "$program > file: it says why" grep -q "standard output to be a terminal" "$tmp/err"
     check_that "$program > file: within 79 columns" lines_fit "$tmp/err"
-    check_that "$program > file: the file empty" [ -f "$tmp/out.txt" ] && [ ! -s "$tmp/out.txt" ]
+    check_that "$program > file: the file there and empty" test -f "$tmp/out.txt" -a ! -s "$tmp/out.txt"
     check_that "$program > file: nothing drawn" [ -z "$(pane | tr -d ' \n')" ]
     check_that "$program > file: settings untouched" settings_restored
   done
@@ -406,7 +406,6 @@ case_output_elsewhere() {
   wait_for_file "$tmp/rc"
   check_that "a script for scrivo3 into a file: exit code 0" [ "$(cat "$tmp/rc")" = 0 ]
   check_that "a script for scrivo3 into a file: the screen in it" grep -q "Invalid choice" "$tmp/out.txt"
-  printf 'Hello\r\n' > "$tmp/hello.doc"
   start_noted "'$bindir/scrivo3' -l c hello.doc hello.c > out.txt"
   wait_for_file "$tmp/rc"
   check_that "scrivo3 -l at a terminal, output into a file: exit code 0" [ "$(cat "$tmp/rc")" = 0 ]
