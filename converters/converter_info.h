@@ -57,7 +57,7 @@ inline const ProgramInfo kScrivo3Info{
                   "prompt: a name, Enter, Backspace, Delete (the whole name), Esc (at \"in> \":\n"
                   "the text is typed, Ctrl-D ends it at a terminal, Ctrl-Z from a pipe; at\n"
                   "\"out> \": the source is shown). Ctrl-C ends the program, Ctrl-Z stops it.\n"
-                  "Terminal: 80x25 at least.\n"
+                  "Terminal: 80x24 at least.\n"
                   "\n"
                   "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
                   "or written, a line cannot be printed exactly in the language, the GW-BASIC\n"

@@ -16,7 +16,6 @@
 namespace kestryn {
 namespace {
 
-
 constexpr std::string_view kChoiceRows[] = {
     "  n - make file a normal file (undo read-only status)",
     "  r - make file a read-only file",

@@ -21,7 +21,7 @@ inline constexpr ProgramInfo kFilewrightInfo{
     "item it begins), Enter (the item shown), Esc (no action). The name: typed,\n"
     "then Enter or Space. \"Is there another file ?\": n ends, any other key goes\n"
     "on. Ctrl-C ends the program.\n"
-    "Terminal: 80x25 at least.\n"
+    "Terminal: 80x24 at least.\n"
     "\n"
     "Exit status: 0 after n, 1 the terminal is too small or cannot place the\n"
     "cursor, or standard output failed, 2 an argument it does not take, 6 Ctrl-C\n"

@@ -10,7 +10,6 @@
 namespace kestryn {
 namespace {
 
-
 struct Box {
   int top, left, bottom, right;
   std::string_view title;

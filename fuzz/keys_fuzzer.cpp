@@ -30,9 +30,9 @@ using kestryn::Keyboard;
 using kestryn::KeyDecoder;
 using kestryn::KeyEvent;
 using kestryn::LineInput;
-using kestryn::TestLineInput;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
+using kestryn::TestLineInput;
 using kestryn::fuzz::CheckEqual;
 using kestryn::fuzz::Escaped;
 using kestryn::fuzz::Fail;
@@ -368,7 +368,8 @@ void CheckEditedLines(const std::string& bytes) {
     while (!played.empty() && !played.starts_with("\r\n")) {
       if (played.starts_with("\b \b")) {
         CheckOn(!shown.empty(), "line editor: an erase with nothing shown", bytes);
-        while (shown.size() > 1 && kestryn::utf8::IsFollower(static_cast<unsigned char>(shown.back()))) shown.pop_back();
+        while (shown.size() > 1 && kestryn::utf8::IsFollower(static_cast<unsigned char>(shown.back())))
+          shown.pop_back();
         if (!shown.empty()) shown.pop_back();
         played.remove_prefix(3);
       } else {

@@ -14,7 +14,6 @@
 namespace kestryn {
 namespace {
 
-
 constexpr std::string_view kNotice = "(C) Copyright 1990 KESTRYN, R. Ostler";
 constexpr std::string_view kTown = "     Ashby Mill, IN";
 

@@ -57,7 +57,7 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   // After a stop the shell has written to the terminal: the current prompt
   // and what was typed after it are written again.
   LineMemory shown(output);
-  StreamConsole console(shown, session.output_is_terminal(), session.utf8());
+  StreamConsole console(shown, session.output_is_terminal(), session.utf8(), session.can_clear());
   keys.SetBeforeWait([&shown] {
     shown.NoteWait();
     shown.Flush();

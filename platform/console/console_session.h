@@ -8,6 +8,17 @@
 
 namespace kestryn {
 
+// Whether TERM names a terminal that can place the cursor: set, not empty,
+// not "dumb".
+bool TerminalTypeUsable(const char* term);
+// Whether a clear of the screen may go out: the output is a terminal whose
+// TERM can place the cursor. Anywhere else (a file, a pipe, a dumb
+// terminal) it would only leave an escape sequence in the text.
+bool ScreenCanBeCleared(bool output_is_terminal, const char* term);
+// The same for standard output and the environment's TERM, for a program
+// that writes without a session (credits).
+bool StandardOutputCanBeCleared();
+
 // The one owner of the real console while a program runs: the terminal
 // (and with it every signal disposition, set through the signals module),
 // the guard that holds the program's mode, standard input with the
@@ -41,6 +52,13 @@ class ConsoleSession {
   // Keys come from a terminal (standard input is one).
   bool at_terminal() const { return guard_.active(); }
   bool output_is_terminal() const { return output_is_terminal_; }
+  // A clear of the screen may go to standard output (ScreenCanBeCleared),
+  // decided once when the session starts.
+  bool can_clear() const { return can_clear_; }
+  // The same for the session in force, for a writer that was not handed
+  // the session (tobasic's over its screen sink); false with no session (a
+  // command line, a test).
+  static bool CanClearInForce();
 
   // What this program does around a stop (before the terminal is given
   // back: what it has written goes out, the cursor to the last row) and
@@ -75,6 +93,7 @@ class ConsoleSession {
   FdSink output_;
   bool utf8_;
   bool output_is_terminal_;
+  bool can_clear_;
   HandOff hand_off_{*this};
   std::function<void()> before_stop_;
   std::function<void(bool)> after_;

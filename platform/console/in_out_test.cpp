@@ -181,9 +181,21 @@ TEST(InOut, TypedTextEndsAtCtrlDAtATerminalAndAtCtrlZFromAPipe) {
     std::string text;
     int next;
   } cases[] = {
-      {true, "ab\x04" "cd", "ab", 'c'},
-      {true, "ab\x1a" "cd", "ab", 'c'},  // the user's suspend key is another one
-      {false, "ab\x04" "cd\x1a" "ef", "ab\x04" "cd", 'e'},
+      {true,
+       "ab\x04"
+       "cd",
+       "ab", 'c'},
+      {true,
+       "ab\x1a"
+       "cd",
+       "ab", 'c'},  // the user's suspend key is another one
+      {false,
+       "ab\x04"
+       "cd\x1a"
+       "ef",
+       "ab\x04"
+       "cd",
+       'e'},
   };
   for (const auto& c : cases) {
     auto con = Console(c.keys, c.terminal);

@@ -37,10 +37,7 @@ class ScopedMode {
 }  // namespace
 
 LineInput::LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options)
-    : source_(source),
-      terminal_(terminal.present() ? &terminal : nullptr),
-      utf8_(options.utf8),
-      echo_(options.echo) {}
+    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(options.utf8), echo_(options.echo) {}
 
 int LineInput::Next() {
   if (unread_ >= 0) {

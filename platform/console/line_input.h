@@ -40,7 +40,7 @@ class LineInput {
   };
   struct Line {
     std::string text;
-    bool ended_by_input = false;  // no line end came: the input ran out
+    bool ended_by_input = false;    // no line end came: the input ran out
     bool ended_by_end_key = false;  // at a terminal: the end key ended it instead of Enter
   };
 

@@ -167,9 +167,15 @@ TEST(LineInputEdits, TheEditingKeysChangeTheLineAndItsEcho) {
   } cases[] = {
       {"Enter", "ab\n", "ab", "ab\r\n"},
       {"a CR", "ab\r", "ab", "ab\r\n"},
-      {"erase", "abc\x7f" "d\n", "abd", "abc\b \bd\r\n"},
+      {"erase",
+       "abc\x7f"
+       "d\n",
+       "abd", "abc\b \bd\r\n"},
       {"Backspace", "ab\bx\n", "ax", "ab\b \bx\r\n"},
-      {"erase with nothing typed", "\x7f" "a\n", "a", "a\r\n"},
+      {"erase with nothing typed",
+       "\x7f"
+       "a\n",
+       "a", "a\r\n"},
       {"a UTF-8 character erased whole", "a\xc3\xa9\x7f\n", "a", "a\xc3\xa9\b \b\r\n"},
       {"kill", "ab \xc3\xa9\x15x\n", "x", "ab \xc3\xa9\b \b\b \b\b \b\b \bx\r\n"},
       {"word erase", "ab cd  \x17x\n", "ab x", "ab cd  \b \b\b \b\b \b\b \bx\r\n"},

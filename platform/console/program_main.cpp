@@ -1,5 +1,6 @@
 #include "platform/console/program_main.h"
 
+#include "platform/console/console_session.h"
 #include "platform/console/line_input.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/fd_streams.h"
@@ -65,7 +66,9 @@ int RunStreamMain(int argc, char** argv, const ProgramInfo& info, const std::fun
   int code = 0;
   {
     FdSink out(1);
-    StreamConsole console(out);
+    // No session: the text goes out as it is, a clear only to a terminal
+    // that can take it (credits > file gets the banner alone).
+    StreamConsole console(out, /*control_glyphs=*/false, /*utf8=*/true, StandardOutputCanBeCleared());
     code = program(console);
   }
   return ExitStatus(code, info);

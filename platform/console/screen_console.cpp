@@ -55,8 +55,9 @@ std::string Count(int n, std::string_view one, std::string_view many) {
 }  // namespace
 
 std::string TerminalTooSmallMessage(int rows, int cols) {
-  std::string m = "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
-                  std::to_string(cols) + " columns and " + std::to_string(rows) + " rows.\n";
+  std::string m = "This program needs a terminal of at least " + Count(kScreenColsNeeded, "column", "columns") +
+                  " and " + Count(kScreenRowsNeeded, "row", "rows") + ".\n";
+  m += "This one has " + Count(cols, "column", "columns") + " and " + Count(rows, "row", "rows") + ".\n";
   const int taller = kScreenRowsNeeded - rows;
   const int wider = kScreenColsNeeded - cols;
   std::string change;
@@ -75,22 +76,30 @@ std::string TerminalTypeMessage(std::string_view term) {
     m += term;
     m += '"';
   }
-  m += ". Set TERM to your terminal's type (for instance xterm-256color).\n";
+  m += ".\nSet TERM to your terminal's type (for instance xterm-256color).\n";
   return m;
 }
 
-bool TerminalTypeUsable(const char* term) {
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+std::string OutputNotTerminalMessage() {
+  return "This program needs standard output to be a terminal, not a file or a pipe.\n";
+}
+
+std::optional<std::string> ScreenRefusalFor(const ScreenConditions& c) {
+  if (!c.output_is_terminal) {
+    if (c.input_is_terminal) return OutputNotTerminalMessage();
+    return std::nullopt;  // a script: keys from a stream, the screen into one
+  }
+  if (!TerminalTypeUsable(c.term)) return TerminalTypeMessage(c.term ? c.term : "");
+  if (c.size && (c.size->rows < kScreenRowsNeeded || c.size->cols < kScreenColsNeeded))
+    return TerminalTooSmallMessage(c.size->rows, c.size->cols);
+  return std::nullopt;
 }
 
 std::optional<std::string> ScreenRefusal() {
-  if (!OutputIsTerminal()) return std::nullopt;
-  const char* term = std::getenv("TERM");
-  if (!TerminalTypeUsable(term)) return TerminalTypeMessage(term ? term : "");
-  if (auto size = WindowSizeOf(STDOUT_FILENO))
-    if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded)
-      return TerminalTooSmallMessage(size->rows, size->cols);
-  return std::nullopt;
+  return ScreenRefusalFor({.input_is_terminal = ::isatty(STDIN_FILENO) == 1,
+                           .output_is_terminal = OutputIsTerminal(),
+                           .term = std::getenv("TERM"),
+                           .size = WindowSizeOf(STDOUT_FILENO)});
 }
 
 int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
@@ -105,6 +114,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   ScreenModel model;
   VideoServices video(model);
   TerminalRenderer renderer(output, session.utf8());
+  if (auto size = session.terminal().Size()) renderer.SetTerminalSize(size->rows, size->cols);
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
   session.SetStopAndRepaint(
@@ -132,7 +142,7 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
     ScreenIo screen{io, keys, model, video, session.hand_off()};
     return program(screen);
   });
-  renderer.Leave(model);
+  renderer.Finish(model);
   return code;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/terminal.h"
+#include "platform/screen/screen_renderer.h"
 #include "platform/text/byte_streams.h"
 
 namespace kestryn {
@@ -42,27 +44,44 @@ struct ScreenIo {
   TerminalHandOff& terminal;
 };
 
-// The smallest terminal a screen program runs in.
-inline constexpr int kScreenRowsNeeded = 25;
-inline constexpr int kScreenColsNeeded = 80;
+// The smallest terminal a screen program runs in: the 80x25 screen on 24
+// rows, its last row coming into view when it is used (TerminalRenderer).
+inline constexpr int kScreenRowsNeeded = TerminalRenderer::kMinRows;
+inline constexpr int kScreenColsNeeded = TerminalRenderer::kMinCols;
 // What a screen program says, on standard error, in a smaller terminal: the
-// size seen, the size needed, and how much larger to make the window.
+// size needed, the size seen, and how much larger to make the window, each
+// line within 79 columns.
 std::string TerminalTooSmallMessage(int rows, int cols);
-// Whether TERM names a terminal that can place the cursor (set, not "dumb"),
-// and what a screen program says when it does not.
-bool TerminalTypeUsable(const char* term);
+// What it says when TERM (unset, empty or "dumb": TerminalTypeUsable) cannot
+// place the cursor.
 std::string TerminalTypeMessage(std::string_view term);
-// What a screen program says instead of drawing, on the terminal it would
-// draw on, if it cannot draw there; nothing when it can.
+// What it says, in one line, when keys come from the terminal but its
+// output goes elsewhere (a file, a pipe): the screen would land there.
+std::string OutputNotTerminalMessage();
+
+// What a screen program starts with, as far as drawing goes.
+struct ScreenConditions {
+  bool input_is_terminal;
+  bool output_is_terminal;
+  const char* term;                  // TERM; nullptr when unset
+  std::optional<TerminalSize> size;  // the output's window, when it has one
+};
+// What a screen program says instead of drawing, if it cannot draw; nothing
+// when it can. Keys and output both from and to streams (a script) draw into
+// the output as on a terminal.
+std::optional<std::string> ScreenRefusalFor(const ScreenConditions& conditions);
+// The same for this process's standard input, output and TERM.
 std::optional<std::string> ScreenRefusal();
 
 // Runs a screen program on the real terminal: raw mode, the model rendered
 // before every wait for a key and once more at the end, the terminal handed
 // back (cursor shown, attributes reset, content left as it is) on every way
 // out, a stop included; after a continue or a resize every cell is sent
-// again. In a terminal smaller than 80x25, or one whose TERM is unset or
-// "dumb", it says so and gives 1, drawing nothing. Without a UTF-8 locale
-// only ASCII is sent. Gives back the program's exit code.
+// again. At its end the cursor stands on the line below what it drew. In a
+// terminal smaller than 80x24, one whose TERM is unset or "dumb", or with
+// keys from a terminal and output elsewhere, it says so and gives 1, drawing
+// nothing. Without a UTF-8 locale only ASCII is sent. Gives back the
+// program's exit code.
 int RunOnScreen(const std::function<int(ScreenIo&)>& program);
 
 }  // namespace kestryn

@@ -20,6 +20,8 @@ void StreamConsole::PutChar(unsigned char c) {
   }
 }
 
-void StreamConsole::ClearScreen() { sink_.WriteControl("\x1b[H\x1b[2J"); }
+void StreamConsole::ClearScreen() {
+  if (can_clear_) sink_.WriteControl("\x1b[H\x1b[2J");
+}
 
 }  // namespace kestryn

@@ -20,7 +20,7 @@ struct TerminalSize {
 class TerminalControl {
  public:
   enum class Mode {
-    kUser,      // the mode the user had before the program started
+    kUser,  // the mode the user had before the program started
     // In every mode but kUser the user's suspend key (Ctrl-Z) stops the
     // program, as it stops any program at the terminal.
     kRaw,       // keys one at a time, no echo, no output processing; Ctrl-C a key

@@ -36,6 +36,20 @@ std::string ScreenModel::RowText(int row) const {
   return s;
 }
 
+bool ScreenModel::RowBlank(int row) const {
+  for (int c = 0; c < kCols; ++c) {
+    const Cell& cell = at(row, c);
+    if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != kNormalAttr) return false;
+  }
+  return true;
+}
+
+int ScreenModel::LastDrawnRow() const {
+  int row = kRows - 1;
+  while (row >= 0 && RowBlank(row)) --row;
+  return row;
+}
+
 std::string ScreenModel::TextDump() const {
   std::string s;
   for (int r = 0; r < kRows; ++r) {

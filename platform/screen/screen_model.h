@@ -74,6 +74,13 @@ class ScreenModel {
 
   bool SameCells(const ScreenModel& other) const { return cells_ == other.cells_; }
 
+  // Whether every cell of a row is a blank (space or NUL) in the normal
+  // attribute: nothing there shows on a terminal. A blank in any other
+  // attribute counts as drawn.
+  bool RowBlank(int row) const;
+  // The last row that is not blank, -1 when the whole screen is.
+  int LastDrawnRow() const;
+
  private:
   std::array<Cell, kRows * kCols> cells_{};
   std::array<bool, kRows * kCols> written_{};

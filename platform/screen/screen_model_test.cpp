@@ -92,5 +92,27 @@ TEST(ScreenModel, DumpsShowTextAndAttributes) {
   EXPECT_EQ(m.AttrDump().substr(81, 4), "...?");
 }
 
+// What counts as drawn: anything but a blank (space or NUL) in the normal
+// attribute.
+TEST(ScreenModel, TheLastDrawnRowIsTheLastThatShowsAnything) {
+  const struct {
+    const char* what;
+    Cell cell;
+    bool blank;
+  } cases[] = {
+      {"a space", Cell{' ', kNormalAttr}, true},     {"a NUL", Cell{0, kNormalAttr}, true},
+      {"a letter", Cell{'a', kNormalAttr}, false},   {"a highlighted space", Cell{' ', kHighlightAttr}, false},
+      {"a space in colour", Cell{' ', 0x1F}, false}, {"a frame line", Cell{205, kNormalAttr}, false},
+  };
+  for (const auto& c : cases) {
+    ScreenModel m;
+    EXPECT_EQ(m.LastDrawnRow(), -1) << c.what;
+    m.at(3, 0) = Cell{'x', kNormalAttr};
+    m.at(17, 79) = c.cell;
+    EXPECT_EQ(m.RowBlank(17), c.blank) << c.what;
+    EXPECT_EQ(m.LastDrawnRow(), c.blank ? 3 : 17) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kestryn

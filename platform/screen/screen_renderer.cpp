@@ -58,8 +58,10 @@ std::string Csi(int n, char final) {
 
 void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
   if (term_row_ == row && term_col_ == col) return;
-  std::string best = row == 0 && col == 0 ? std::string("\x1b[H")
-                                          : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  const int term_row = row - offset_;
+  std::string best = term_row == 0 && col == 0
+                         ? std::string("\x1b[H")
+                         : "\x1b[" + std::to_string(term_row + 1) + ";" + std::to_string(col + 1) + "H";
   if (term_row_ >= 0 && term_col_ >= 0) {
     // Relative moves: up or down, then along the row.
     std::string vertical;
@@ -79,9 +81,8 @@ void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
 }
 
 std::string TerminalRenderer::TooSmallLine(int rows, int cols) {
-  std::string line = "Make the window at least " + std::to_string(ScreenModel::kCols) + "x" +
-                     std::to_string(ScreenModel::kRows) + " (it is " + std::to_string(cols) + "x" +
-                     std::to_string(rows) + ")";
+  std::string line = "Make the window at least " + std::to_string(kMinCols) + "x" + std::to_string(kMinRows) +
+                     " (it is " + std::to_string(cols) + "x" + std::to_string(rows) + ")";
   if (cols > 1 && line.size() > static_cast<std::size_t>(cols - 1)) line.resize(static_cast<std::size_t>(cols - 1));
   return line;
 }
@@ -89,7 +90,7 @@ std::string TerminalRenderer::TooSmallLine(int rows, int cols) {
 void TerminalRenderer::SetTerminalSize(int rows, int cols) {
   term_rows_ = rows;
   term_cols_ = cols;
-  const bool small = rows < ScreenModel::kRows || cols < ScreenModel::kCols;
+  const bool small = rows < kMinRows || cols < kMinCols;
   if (small != too_small_ || small) too_small_shown_ = false;
   too_small_ = small;
   Invalidate();
@@ -101,11 +102,24 @@ std::size_t CellIndex(int row, int col) { return static_cast<std::size_t>(row * 
 
 }  // namespace
 
+int TerminalRenderer::WantedOffset(const ScreenModel& model) const {
+  // Row 24 comes into view only when there is something to see there.
+  constexpr int kLast = ScreenModel::kRows - 1;
+  if (term_rows_ > kLast) return 0;
+  const bool bottom_used = !model.RowBlank(kLast) || (model.cursor_visible() && model.cursor_row() == kLast);
+  return bottom_used ? 1 : 0;
+}
+
 std::string TerminalRenderer::Update(const ScreenModel& model) {
   std::string s;
   if (too_small_) {
     ShowTooSmall(s);
     return s;
+  }
+  if (const int offset = WantedOffset(model); offset != offset_) {
+    // Every row moves on the terminal.
+    offset_ = offset;
+    Invalidate();
   }
   HideCursor(model, s);
   ClearIfCheaper(model, s);
@@ -124,7 +138,7 @@ void TerminalRenderer::ShowTooSmall(std::string& s) {
 }
 
 void TerminalRenderer::HideCursor(const ScreenModel& model, std::string& s) {
-  if (model.cursor_visible() || cursor_shown_ == 0) return;
+  if (CursorShown(model) || cursor_shown_ == 0) return;
   s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
   cursor_shown_ = 0;
 }
@@ -209,6 +223,7 @@ void TerminalRenderer::SendCell(int r, int c, Cell cell, std::string& s) {
 
 void TerminalRenderer::SendChangedCells(const ScreenModel& model, std::string& s) {
   for (int r = 0; r < ScreenModel::kRows; ++r) {
+    if (!RowShown(r)) continue;
     for (int c = 0; c < ScreenModel::kCols; ++c) {
       if (!TakeCellToSend(model, r, c)) continue;
       FillShortGap(r, c, s);
@@ -231,7 +246,7 @@ void TerminalRenderer::RingBells(const ScreenModel& model, std::string& s) {
 }
 
 void TerminalRenderer::PlaceCursor(const ScreenModel& model, std::string& s) {
-  if (!model.cursor_visible()) return;
+  if (!CursorShown(model)) return;
   MoveTo(model.cursor_row(), model.cursor_col(), s);
   if (cursor_shown_ == 1) return;
   s += "\x1b[?25h";
@@ -247,9 +262,31 @@ void TerminalRenderer::Render(const ScreenModel& model) {
 
 void TerminalRenderer::Leave(const ScreenModel& model) {
   std::string s = Update(model);
-  if (!model.cursor_visible()) MoveTo(ScreenModel::kRows - 1, 0, s);
+  if (!too_small_ && !CursorShown(model)) MoveTo(LastShownRow(), 0, s);
   SetAttr(kNormalAttr, s);
   if (s.empty()) return;
+  out_.Write(s);
+  out_.Flush();
+}
+
+void TerminalRenderer::Finish(const ScreenModel& model) {
+  std::string s = Update(model);
+  // Reset before a new line scrolls in: it takes the colours in force.
+  SetAttr(kNormalAttr, s);
+  if (too_small_) {
+    s += "\x1b[2H";  // under the line about the size
+  } else {
+    const int below = std::max(model.LastDrawnRow() + 1, offset_);
+    if (RowShown(below)) {
+      MoveTo(below, 0, s);
+    } else {
+      MoveTo(LastShownRow(), 0, s);
+      s += "\r\n";
+    }
+  }
+  s += "\x1b[?25h";
+  cursor_shown_ = 1;
+  term_row_ = term_col_ = -1;
   out_.Write(s);
   out_.Flush();
 }

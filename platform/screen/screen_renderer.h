@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,16 +18,26 @@ class ByteSink;
 // terminal's character set is not UTF-8 (utf8 false); attributes as SGR:
 // 0x07 is the terminal's own colours, 0x70 reverse video, any other
 // attribute its colours.
+//
+// A terminal one row shorter than the model (80x24, the usual window) shows
+// the model's rows 0-23 while row 24 is blank, and rows 1-24 once row 24
+// holds something or has the cursor: the model's row r is on the terminal's
+// row r - offset, offset 0 or 1, so nothing drawn is ever hidden. A change
+// of the offset repaints every cell.
 class TerminalRenderer {
  public:
+  // The smallest terminal the screen fits, as the offset shows it.
+  static constexpr int kMinRows = ScreenModel::kRows - 1;
+  static constexpr int kMinCols = ScreenModel::kCols;
+
   explicit TerminalRenderer(ByteSink& out, bool utf8 = true) : out_(out), utf8_(utf8) {}
   void SetUtf8(bool utf8) {
     utf8_ = utf8;
     Invalidate();
   }
-  // The terminal's window changed size. Smaller than the model, it shows
-  // one line saying so instead of the screen; large enough again, the next
-  // update repaints every cell.
+  // The terminal's size, at the start and after every resize. Under
+  // kMinRows x kMinCols it shows one line saying so instead of the screen;
+  // large enough again, the next update repaints every cell.
   void SetTerminalSize(int rows, int cols);
   // The line shown in a window too small for the screen.
   static std::string TooSmallLine(int rows, int cols);
@@ -57,12 +68,26 @@ class TerminalRenderer {
     attr_ = -1;
     cursor_shown_ = -1;
   }
-  // Puts the terminal cursor where the model has it, or on the last row when
-  // it is parked, so the next output of somebody else starts there.
+  // Puts the terminal cursor where the model has it, or on the last row the
+  // terminal shows when it is parked, so the next output of somebody else
+  // starts there.
   void Leave(const ScreenModel& model);
+  // The program has ended: the terminal brought up to the model, then the
+  // cursor at the start of the line below the model's last row that is not
+  // blank (a new line scrolled in when that row is the terminal's last),
+  // shown, attributes reset. What comes next (the shell's prompt) never
+  // lands inside what the program drew.
+  void Finish(const ScreenModel& model);
+  // The model's row shown on the terminal's first row: 0 or 1.
+  int offset() const { return offset_; }
 
  private:
+  // Rows are the model's; the terminal's are offset_ fewer.
   void MoveTo(int row, int col, std::string& s);
+  int WantedOffset(const ScreenModel& model) const;
+  bool RowShown(int row) const { return row >= offset_ && row - offset_ < term_rows_; }
+  bool CursorShown(const ScreenModel& model) const { return model.cursor_visible() && RowShown(model.cursor_row()); }
+  int LastShownRow() const { return offset_ + std::min(term_rows_, ScreenModel::kRows) - 1; }
   void SetAttr(std::uint8_t attr, std::string& s);
   // The steps of an update, in order.
   void ShowTooSmall(std::string& s);
@@ -84,6 +109,7 @@ class TerminalRenderer {
   bool too_small_shown_ = false;
   int term_rows_ = ScreenModel::kRows;
   int term_cols_ = ScreenModel::kCols;
+  int offset_ = 0;
   ScreenModel shown_;
   bool known_ = false;
   std::array<bool, ScreenModel::kRows * ScreenModel::kCols> unknown_{};  // the child's output may be there

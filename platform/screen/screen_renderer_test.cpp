@@ -91,12 +91,14 @@ TEST(TerminalRenderer, OneWritePerUpdate) {
   EXPECT_EQ(sink.writes, 1);  // nothing changed: nothing sent
 }
 
-TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
+// Random changes to the model, the terminal checked after each update.
+void FollowRandomChanges(int rows) {
   std::mt19937 rng(7);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   StringSink sink;
   TerminalRenderer r(sink);
-  TerminalEmulator t;
+  r.SetTerminalSize(rows, 80);
+  TerminalEmulator t(rows);
   ScreenModel m;
   const std::uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x4E, 0x87, 0x00};
   for (int round = 0; round < 300; ++round) {
@@ -109,13 +111,27 @@ TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
       // A run of blanks, as a closed window or an item drawn plain leaves.
       const int row = pick(0, 24), col = pick(0, 79);
       for (int c = col, end = std::min(80, col + pick(1, 30)); c < end; ++c) m.at(row, c) = Cell{};
+    } else if (op == 3) {
+      // The last row blank again, so that it goes out of view on 24 rows.
+      for (int c = 0; c < 80; ++c) m.at(24, c) = Cell{};
     } else {
       for (int n = pick(1, 60); n > 0; --n)
         m.at(pick(0, 24), pick(0, 79)) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attrs[pick(0, 5)]};
     }
     m.SetCursor(pick(0, 25), pick(0, 79));
     ASSERT_EQ(t.Feed(r.Update(m)), "");
-    ASSERT_EQ(t.Differences(m), "") << "round " << round;
+    const bool last_row_used = !m.RowBlank(24) || (m.cursor_visible() && m.cursor_row() == 24);
+    ASSERT_EQ(r.offset(), rows == 24 && last_row_used ? 1 : 0) << "round " << round;
+    ASSERT_EQ(t.Differences(m, r.offset()), "") << "round " << round;
+  }
+}
+
+// On 25 rows and on 24, where the model's last row comes into view (and the
+// first goes) while the last row is in use.
+TEST(TerminalRenderer, TerminalFollowsRandomChanges) {
+  for (const int rows : {25, 24}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    FollowRandomChanges(rows);
   }
 }
 
@@ -165,6 +181,193 @@ TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRow) {
   EXPECT_EQ(t.row(), 24);
   EXPECT_EQ(t.col(), 0);
   EXPECT_EQ(t.sgr(), "");
+}
+
+TEST(TerminalRenderer, LeavePutsAParkedCursorOnTheLastRowShown) {
+  StringSink sink;
+  TerminalRenderer r(sink);
+  r.SetTerminalSize(24, 80);
+  ScreenModel m;
+  m.at(0, 0) = Cell{'x', 0x70};
+  m.SetCursor(25, 0);
+  r.Leave(m);
+  TerminalEmulator t(24);
+  ASSERT_EQ(t.Feed(sink.text()), "");
+  EXPECT_EQ(t.row(), 23);
+  EXPECT_EQ(t.col(), 0);
+}
+
+// A model with text on the given rows, each "row N" in the normal attribute.
+ScreenModel TextOnRows(std::initializer_list<int> rows) {
+  ScreenModel m;
+  for (int row : rows) {
+    const std::string text = "row " + std::to_string(row);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      m.at(row, static_cast<int>(i)).ch = static_cast<std::uint8_t>(text[i]);
+  }
+  m.SetCursor(25, 0);
+  return m;
+}
+
+// 80x24: the model's rows 0-23 while row 24 is blank, rows 1-24 once it
+// holds something or has the cursor, back to 0-23 when it is blank again.
+// Each change of the offset repaints the whole screen in one write.
+TEST(TerminalRenderer, On24RowsTheLastRowComesIntoViewWhenItIsUsed) {
+  const struct {
+    const char* what;
+    void (*change)(ScreenModel&);
+    int offset;
+  } steps[] = {
+      {"rows 0 to 23 in use", [](ScreenModel&) {}, 0},
+      {"a character on row 24", [](ScreenModel& m) { m.at(24, 5).ch = 'z'; }, 1},
+      {"row 24 blank again", [](ScreenModel& m) { m.at(24, 5).ch = ' '; }, 0},
+      {"a highlighted blank on row 24", [](ScreenModel& m) { m.at(24, 0).attr = kHighlightAttr; }, 1},
+      {"plain again", [](ScreenModel& m) { m.at(24, 0).attr = kNormalAttr; }, 0},
+      {"the cursor on row 24", [](ScreenModel& m) { m.SetCursor(24, 3); }, 1},
+      {"the cursor parked", [](ScreenModel& m) { m.SetCursor(25, 0); }, 0},
+      {"a NUL on row 24 shows nothing", [](ScreenModel& m) { m.at(24, 9).ch = 0; }, 0},
+  };
+  CountingSink sink;
+  TerminalRenderer r(sink);
+  r.SetTerminalSize(24, 80);
+  TerminalEmulator t(24);
+  ScreenModel m = TextOnRows({0, 5, 23});
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int offset_before = r.offset();
+    step.change(m);
+    sink.bytes.clear();
+    const int writes = sink.writes;
+    r.Render(m);
+    EXPECT_EQ(r.offset(), step.offset);
+    ASSERT_EQ(t.Feed(sink.bytes), "");
+    EXPECT_EQ(t.Differences(m, step.offset), "");
+    if (step.offset != offset_before) {
+      EXPECT_EQ(sink.writes, writes + 1);
+      EXPECT_NE(sink.bytes.find("\x1b[2J"), std::string::npos) << "repainted";
+    }
+  }
+}
+
+// A resize between 24 and 25 rows and back: the terminal's content after a
+// resize is not known (a terminal drops a row at the top or the bottom), so
+// every cell comes again, at the offset the new size wants.
+TEST(TerminalRenderer, AResizeBetween24And25RowsAndBackShowsTheModelEachTime) {
+  for (const bool last_row_used : {false, true}) {
+    SCOPED_TRACE(last_row_used ? "row 24 in use" : "row 24 blank");
+    StringSink sink;
+    TerminalRenderer r(sink);
+    ScreenModel m = last_row_used ? TextOnRows({0, 12, 23, 24}) : TextOnRows({0, 12, 23});
+    for (const int rows : {25, 24, 25, 24}) {
+      r.SetTerminalSize(rows, 80);
+      TerminalEmulator t(rows);
+      ASSERT_EQ(t.Feed("\x1b[H\x1b[2Jleft from before the resize"), "");
+      ASSERT_EQ(t.Feed(r.Update(m)), "");
+      EXPECT_EQ(r.offset(), rows == 24 && last_row_used ? 1 : 0) << rows;
+      EXPECT_EQ(t.Differences(m, r.offset()), "") << rows;
+    }
+  }
+}
+
+// At the end the cursor stands, shown and in the terminal's own colours, at
+// the start of a line below everything drawn; when the drawing reaches the
+// terminal's last row a new line scrolls in for it. Nothing the program
+// drew is on the cursor's row or under it, so the shell's prompt lands
+// clear of every frame.
+TEST(TerminalRenderer, FinishPutsTheCursorBelowEverythingDrawn) {
+  const struct {
+    const char* what;
+    int rows;
+    ScreenModel model;
+    int cursor_row;           // on the terminal, after Finish
+    int last_drawn_shown_on;  // the terminal row that shows the model's last drawn row, -1 for none
+  } cases[] = {
+      {"Invalid choice under the title box", 25, TextOnRows({0, 5, 7}), 8, 7},
+      {"windows down to row 23, 25 rows", 25, TextOnRows({1, 23}), 24, 23},
+      {"windows down to row 23, 24 rows: a new line scrolls in", 24, TextOnRows({1, 23}), 23, 22},
+      {"row 24 drawn, 25 rows: a new line scrolls in", 25, TextOnRows({0, 24}), 24, 23},
+      {"row 24 drawn, 24 rows: shown from row 1, a new line scrolls in", 24, TextOnRows({0, 24}), 23, 22},
+      {"row 24 drawn, 40 rows: the line below is free", 40, TextOnRows({0, 24}), 25, 24},
+      {"nothing drawn", 25, TextOnRows({}), 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringSink sink;
+    TerminalRenderer r(sink);
+    r.SetTerminalSize(c.rows, 80);
+    TerminalEmulator t(std::min(c.rows, 25));
+    r.Render(c.model);
+    ASSERT_EQ(t.Feed(sink.text()), "");
+    r.Finish(c.model);
+    ASSERT_EQ(t.Feed(sink.text()), "");
+    if (c.rows > 25) {
+      // The emulator has 25 rows: past them, only the cursor's place counts.
+      EXPECT_EQ(sink.text().substr(sink.text().rfind("\x1b[")), "\x1b[?25h");
+      EXPECT_NE(sink.text().find("\x1b[26;1H"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(t.row(), c.cursor_row);
+    EXPECT_EQ(t.col(), 0);
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_EQ(t.sgr(), "");
+    for (int row = c.cursor_row; row < t.rows(); ++row) EXPECT_EQ(t.RowText(row), "") << "terminal row " << row;
+    if (c.last_drawn_shown_on >= 0) {
+      EXPECT_EQ(t.RowText(c.last_drawn_shown_on), c.model.RowText(c.model.LastDrawnRow()));
+    }
+  }
+}
+
+// The cursor's own place does not count: on the last drawn row, or on a
+// blank row far below it, the end is the line under the drawing. A colour in
+// force does not reach the new line.
+TEST(TerminalRenderer, FinishDecidesFromTheModelsLastDrawnRow) {
+  struct Case {
+    const char* what;
+    int cursor_row, cursor_col;
+    int want_row;
+  };
+  for (const Case& c :
+       {Case{"behind the last text", 12, 10, 13}, Case{"far below it", 20, 4, 13}, Case{"above it", 3, 0, 13}}) {
+    SCOPED_TRACE(c.what);
+    StringSink sink;
+    TerminalRenderer r(sink);
+    ScreenModel m = TextOnRows({0, 12});
+    m.at(12, 79) = Cell{'#', 0x1F};  // the last cell sent leaves its colours in force
+    m.SetCursor(c.cursor_row, c.cursor_col);
+    r.Finish(m);
+    TerminalEmulator t;
+    ASSERT_EQ(t.Feed(sink.text()), "");
+    EXPECT_EQ(t.row(), c.want_row);
+    EXPECT_EQ(t.col(), 0);
+    EXPECT_EQ(t.sgr(), "");
+    EXPECT_TRUE(t.cursor_visible());
+  }
+  // The drawing on the last row, in colour: the line scrolled in is plain.
+  StringSink sink;
+  TerminalRenderer r(sink);
+  ScreenModel m = TextOnRows({24});
+  m.at(24, 79) = Cell{'#', 0x1F};
+  r.Finish(m);
+  TerminalEmulator t;
+  ASSERT_EQ(t.Feed(sink.text()), "");
+  EXPECT_EQ(t.row(), 24);
+  for (int c = 0; c < 80; ++c) EXPECT_EQ(t.glyph(24, c), TerminalEmulator::Glyph{}) << c;
+  EXPECT_EQ(t.glyph(23, 79), (TerminalEmulator::Glyph{U'#', "97;44"}));
+}
+
+// In a window too small for the screen only the line about the size shows;
+// the cursor ends under it.
+TEST(TerminalRenderer, FinishInATooSmallWindowEndsUnderTheLineAboutTheSize) {
+  StringSink sink;
+  TerminalRenderer r(sink);
+  r.SetTerminalSize(20, 70);
+  r.Finish(TextOnRows({0, 24}));
+  TerminalEmulator t(20);
+  ASSERT_EQ(t.Feed(sink.text()), "");
+  EXPECT_EQ(t.RowText(0), TerminalRenderer::TooSmallLine(20, 70));
+  EXPECT_EQ(t.row(), 1);
+  EXPECT_EQ(t.col(), 0);
+  EXPECT_TRUE(t.cursor_visible());
 }
 
 // A menu-like screen: a frame, a highlight bar, some text.

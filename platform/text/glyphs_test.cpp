@@ -52,7 +52,7 @@ TEST(Glyphs, TextFromOutsideNeverReachesTheTerminalAsAControl) {
 TEST(Glyphs, TheProgramsOwnClearPassesAGlyphSink) {
   StringSink out;
   GlyphSink sink(out, true);
-  StreamConsole(sink).ClearScreen();
+  StreamConsole(sink, /*control_glyphs=*/true, /*utf8=*/true, /*can_clear=*/true).ClearScreen();
   sink.Write("\x1b[H\x1b[2J");
   EXPECT_EQ(out.text(), "\x1b[H\x1b[2J\u2190[H\u2190[2J");
 }

@@ -117,7 +117,7 @@ done
 start 60 20
 wait_for_file "$tmp/rc"
 check "$(cat "$tmp/rc")" 1 "exit status in a small terminal"
-check_that "says it needs 80x25" grep -q "at least 80 columns and 25 rows" "$tmp/err"
+check_that "says it needs 80x24" grep -q "at least 80 columns and 24 rows" "$tmp/err"
 check_that "draws nothing" bash -c "! grep -q 'SCRIVO\|Language' <<<\"\$1\"" _ "$(pane)"
 check_that "settings untouched in a small terminal" settings_restored
 

@@ -7,12 +7,18 @@
 #   suspend_key        Ctrl-Z part way through an answer, and in a conversion
 #   job_stop           the same while rundeck runs a child, and a child that
 #                      stops itself (the whole job stops; fg continues both)
-#   resize             a window shrunk below 80x25 and grown back
+#   resize             a window shrunk below 80x24 and grown back
+#   short_window       the screen programs on 80x24: what the pane shows of
+#                      the 80x25 screen, and resizes between 24 and 25 rows
+#   ending             where the cursor ends, and the shell's prompt after it
 #   ascii_locale       a locale without UTF-8
 #   unfit              a terminal type that cannot place the cursor, a window
 #                      one row short
+#   output_elsewhere   keys from the terminal but the output into a file
 #   control_sequences  file text and file names that hold control sequences
 #   report_keys        keys at tobasic's error report
+#   line_clear         credits' and tobasic's clear: at a terminal that can
+#                      place the cursor, and not under TERM=dumb
 # usage: terminal_events_test.sh CASE BIN-DIR
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -36,6 +42,9 @@ start_noted() {  # program [cols rows]
 # A shell with job control in the pane.
 start_shell() { start 80 25 "PS1='$ ' exec bash --norc --noprofile -i"; }
 settings_restored() { cmp -s "$tmp/before" "$tmp/after" || { diff "$tmp/before" "$tmp/after"; return 1; }; }
+# Every line of a file within 79 columns (an 80-column window wraps none);
+# there is at least one.
+lines_fit() { [ -s "$1" ] && ! LC_ALL=C.UTF-8 awk 'length($0) > 79 { bad = 1 } END { exit !bad }' "$1"; }
 cursor_shown() { [ "$(tm display-message -p -t t '#{cursor_flag}')" = 1 ]; }
 pane_is() { [ "$(pane -e)" = "$1" ]; }
 pane_differs() { [ "$(pane -e)" != "$1" ]; }
@@ -110,18 +119,25 @@ case_signals() {
 
 # A broken pipe for real: the screen program's output into head, which
 # ends after 100 bytes (its group lets go of the pipe before it notes
-# that); then a key, whose screen update meets the closed pipe.
+# that); then a key, whose screen update meets the closed pipe. With its
+# output in a pipe a screen program takes its keys from a stream too (keys
+# from the terminal are refused): here a FIFO the test writes the key into.
+# The terminal's settings are never touched.
 case_broken_pipe() {
   local program pid
   for program in scrivo3 filewright; do
-    rm -f "$tmp/head_done"
-    start 80 25 "stty -a > before; '$bindir/$program' | { head -c 100 > /dev/null; exec < /dev/null; : > head_done; }; stty -a > after; echo done > rc; sleep 60"
-    pid=$(pane_program_pid "$program") || { echo "FAIL: $program | head: no process"; fail=1; continue; }
-    wait_until test -e "$tmp/head_done" || { echo "FAIL: $program | head: head did not end"; fail=1; continue; }
+    rm -f "$tmp/head_done" "$tmp/keys"
+    mkfifo "$tmp/keys"
+    exec 3<> "$tmp/keys"
+    start 80 25 "stty -a > before; '$bindir/$program' < keys | { head -c 100 > /dev/null; exec < /dev/null; : > head_done; }; stty -a > after; echo done > rc; sleep 60"
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program | head: no process"; fail=1; exec 3>&-; continue; }
+    wait_until test -e "$tmp/head_done" || { echo "FAIL: $program | head: head did not end"; fail=1; exec 3>&-; continue; }
     wait_for_input "$pid"
-    tm send-keys -t t Escape
+    printf '\033' >&3
     wait_for_file "$tmp/rc"
-    check_that "$program | head, then a key: settings restored" settings_restored
+    exec 3>&-
+    check_that "$program | head, then a key: it ends" [ "$(cat "$tmp/rc")" = "done" ]
+    check_that "$program | head, then a key: settings untouched" settings_restored
   done
 }
 
@@ -315,7 +331,7 @@ case_resize() {
     type_keys "$pid" "${key_bytes[$program]}" ${undo_keys[$program]}
     check_that "$program: the keys undone" pane_is "$first"
     tm resize-window -t t -x 70 -y 20
-    wait_for "Make the window at least 80x25" || continue
+    wait_for "Make the window at least 80x24" || continue
     # shellcheck disable=SC2086
     type_keys "$pid" "${key_bytes[$program]}" ${change_keys[$program]}
     check_that "$program at 70x20: only the line about the size" [ "$(pane | grep -c .)" = 1 ]
@@ -323,6 +339,159 @@ case_resize() {
     wait_until pane_is "$changed"
     check_that "$program after a shrink, a key and a grow: the screen as the model has it" pane_is "$changed"
   done
+}
+
+# --- 80x24: the screen is 80x25; the pane shows its rows 0-23 while row 24
+# is blank, and rows 1-24 once row 24 holds something or has the cursor.
+# The same keys on an 80x25 pane give the whole screen to compare with.
+cursor_at() { tm display-message -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
+# What an 80x24 pane shows of what an 80x25 pane showed: its 25 rows of
+# text, then the cursor (x,y,flag), as pane_and_cursor gives them.
+short_view() {  # the 80x25 pane and cursor
+  local x y flag
+  IFS=, read -r x y flag <<< "$(sed -n 26p <<< "$1")"
+  if [ -n "$(sed -n 25p <<< "$1")" ] || { [ "$flag" = 1 ] && [ "$y" = 24 ]; }; then
+    sed -n 2,25p <<< "$1"
+    echo "$x,$((y - 1)),$flag"
+  else
+    sed -n 1,24p <<< "$1"
+    echo "$x,$y,$flag"
+  fi
+}
+pane_and_cursor() { pane; cursor_at; }
+pane_shows() { [ "$(pane_and_cursor)" = "$1" ]; }
+# Runs a program through its stages (bytes:keys each), noting the pane and
+# the cursor before the first and after each in shots.
+take_stages() {  # program rows stage...
+  local program=$1 rows=$2 stage pid
+  shift 2
+  shots=()
+  start_noted "'$bindir/$program'" 80 "$rows"
+  wait_for "${first_text[$program]}" || return 1
+  pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; return 1; }
+  stage_pid=$pid
+  wait_settled "$pid"
+  shots+=("$(pane_and_cursor)")
+  for stage in "$@"; do
+    # shellcheck disable=SC2086  # a stage's keys are a list
+    type_keys "$pid" "${stage%%:*}" ${stage#*:} || return 1
+    shots+=("$(pane_and_cursor)")
+  done
+}
+case_short_window() {
+  local program i want resize_at
+  local -a full stages
+  # scrivo3: the menu, Pascal's prompt, then names that are not there until
+  # the prompts reach row 24 and the screen scrolls. filewright: a pass
+  # with Info, then the next name; its windows end on row 23.
+  declare -A program_stages=(
+    [scrivo3]="4:Down@Enter $(printf '7:nosuch@Enter %.0s' $(seq 14))"
+    [filewright]="9:memo.txt@Enter 1:i 1:y"
+  )
+  printf 'memo\n' > "$tmp/memo.txt"
+  for program in scrivo3 filewright; do
+    # A stage's keys are joined by @ in the table.
+    stages=()
+    for i in ${program_stages[$program]}; do stages+=("${i//@/ }"); done
+    take_stages "$program" 25 "${stages[@]}" || continue
+    full=("${shots[@]}")
+    take_stages "$program" 24 "${stages[@]}" || continue
+    check_that "$program on 80x24: runs" kill -0 "$stage_pid"
+    for i in "${!full[@]}"; do
+      want=$(short_view "${full[$i]}")
+      check_that "$program on 80x24, stage $i: the pane shows the screen's rows it should" \
+        [ "${shots[$i]}" = "$want" ]
+      [ "${shots[$i]}" = "$want" ] || diff <(echo "$want") <(echo "${shots[$i]}")
+    done
+    # Where the program now waits (row 24 in use for scrivo3, blank for
+    # filewright): a resize to 25 rows shows the whole screen, back to 24
+    # the short view.
+    resize_at=$((${#full[@]} - 1))
+    want=$(short_view "${full[$resize_at]}")
+    tm resize-window -t t -x 80 -y 25
+    wait_until pane_shows "${full[$resize_at]}"
+    check_that "$program grown to 80x25: the whole screen" pane_shows "${full[$resize_at]}"
+    tm resize-window -t t -x 80 -y 24
+    wait_until pane_shows "$want"
+    check_that "$program back on 80x24: the short view again" pane_shows "$want"
+    tm resize-window -t t -x 80 -y 25
+    wait_until pane_shows "${full[$resize_at]}"
+    check_that "$program on 80x25 once more: the whole screen" pane_shows "${full[$resize_at]}"
+  done
+}
+
+# --- How a screen program ends: the cursor at the start of the line below
+# everything it drew (a new line scrolled in when that is the window's last),
+# shown, the attributes reset; the shell's prompt then stands there, under
+# the last row drawn, and nothing drawn is beside or under it.
+case_ending() {
+  local rows what program keys want_code last pid n lines prompt_at
+  printf 'memo\n' > "$tmp/memo.txt"
+  # what|program|keys (tmux send-keys, one word each)|exit code|a text on the last row drawn
+  local -a endings=(
+    "a conversion|scrivo3|Down Enter hello.doc Enter work. Enter|0|out>"
+    "a conversion after the prompts reached row 24|scrivo3|Down Enter $(printf 'nosuch Enter %.0s' $(seq 14))hello.doc Enter work. Enter|0|out>"
+    "Esc in the menu|scrivo3|Escape|0|Invalid choice"
+    "Ctrl-C in the menu|scrivo3|Down C-c|6|╚"
+    "n at the question|filewright|memo.txt Enter i n|0|╚"
+    "Ctrl-C at the name|filewright|C-c|6|╚"
+  )
+  for rows in 25 24; do
+    for ending in "${endings[@]}"; do
+      IFS='|' read -r what program keys want_code last <<< "$ending"
+      rm -f "$tmp/rc"
+      start 80 "$rows" "'$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
+      wait_for "${first_text[$program]}" || continue
+      pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+      for key in $keys; do
+        wait_for_input "$pid" || break
+        tm send-keys -t t "$key"
+      done
+      wait_for_file "$tmp/rc"
+      wait_for 'PROMPT$' || continue
+      what="$program on $rows rows, $what"
+      check_that "$what: exit code $(cat "$tmp/rc")" [ "$(cat "$tmp/rc")" = "$want_code" ]
+      lines=$(pane)
+      prompt_at=$(grep -n -F 'PROMPT$' <<< "$lines" | cut -d: -f1)
+      n=$(wc -l <<< "$lines")
+      check_that "$what: the prompt on a line of its own" [ "$(sed -n "${prompt_at}p" <<< "$lines")" = 'PROMPT$' ]
+      check_that "$what: the prompt in the terminal's own colours" \
+        [ "$(pane -e | sed -n "${prompt_at}p" | sed 's/ *$//')" = 'PROMPT$' ]
+      check_that "$what: the last row drawn right above the prompt" \
+        grep -qF -- "$last" <<< "$(sed -n "$((prompt_at - 1))p" <<< "$lines")"
+      check_that "$what: nothing under the prompt" [ -z "$(sed -n "$((prompt_at + 1)),${n}p" <<< "$lines" | tr -d ' \n')" ]
+      check_that "$what: the cursor shown" [ "$(tm display-message -p -t t '#{cursor_flag}')" = 1 ]
+    done
+  done
+}
+
+# --- Keys from the terminal, the output into a file: the screen would land
+# in the file and the terminal would wait blank, so the program refuses in
+# one line; keys and output both streams (a script) and the command line
+# work as before.
+case_output_elsewhere() {
+  local program
+  for program in scrivo3 filewright; do
+    rm -f "$tmp/out.txt"
+    start_noted "'$bindir/$program' > out.txt"
+    wait_for_file "$tmp/rc"
+    check_that "$program > file: refused" [ "$(cat "$tmp/rc")" = 1 ]
+    check_that "$program > file: one line on standard error" [ "$(wc -l < "$tmp/err")" = 1 ]
+    check_that "$program > file: it says why" grep -q "standard output to be a terminal" "$tmp/err"
+    check_that "$program > file: within 79 columns" lines_fit "$tmp/err"
+    check_that "$program > file: the file there and empty" test -f "$tmp/out.txt" -a ! -s "$tmp/out.txt"
+    check_that "$program > file: nothing drawn" [ -z "$(pane | tr -d ' \n')" ]
+    check_that "$program > file: settings untouched" settings_restored
+  done
+  rm -f "$tmp/out.txt"
+  start_noted "printf '\\033' | '$bindir/scrivo3' > out.txt"
+  wait_for_file "$tmp/rc"
+  check_that "a script for scrivo3 into a file: exit code 0" [ "$(cat "$tmp/rc")" = 0 ]
+  check_that "a script for scrivo3 into a file: the screen in it" grep -q "Invalid choice" "$tmp/out.txt"
+  start_noted "'$bindir/scrivo3' -l c hello.doc hello.c > out.txt"
+  wait_for_file "$tmp/rc"
+  check_that "scrivo3 -l at a terminal, output into a file: exit code 0" [ "$(cat "$tmp/rc")" = 0 ]
+  check_that "scrivo3 -l at a terminal: the program written" grep -q 'printf("Hello' "$tmp/hello.c"
 }
 
 # A locale without UTF-8: nothing above 127 reaches the terminal.
@@ -339,8 +508,9 @@ case_ascii_locale() {
   done
 }
 
-# A terminal type that cannot place the cursor, and a window one row short:
-# nothing drawn, a message that says what to change.
+# A terminal type that cannot place the cursor, and a window one row short
+# (80x23: 80x24 is enough): nothing drawn, a message that says what is
+# needed, what was seen and what to change, in lines of at most 79 columns.
 case_unfit() {
   local program term
   for program in scrivo3 filewright; do
@@ -352,12 +522,16 @@ case_unfit() {
       check_that "$program, TERM $term: says why" grep -q "TERM is" "$tmp/err"
       check_that "$program, TERM $term: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
       check_that "$program, TERM $term: settings untouched" settings_restored
+      check_that "$program, TERM $term: lines within 79 columns" lines_fit "$tmp/err"
     done
-    start_noted "'$bindir/$program'" 80 24
+    start_noted "'$bindir/$program'" 80 23
     wait_for_file "$tmp/rc"
-    check_that "$program at 80x24: refused" [ "$(cat "$tmp/rc")" = 1 ]
-    check_that "$program at 80x24: the size seen" grep -q "this one has 80 columns and 24 rows" "$tmp/err"
-    check_that "$program at 80x24: one row taller" grep -q "Make the window one row taller." "$tmp/err"
+    check_that "$program at 80x23: refused" [ "$(cat "$tmp/rc")" = 1 ]
+    check_that "$program at 80x23: the size needed" grep -qx "This program needs a terminal of at least 80 columns and 24 rows." "$tmp/err"
+    check_that "$program at 80x23: the size seen" grep -qx "This one has 80 columns and 23 rows." "$tmp/err"
+    check_that "$program at 80x23: one row taller" grep -qx "Make the window one row taller." "$tmp/err"
+    check_that "$program at 80x23: lines within 79 columns" lines_fit "$tmp/err"
+    check_that "$program at 80x23: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
   done
 }
 
@@ -414,6 +588,28 @@ case_report_keys() {
   check_that "tobasic: keys at the report are not echoed" [ "$(pane | sed -n '/Hit any key/,$p' | tr -d ' \n')" = "Hitanykeytoreturntosystem" ]
   check_that "tobasic: the report's key ends it" [ "$(cat "$tmp/rc")" = 1 ]
   check_that "tobasic after the report: settings restored" settings_restored
+}
+
+# The line programs clear the screen at a terminal whose TERM can place the
+# cursor, and under TERM=dumb leave it as it was: a line written before
+# them is gone, or still there above what they write.
+case_line_clear() {
+  local program term first
+  declare -A first_row=([credits]="$(printf '*%.0s' $(seq 70))" [tobasic]="(C) 1988 Edwin K. Vorley")
+  for program in credits tobasic; do
+    for term in xterm-256color dumb; do
+      start 80 25 "echo 'written before'; TERM=$term '$bindir/$program' < /dev/null; echo \$? > rc; sleep 60"
+      wait_for_file "$tmp/rc"
+      first=$(pane | sed -n 1p)
+      if [ $term = dumb ]; then
+        check_that "$program, TERM=dumb: the screen not cleared" [ "$first" = "written before" ]
+        check_that "$program, TERM=dumb: its text under the line before" [ "$(pane | sed -n 2p)" = "${first_row[$program]}" ]
+      else
+        check_that "$program, TERM=$term: the screen cleared, its text from the top ($first)" \
+          [ "$first" = "${first_row[$program]}" ]
+      fi
+    done
+  done
 }
 
 declare -F "case_$case_name" > /dev/null || { echo "no case $case_name"; exit 2; }

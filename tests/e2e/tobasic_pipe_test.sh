@@ -11,8 +11,13 @@ printf 'LETTER.TXT\r\n' | timeout 10 "$bin" > out.txt
 check "$?" 0 "conversion exit code"
 cmp -s LETTER.BAS <(printf 'CLS\r\nPRINT"Dear Sir"\r\nPRINT"say "CHR$(34)"hi"CHR$(34)""\r\n') ||
   { echo "FAIL: LETTER.BAS"; fail=1; }
-want=$(printf '\033[H\033[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\nLETTER.TXT\r\n'; cat LETTER.BAS)
+# Into a file no clear goes out, whatever TERM says: the text alone.
+want=$(printf '(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\nLETTER.TXT\r\n'; cat LETTER.BAS)
 check "$(cat out.txt)" "$want" "the screen shows the answer and every line"
+for term in xterm-256color dumb; do
+  printf 'LETTER.TXT\r\n' | TERM=$term timeout 10 "$bin" > out.txt
+  check "$(LC_ALL=C tr -cd '\033' < out.txt | wc -c)" 0 "TERM=$term, into a file: escape bytes"
+done
 
 # Errors: a report, a key, a non-zero exit; end of input at the key ends it.
 printf 'x\r\n' > PROG.bas
