@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console/console_session.h"
 #include "platform/console/stream_console.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
@@ -70,9 +69,9 @@ class Tobasic {
       : input_(input), screen_(screen), files_(files) {}
 
   int Run() {
-    // Cleared only on a terminal that can take it: a file or a pipe gets
-    // the text alone.
-    StreamConsole(screen_, /*control_glyphs=*/false, /*utf8=*/true, ConsoleSession::CanClearInForce()).ClearScreen();
+    // The console passes the clear on only to a terminal that can take it:
+    // a file or a pipe gets the text alone.
+    StreamConsole(screen_, /*control_glyphs=*/false, /*utf8=*/true, /*can_clear=*/true).ClearScreen();
     Show(kNotice);
     Show(kQuestion);
     std::optional<BasicFailure> failure;

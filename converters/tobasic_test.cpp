@@ -123,9 +123,10 @@ class Tobasic : public testing::LineProgramTest {
   }
 };
 
-// No console session runs here, so the screen is not a terminal that can be
-// cleared: the text starts at once, with no escape sequence.
-constexpr std::string_view kHead = "(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
+// The screen is cleared first (the console passes the clear on only to a
+// terminal that can take it).
+constexpr std::string_view kHead =
+    "\x1b[H\x1b[2J(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\n";
 
 TEST_F(Tobasic, ConvertsAFileAndShowsEveryLine) {
   WriteFile("LETTER.TXT", "Dear Sir,\r\nsay \"hi\"\r\n\r\nYours");

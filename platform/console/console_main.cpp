@@ -36,6 +36,23 @@ class TerminalEcho {
   FdSink sink_;
 };
 
+// The line console's screen: the program's own control sequences (a clear)
+// reach only a terminal that can take them; a file, a pipe or TERM=dumb get
+// the text alone.
+class ControlsWhereTheyWork final : public ByteSink {
+ public:
+  ControlsWhereTheyWork(ByteSink& out, bool pass_controls) : out_(out), pass_controls_(pass_controls) {}
+  void Write(std::string_view bytes) override { out_.Write(bytes); }
+  void WriteControl(std::string_view bytes) override {
+    if (pass_controls_) out_.WriteControl(bytes);
+  }
+  void Flush() override { out_.Flush(); }
+
+ private:
+  ByteSink& out_;
+  bool pass_controls_;
+};
+
 }  // namespace
 
 int CatchExit(const std::function<int()>& body) {
@@ -89,8 +106,9 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   TerminalEcho elsewhere(session.at_terminal() && !session.output_is_terminal());
   ByteSink* echo = session.output_is_terminal() ? &shown : elsewhere.sink();
   LineInput input(session.input(), session.terminal(), {.utf8 = session.utf8(), .echo = echo});
-  GlyphSink glyphs(shown, session.utf8());
-  ByteSink& screen = session.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : shown;
+  ControlsWhereTheyWork controls(shown, session.can_clear());
+  GlyphSink glyphs(controls, session.utf8());
+  ByteSink& screen = session.output_is_terminal() ? static_cast<ByteSink&>(glyphs) : controls;
   input.SetBeforeWait([&shown] {
     shown.NoteWait();
     shown.Flush();

@@ -8,13 +8,6 @@
 #include "platform/posix/locale_charset.h"
 
 namespace kestryn {
-namespace {
-
-// At most one session owns the console at a time.
-const ConsoleSession* g_in_force = nullptr;
-
-}  // namespace
-
 bool TerminalTypeUsable(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
@@ -24,8 +17,6 @@ bool ScreenCanBeCleared(bool output_is_terminal, const char* term) {
 }
 
 bool StandardOutputCanBeCleared() { return ScreenCanBeCleared(OutputIsTerminal(), std::getenv("TERM")); }
-
-bool ConsoleSession::CanClearInForce() { return g_in_force != nullptr && g_in_force->can_clear(); }
 
 ConsoleSession::ConsoleSession(const Setup& setup)
     // The terminal first: it notes the user's mode and installs the signal
@@ -38,17 +29,13 @@ ConsoleSession::ConsoleSession(const Setup& setup)
       utf8_(LocaleIsUtf8()),
       output_is_terminal_(terminal_.output_is_terminal()),
       can_clear_(ScreenCanBeCleared(output_is_terminal_, std::getenv("TERM"))) {
-  g_in_force = this;
   if (!setup.restore.empty()) terminal_.SetRestoreSequence(setup.restore);
   before_stop_ = [this] { output_.Flush(); };
   before_release_ = [this] { output_.Flush(); };
   input_.SetWakeUp(terminal_.wake_fd(), [this] { ServiceTerminalEvents(terminal_, before_stop_, after_); });
 }
 
-ConsoleSession::~ConsoleSession() {
-  output_.Flush();
-  if (g_in_force == this) g_in_force = nullptr;
-}
+ConsoleSession::~ConsoleSession() { output_.Flush(); }
 
 void ConsoleSession::ServiceEvents() { ServiceTerminalEvents(terminal_, before_stop_, after_); }
 

@@ -55,10 +55,6 @@ class ConsoleSession {
   // A clear of the screen may go to standard output (ScreenCanBeCleared),
   // decided once when the session starts.
   bool can_clear() const { return can_clear_; }
-  // The same for the session in force, for a writer that was not handed
-  // the session (tobasic's over its screen sink); false with no session (a
-  // command line, a test).
-  static bool CanClearInForce();
 
   // What this program does around a stop (before the terminal is given
   // back: what it has written goes out, the cursor to the last row) and

@@ -125,7 +125,5 @@ TEST(StreamConsole, ClearsOnlyWhereTheScreenCanBeCleared) {
   }
 }
 
-TEST(ConsoleSession, NoSessionInForceClearsNothing) { EXPECT_FALSE(ConsoleSession::CanClearInForce()); }
-
 }  // namespace
 }  // namespace kestryn
