@@ -62,8 +62,8 @@ inline const ProgramInfo kScrivo3Info{
                   "Exit status: 0 converted (or no language chosen), 1 a file could not be read\n"
                   "or written, a line cannot be printed exactly in the language, the GW-BASIC\n"
                   "line numbers ran out, the terminal is too small or cannot place the cursor,\n"
-                  "or standard output failed, 2 a wrong command line, 6 Ctrl-C or the end of\n"
-                  "the input.\n"),
+                  "keys come from the terminal but the output goes elsewhere, or standard\n"
+                  "output failed, 2 a wrong command line, 6 Ctrl-C or the end of the input.\n"),
     true};
 
 inline constexpr ProgramInfo kTobasicInfo{"tobasic", "",

@@ -24,8 +24,9 @@ inline constexpr ProgramInfo kFilewrightInfo{
     "Terminal: 80x24 at least.\n"
     "\n"
     "Exit status: 0 after n, 1 the terminal is too small or cannot place the\n"
-    "cursor, or standard output failed, 2 an argument it does not take, 6 Ctrl-C\n"
-    "or the end of the input.\n",
+    "cursor, keys come from the terminal but the output goes elsewhere, or\n"
+    "standard output failed, 2 an argument it does not take, 6 Ctrl-C or the end\n"
+    "of the input.\n",
     false};
 
 inline constexpr ProgramInfo kFileflagInfo{
