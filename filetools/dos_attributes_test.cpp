@@ -11,6 +11,8 @@
 namespace kestryn {
 namespace {
 
+using testing::LocalTime;
+
 // --- The value forms found in the wild
 
 // A file server's blob, built byte by byte.
@@ -104,18 +106,6 @@ TEST(DosAttribValue, WrittenAsPlainLowerCaseHex) {
 }
 
 // --- DOS date and time words
-
-std::chrono::sys_seconds LocalTime(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  return std::chrono::sys_seconds{std::chrono::seconds{std::mktime(&tm)}};
-}
 
 TEST(DosStamp, WordsStandForALocalTime) {
   struct Case {

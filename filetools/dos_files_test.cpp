@@ -13,6 +13,8 @@
 namespace kestryn {
 namespace {
 
+using testing::LocalTime;
+
 using testing::ScratchDir;
 namespace fs = std::filesystem;
 
@@ -336,18 +338,6 @@ TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(OpenExistingFile(*files_, "", &err), nullptr);
   EXPECT_EQ(OpenExistingFile(*files_, "plain/x", &err), nullptr);
-}
-
-std::chrono::sys_seconds LocalTime(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  return std::chrono::sys_seconds{std::chrono::seconds{std::mktime(&tm)}};
 }
 
 TEST_F(FileAttributesOnDisk, ZeroDateIsNewYear1980LocalTime) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/xattr.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,18 @@ std::string ScratchDir::Read(const std::string& name) const {
 bool ScratchDir::Exists(const std::string& name) const {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
+}
+
+std::chrono::sys_seconds LocalTime(int year, int month, int day, int hour, int min, int sec) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = min;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  return std::chrono::sys_seconds{std::chrono::seconds{std::mktime(&tm)}};
 }
 
 EnvGuard::EnvGuard(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {

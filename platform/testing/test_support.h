@@ -5,6 +5,7 @@
 // keys, captured output, files in a folder) and the frame glyphs the window
 // layer draws.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,10 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// The moment a local date and time names (mktime, summer time as the zone
+// has it then).
+std::chrono::sys_seconds LocalTime(int year, int month, int day, int hour = 0, int min = 0, int sec = 0);
 
 // Sets (or, with no value, removes) an environment variable and puts back
 // what was there before when the guard goes.
