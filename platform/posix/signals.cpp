@@ -65,9 +65,10 @@ struct State {
   volatile sig_atomic_t user_mode_saved = 0;
   termios child_mode{};  // the child's, when the whole job stopped
   volatile sig_atomic_t child_mode_saved = 0;
-  // The group of the child's job that had the terminal when the job stopped
-  // (the child's, or one the child gave it to), until it has it again.
-  volatile sig_atomic_t held_by = 0;
+  // The group of the child's job that the terminal goes back to: the
+  // child's, or the one holding it when the whole job stopped (a job of the
+  // child's shell).
+  volatile sig_atomic_t job_group = 0;
   volatile sig_atomic_t job_background = 0;  // the job was continued without the terminal
   // Groups that are never the child's: the session leader's (the user's
   // shell, as a rule) and our parent's.
@@ -126,12 +127,12 @@ void SetUserMode() {
   if (g_state.user_mode_saved) ::tcsetattr(g_state.child_terminal, TCSADRAIN, &g_state.user_mode);
 }
 
-// Sends sig to the child, and to the group of its job that held the
-// terminal when the job stopped, if another.
+// Sends sig to the child, and to the group of its job that the terminal
+// goes back to, if another.
 void SignalChildJob(int sig) {
   ::kill(ChildTarget(), sig);
-  const pid_t held = g_state.held_by;
-  if (held > 0 && held != g_state.child_pid) ::kill(-held, sig);
+  const pid_t group = g_state.job_group;
+  if (group > 0 && group != g_state.child_pid) ::kill(-group, sig);
 }
 
 // The job goes on: with the terminal, when this process group holds it (fg),
@@ -145,21 +146,20 @@ void ContinueTheChild() {
     if (foreground == ::getpgrp()) {
       if (g_state.child_mode_saved) ::tcsetattr(g_state.child_terminal, TCSADRAIN, &g_state.child_mode);
       g_state.child_mode_saved = 0;
-      GiveTerminal(g_state.child_terminal, g_state.held_by > 0 ? g_state.held_by : pid);
+      GiveTerminal(g_state.child_terminal, g_state.job_group > 0 ? g_state.job_group : pid);
       g_state.job_background = 0;
-    } else if (foreground != pid) {
+    } else if (foreground != pid && foreground != g_state.job_group) {
       g_state.job_background = 1;
     }
   }
   SignalChildJob(SIGCONT);
-  if (!g_state.job_background) g_state.held_by = 0;
 }
 
 void StopTheJob(int sig) {
   const pid_t pid = g_state.child_pid;
   if (pid > 0) {
     const pid_t held = ChildJobForeground();
-    if (held > 0) g_state.held_by = held;
+    if (held > 0) g_state.job_group = held;
     SignalChildJob(SIGSTOP);
     if (held > 0) {
       g_state.child_mode_saved = ::tcgetattr(g_state.child_terminal, &g_state.child_mode) == 0;
@@ -168,6 +168,7 @@ void StopTheJob(int sig) {
     }
   }
   if (!g_state.stop_ignored) StopBy(sig);
+  g_state.child_continued = 0;  // this continue is the one the wait would act on
   ContinueTheChild();
 }
 
@@ -194,7 +195,7 @@ void EndChild(int sig) {
   const pid_t pid = g_state.child_pid;
   if (pid <= 0) return;
   const pid_t foreground = ChildJobForeground();
-  if (foreground > 0) g_state.held_by = foreground;
+  if (foreground > 0) g_state.job_group = foreground;
   SignalChildJob(sig);
   if (sig != SIGHUP) SignalChildJob(SIGHUP);
   SignalChildJob(SIGCONT);
@@ -441,7 +442,7 @@ void ChildScope::SetChild(int pid, int terminal_fd) {
     GiveTerminal(terminal_fd, pid);
   }
   g_state.child_mode_saved = 0;
-  g_state.held_by = 0;
+  g_state.job_group = pid;
   g_state.job_background = 0;
   g_state.child_terminal = terminal_fd;
   g_state.child_pid = pid;
@@ -454,7 +455,7 @@ void ChildScope::ChildEnded() {
   g_state.child_terminal = -1;
   g_state.child_mode_saved = 0;
   g_state.user_mode_saved = 0;
-  g_state.held_by = 0;
+  g_state.job_group = 0;
   LetThrough();
 }
 
