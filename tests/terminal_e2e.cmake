@@ -1,9 +1,9 @@
 # The interactive programs in a real terminal under tmux, one test per case
 # of terminal_events_test.sh: ending signals, a broken pipe, stop and
-# continue (of a program, and of rundeck with a child), resize, locale,
-# terminal type and size, control sequences in file text and file names,
-# and keys at tobasic's error report.
-foreach(case signals broken_pipe stop_continue job_stop resize ascii_locale unfit control_sequences
+# continue (of a program, and of a program with a child), ending signals
+# while a child runs, resize, locale, terminal type and size, control
+# sequences in file text and file names, and keys at tobasic's error report.
+foreach(case signals broken_pipe stop_continue job_stop child_end resize ascii_locale unfit control_sequences
              report_keys)
   add_test(NAME e2e.${case}_terminal
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_events_test.sh ${case} $<TARGET_FILE_DIR:scrivo3>)
