@@ -28,6 +28,11 @@ namespace {
 
 RunStatus Failed(int err, std::string file) { return RunStatus{RunStatus::Kind::kFailedToStart, err, std::move(file)}; }
 
+RunStatus Ended(int status) {
+  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
+  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+}
+
 // A child program runs as a job-control shell runs a job: in a process
 // group of its own that has the terminal's foreground (when this process
 // has it), waited for with WUNTRACED. When the child stops (Ctrl-Z in it),
@@ -63,6 +68,8 @@ class ChildRun {
         if (scope_.TakeContinued()) scope_.ContinueChild();
         continue;
       }
+      // A stop of the job may have found the child ended, and reaped it.
+      if (r < 0 && scope_.TakeEnd(&status)) return Ended(status);
       // The child did start (with SIGCHLD ignored it was reaped for us): how
       // it ended is not known, and there is no start to report.
       if (r < 0) return Failed(errno, "");
@@ -79,8 +86,7 @@ class ChildRun {
           scope_.StopWithChild(terminal_stop ? sig : SIGTSTP);
         continue;
       }
-      if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
-      return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+      return Ended(status);
     }
   }
 

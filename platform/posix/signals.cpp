@@ -70,6 +70,8 @@ struct State {
   // child's shell).
   volatile sig_atomic_t job_group = 0;
   volatile sig_atomic_t job_background = 0;  // the job was continued without the terminal
+  volatile sig_atomic_t ended = 0;           // a stop of the job found the child ended:
+  volatile sig_atomic_t ended_status = 0;    // its status
   // Groups that are never the child's: the session leader's (the user's
   // shell, as a rule) and our parent's.
   volatile sig_atomic_t session_group = 0;
@@ -135,6 +137,42 @@ void SignalChildJob(int sig) {
   if (group > 0 && group != g_state.child_pid) ::kill(-group, sig);
 }
 
+// Waits (a moment at most) until the child has stopped. A child found ended
+// instead is reaped here; its status waits for the wait of the program.
+void AwaitChildStop(pid_t pid) {
+  constexpr int kPolls = 2000, kPollMs = 1;
+  for (int i = 0; i < kPolls; ++i) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (r == pid && !WIFSTOPPED(status)) {
+      g_state.ended_status = status;
+      g_state.ended = 1;
+    }
+    if (r != 0 && !(r < 0 && errno == EINTR)) return;
+    ::poll(nullptr, 0, kPollMs);
+  }
+}
+
+// Stops the child (unless it has stopped already) and then the job of its
+// shell: a shell that saw its job stop before it stopped itself would take
+// the terminal from that job.
+void StopChildJob(bool stopped) {
+  const pid_t pid = g_state.child_pid;
+  if (!stopped) ::kill(ChildTarget(), SIGSTOP);
+  const pid_t group = g_state.job_group;
+  if (group <= 0 || group == pid) return;
+  if (!stopped) AwaitChildStop(pid);
+  ::kill(-group, SIGSTOP);
+}
+
+// The job of the child's shell goes on first, then the child: its shell
+// then finds that job running, as it left it.
+void ContinueChildJob() {
+  const pid_t group = g_state.job_group;
+  if (group > 0 && group != g_state.child_pid) ::kill(-group, SIGCONT);
+  ::kill(ChildTarget(), SIGCONT);
+}
+
 // The job goes on: with the terminal, when this process group holds it (fg),
 // given back to the group of the child's job that had it, in the mode it had;
 // without it when the user's shell holds it (bg).
@@ -152,15 +190,16 @@ void ContinueTheChild() {
       g_state.job_background = 1;
     }
   }
-  SignalChildJob(SIGCONT);
+  ContinueChildJob();
 }
 
-void StopTheJob(int sig) {
+// child_stopped: the wait has seen the child stopped.
+void StopTheJob(int sig, bool child_stopped) {
   const pid_t pid = g_state.child_pid;
   if (pid > 0) {
     const pid_t held = ChildJobForeground();
     if (held > 0) g_state.job_group = held;
-    SignalChildJob(SIGSTOP);
+    StopChildJob(child_stopped);
     if (held > 0) {
       g_state.child_mode_saved = ::tcgetattr(g_state.child_terminal, &g_state.child_mode) == 0;
       GiveTerminal(g_state.child_terminal, ::getpgrp());
@@ -363,7 +402,7 @@ bool HoldingBack = false;
 
 void OnChildStop(int sig) {
   const int saved_errno = errno;
-  StopTheJob(sig);
+  StopTheJob(sig, false);
   errno = saved_errno;
 }
 
@@ -444,6 +483,7 @@ void ChildScope::SetChild(int pid, int terminal_fd) {
   g_state.child_mode_saved = 0;
   g_state.job_group = pid;
   g_state.job_background = 0;
+  g_state.ended = 0;
   g_state.child_terminal = terminal_fd;
   g_state.child_pid = pid;
   LetThrough();
@@ -459,11 +499,18 @@ void ChildScope::ChildEnded() {
   LetThrough();
 }
 
-void ChildScope::StopWithChild(int sig) { StopTheJob(sig); }
+void ChildScope::StopWithChild(int sig) { StopTheJob(sig, true); }
 
 void ChildScope::ContinueChild() { ContinueTheChild(); }
 
 bool ChildScope::JobHasTerminal() const { return ChildJobForeground() > 0 || Foreground() == ::getpgrp(); }
+
+bool ChildScope::TakeEnd(int* status) {
+  if (!g_state.ended) return false;
+  *status = g_state.ended_status;
+  g_state.ended = 0;
+  return true;
+}
 
 bool ChildScope::TakeContinued() {
   const bool continued = g_state.child_continued != 0;

@@ -68,11 +68,13 @@ class ChildScope {
   // The child has ended: the terminal back to this process group if the
   // child's group holds it; signals no longer reach it.
   void ChildEnded();
-  // The whole job stops: the child (by SIGSTOP, which a shell cannot
-  // ignore), then, with the terminal back in the mode it had when the child
-  // started, this process by sig's default action (none when SIGTSTP was
-  // ignored here). Once this process is continued the child is too
-  // (ContinueChild). Async-signal-safe: the SIGTSTP handler runs it.
+  // The child has stopped (the wait saw it): the whole job stops, with the
+  // job of the child's shell, if it runs one, then, with the terminal back in
+  // the mode it had when the child started, this process by sig's default
+  // action (none when SIGTSTP was ignored here). Once this process is
+  // continued the child is too (ContinueChild). A SIGTSTP to this process
+  // does the same, stopping the child first by SIGSTOP (which a shell cannot
+  // ignore).
   void StopWithChild(int sig);
   // The child goes on: if this process group holds the terminal, the child's
   // group gets it back, in the mode the child had when it stopped; then
@@ -83,6 +85,9 @@ class ChildScope {
   bool JobHasTerminal() const;
   // Whether this process was continued since the last look.
   bool TakeContinued();
+  // The child's status (as waitpid gives it) when a stop of the job found it
+  // ended and reaped it, so that a wait for it fails.
+  bool TakeEnd(int* status);
 };
 
 // Gives the terminal's foreground to a process group, also from the
