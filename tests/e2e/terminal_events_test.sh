@@ -230,19 +230,32 @@ holds_terminal() {  # pid
 }
 gone() { [ ! -e "/proc/$1" ] || [ "$(proc_state "$1")" = Z ]; }
 
+# The same child again, from the program's menu once it is back from one.
+reach_again() {  # program, way
+  case $1/$2 in
+    paydex/shell) tm send-keys -t t d s ;;
+    # The name box already shows the name: the menu's keys wait in the
+    # terminal until the menu reads them.
+    filewright/shell) tm send-keys -t t y 'hello.doc' Enter End Up Enter ;;
+    rundeck/typed) tm send-keys -t t a ;;
+    rundeck/shell) tm send-keys -t t m ;;
+  esac
+}
+
 # A stop of the job while a child runs, however it comes: Ctrl-Z in the
 # child, the child stopping itself, a stop sent to the child, a stop sent to
 # the program. The shell shows the job stopped, the program and its child
 # both stopped; fg continues both, the child in the terminal's foreground in
 # its own mode, so it gets the next line typed and the program never waits
-# on a stopped child; once the child ends the program is back at its menu.
+# on a stopped child; once the child ends the program is back at its menu,
+# and a child started from there stops and goes on as the first did.
 # Ctrl-Z at an interactive bash's prompt stops nothing, and bash ignores
 # SIGTSTP: it is stopped by SIGSTOP from outside. Ctrl-Z in the job of the
 # child's shell is that shell's to handle.
 case_job_stop() {
-  local row program way child how pid shell kid tty mode stops_seen back_seen
+  local row program way child how hows run what pid shell kid tty mode stops_seen back_seen
   declare -A stops=([standin]="keys self TSTP-child TSTP-program" [childbash]="STOP-child TSTP-program"
-    [shelljob]="TSTP-program")
+    [shelljob]="TSTP-program STOP-child")
   all_stopped() { stopped "$pid" && stopped "$shell" && stopped "$kid"; }
   make_children
   for row in "${child_rows[@]}"; do
@@ -253,39 +266,48 @@ case_job_stop() {
     tm send-keys -t t "SHELL='$tmp/${shell_of[$child]}' '$bindir/$program'" Enter
     pid=$(pane_program_pid "$program") || { echo "FAIL: $row: no process"; fail=1; continue; }
     reach_child "$program" "$way" || continue
-    find_reader "$pid" "$child" || continue
-    mode=$(stty -a -F "$tty")
-    for how in ${stops[$child]}; do
-      stops_seen=$(count "Stopped")
-      case $how in
-        keys) tm send-keys -t t C-z ;;
-        self) tm send-keys -t t stop Enter ;;
-        TSTP-child) kill -TSTP "$kid" ;;
-        STOP-child) kill -STOP "$kid" ;;
-        TSTP-program) kill -TSTP "$pid" ;;
-      esac
-      wait_count "Stopped" $((stops_seen + 1)) || continue 2
-      check_that "$row, $how: the program and its child stopped" wait_until all_stopped
-      tm send-keys -t t fg Enter
-      wait_for_input "$kid" || continue 2
-      check_that "$row, $how: the program goes on after fg" [ "$(proc_state "$pid")" != T ]
-      check_that "$row, $how: the child has the terminal after fg" holds_terminal "$kid"
-      check_that "$row, $how: the child's own terminal mode after fg" [ "$(stty -a -F "$tty")" = "$mode" ]
-      if [ "$child" = childbash ]; then tm send-keys -t t "echo line-$how >> got.txt" Enter
-      else tm send-keys -t t "line-$how" Enter; fi
-      check_that "$row, $how: the child gets the line typed after fg" \
-        wait_until grep -q -x -F "line-$how" "$tmp/got.txt"
-    done
-    back_seen=$(count "${back_text[$program]}")
-    wait_for_input "$kid"
-    tm send-keys -t t exit Enter
-    if [ "$kid" != "$shell" ]; then
-      wait_until gone "$kid" && wait_for_input "$shell"
+    # The first child is stopped every way, the second one the first way.
+    for run in first second; do
+      hows=${stops[$child]}
+      if [ $run = second ]; then
+        reach_again "$program" "$way"
+        hows=${hows%% *}
+      fi
+      find_reader "$pid" "$child" || continue 2
+      mode=$(stty -a -F "$tty")
+      for how in $hows; do
+        what="$row, $run child, $how"
+        stops_seen=$(count "Stopped")
+        case $how in
+          keys) tm send-keys -t t C-z ;;
+          self) tm send-keys -t t stop Enter ;;
+          TSTP-child) kill -TSTP "$shell" ;;
+          STOP-child) kill -STOP "$shell" ;;
+          TSTP-program) kill -TSTP "$pid" ;;
+        esac
+        wait_count "Stopped" $((stops_seen + 1)) || continue 3
+        check_that "$what: the program and its child stopped" wait_until all_stopped
+        tm send-keys -t t fg Enter
+        wait_for_input "$kid" || continue 3
+        check_that "$what: the program goes on after fg" [ "$(proc_state "$pid")" != T ]
+        check_that "$what: the child has the terminal after fg" holds_terminal "$kid"
+        check_that "$what: the child's own terminal mode after fg" [ "$(stty -a -F "$tty")" = "$mode" ]
+        if [ "$child" = childbash ]; then tm send-keys -t t "echo line-$run-$how >> got.txt" Enter
+        else tm send-keys -t t "line-$run-$how" Enter; fi
+        check_that "$what: the child gets the line typed after fg" \
+          wait_until grep -q -x -F "line-$run-$how" "$tmp/got.txt"
+      done
+      back_seen=$(count "${back_text[$program]}")
+      wait_for_input "$kid"
       tm send-keys -t t exit Enter
-    fi
-    wait_count "${back_text[$program]}" $((back_seen + 1)) || continue
-    check_that "$row: the program waits at its menu once the child has ended" wait_for_input "$pid"
-    check_that "$row: the child has ended" wait_until gone "$shell"
+      if [ "$kid" != "$shell" ]; then
+        wait_until gone "$kid" && wait_for_input "$shell"
+        tm send-keys -t t exit Enter
+      fi
+      wait_count "${back_text[$program]}" $((back_seen + 1)) || continue 2
+      check_that "$row, $run child: the program waits at its menu once the child has ended" wait_for_input "$pid"
+      check_that "$row, $run child: the child has ended" wait_until gone "$shell"
+    done
   done
 }
 
