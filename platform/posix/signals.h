@@ -66,7 +66,7 @@ class ChildScope {
   // had when the child started.
   void SetChild(int pid, int terminal_fd);
   // The child has ended: the terminal back to this process group if the
-  // child's group holds it; signals no longer reach it.
+  // child's job holds it; signals no longer reach it.
   void ChildEnded();
   // The child has stopped (the wait saw it): the whole job stops, with the
   // job of the child's shell, if it runs one, then, with the terminal back in
@@ -76,12 +76,12 @@ class ChildScope {
   // does the same, stopping the child first by SIGSTOP (which a shell cannot
   // ignore).
   void StopWithChild(int sig);
-  // The child goes on: if this process group holds the terminal, the child's
-  // group gets it back, in the mode the child had when it stopped; then
-  // SIGCONT.
+  // The child goes on: if this process group holds the terminal, the group
+  // of the child's job that had it (the child's, or its shell's job) gets it
+  // back, in the mode it had when the job stopped; then SIGCONT.
   void ContinueChild();
   // Whether the terminal's foreground is this process group or the child's
-  // (not so when this process was continued in the background).
+  // job's (not so when this process was continued in the background).
   bool JobHasTerminal() const;
   // Whether this process was continued since the last look.
   bool TakeContinued();
