@@ -28,40 +28,36 @@ namespace {
 
 RunStatus Failed(int err, std::string file) { return RunStatus{RunStatus::Kind::kFailedToStart, err, std::move(file)}; }
 
+RunStatus Ended(int status) {
+  if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
+  return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+}
+
 // A child program runs as a job-control shell runs a job: in a process
 // group of its own that has the terminal's foreground (when this process
 // has it), waited for with WUNTRACED. When the child stops (Ctrl-Z in it),
-// this process takes the terminal back and stops too, so the user's shell
-// sees the whole job stopped; once continued (fg), it gives the child the
-// foreground again and continues it. When this process is stopped and
-// continued, the child is continued with it. The terminal's mode is handed
-// over and back around it all.
+// or this process is sent a stop, the whole job stops: the child, then this
+// process, with the terminal back, so the user's shell sees the job
+// stopped; once continued (fg), the child gets the foreground again and is
+// continued. The terminal's mode is handed over and back around it all.
 class ChildRun {
  public:
   explicit ChildRun(TerminalHandOff* terminal)
-      : terminal_(terminal), foreground_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
-    if (terminal_) terminal_->Release();
+      : hand_back_{terminal}, own_group_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+    if (terminal) terminal->Release();
   }
-  ~ChildRun() {
-    if (pid_ > 0 && foreground_) GiveTerminalTo(::getpgrp());
-    scope_.SetChild(0, -1);
-    if (terminal_) terminal_->Reclaim();
-  }
+  ~ChildRun() { scope_.ChildEnded(); }
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
 
   // Whether the child gets a process group of its own (and the terminal).
-  bool own_group() const { return foreground_; }
+  bool own_group() const { return own_group_; }
 
-  // The child has started: it gets the terminal, and the signals that end
-  // this process will reach it.
+  // The child has started: it gets the terminal, and the signals that end or
+  // stop this process will reach it.
   void Started(pid_t pid) {
     pid_ = pid;
-    if (foreground_) {
-      ::setpgid(pid, pid);  // also done by the child: whichever comes first
-      GiveTerminalTo(pid);
-    }
-    scope_.SetChild(foreground_ ? pid : 0, foreground_ ? STDIN_FILENO : -1);
+    scope_.SetChild(pid, own_group_ ? STDIN_FILENO : -1);
   }
 
   RunStatus Wait() {
@@ -69,55 +65,47 @@ class ChildRun {
       int status = 0;
       const pid_t r = ::waitpid(pid_, &status, WUNTRACED);
       if (r < 0 && errno == EINTR) {
-        if (scope_.TakeContinued()) Continue();
+        if (scope_.TakeContinued()) scope_.ContinueChild();
         continue;
       }
+      // A stop of the job may have found the child ended, and reaped it.
+      if (r < 0 && scope_.TakeEnd(&status)) return Ended(status);
       // The child did start (with SIGCHLD ignored it was reaped for us): how
       // it ended is not known, and there is no start to report.
       if (r < 0) return Failed(errno, "");
       if (WIFSTOPPED(status)) {
         const int sig = WSTOPSIG(status);
-        // Stopped for using the terminal from the background (while we were
-        // stopped ourselves): it only needs the terminal and a continue.
-        if (sig != SIGTTIN && sig != SIGTTOU) StopWithChild();
-        Continue();
+        const bool terminal_stop = sig == SIGTTIN || sig == SIGTTOU;
+        // Stopped for using the terminal before it had the foreground: it
+        // only needs the terminal and a continue. From the background (this
+        // process was continued there) the job stops, as a shell's job
+        // does, until fg.
+        if (terminal_stop && scope_.JobHasTerminal())
+          scope_.ContinueChild();
+        else
+          scope_.StopWithChild(terminal_stop ? sig : SIGTSTP);
         continue;
       }
-      if (WIFSIGNALED(status)) return RunStatus{RunStatus::Kind::kSignalled, WTERMSIG(status), ""};
-      return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
+      return Ended(status);
     }
   }
 
- // In a child of ours: the terminal's foreground to its own group.
-  static void TakeTerminal() { GiveTerminalTo(::getpgrp()); }
+  // In a child of ours: the terminal's foreground to its own group.
+  static void TakeTerminal() { signals::GiveTerminal(STDIN_FILENO, ::getpgrp()); }
 
  private:
-  static void GiveTerminalTo(pid_t group) {
-    // From the background a change of foreground would stop us (SIGTTOU).
-    sigset_t ttou, old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &ttou, &old);
-    ::tcsetpgrp(STDIN_FILENO, group);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  }
+  // Our mode comes back after the scope has put our own dispositions back
+  // (members end in reverse order), so that a stop in between is one we
+  // handle as ours, with the terminal given back first.
+  struct HandBack {
+    TerminalHandOff* terminal;
+    ~HandBack() {
+      if (terminal) terminal->Reclaim();
+    }
+  };
 
-  // The child stopped: the terminal back to our group, then we stop (with
-  // SIGTSTP's default action in the scope) until the job is continued.
-  void StopWithChild() {
-    if (foreground_) GiveTerminalTo(::getpgrp());
-    ::raise(SIGTSTP);
-    scope_.TakeContinued();
-  }
-
-  // The child continues, in the terminal's foreground.
-  void Continue() {
-    if (foreground_) GiveTerminalTo(pid_);
-    ::kill(foreground_ ? -pid_ : pid_, SIGCONT);
-  }
-
-  TerminalHandOff* terminal_;
-  bool foreground_;
+  HandBack hand_back_;
+  bool own_group_;
   signals::ChildScope scope_;
   pid_t pid_ = 0;
 };
@@ -172,6 +160,9 @@ RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body,
       ChildRun::TakeTerminal();
     }
     for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);  // what the scope held back is ours, not the child's
     ::_exit(body());
   }
   run.Started(pid);

@@ -46,11 +46,14 @@ class ProcessRunner {
 // While it runs, the terminal is handed back (terminal->Release(): the mode
 // the user had before our program started) and the caller ignores SIGINT and
 // SIGQUIT, so a Ctrl-C reaches the child alone; afterwards our mode and our
-// signal handling come back. A stop of the job while the child runs stops
-// us with it (SIGTSTP has its default action meanwhile); a stop of the child
-// alone does not stop us. No shell ever sees a path or a tail, except the
-// "/c" command given to the command interpreter. utf8: the terminal's
-// character set, for the names the directory listing shows.
+// signal handling come back. A stop while the child runs, the child's own
+// (Ctrl-Z in it) or one sent to us, stops the child and us as one job, and a
+// continue of us continues the child, in the terminal's foreground and its
+// own terminal mode; a signal that ends us ends the child first. With
+// standard input not a terminal, or the terminal's foreground not ours, the
+// child stays in our process group. No shell ever sees a path or a tail,
+// except the "/c" command given to the command interpreter. utf8: the
+// terminal's character set, for the names the directory listing shows.
 class PosixProcessRunner final : public ProcessRunner {
  public:
   explicit PosixProcessRunner(TerminalHandOff* terminal = nullptr, bool utf8 = true)

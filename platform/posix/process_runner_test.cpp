@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "platform/posix/command_interpreter.h"
+#include "platform/posix/signals.h"
 #include "platform/testing/doubles.h"
 #include "platform/testing/test_support.h"
 
@@ -28,6 +30,8 @@ namespace fs = std::filesystem;
 struct Record {
   std::string argv0, cwd, sigint;
   std::vector<std::string> args;
+  pid_t pid = 0;
+  std::vector<std::string> notes;  // what it noted after the block
 };
 
 // Each test runs in a scratch directory holding the helper as "tool.exe" and
@@ -58,6 +62,10 @@ class ProcessRunnerOnDisk : public ::testing::Test {
         r.args.push_back(line.substr(4));
       else if (line.starts_with("sigint="))
         r.sigint = line.substr(7);
+      else if (line.starts_with("pid="))
+        r.pid = std::stoi(line.substr(4));
+      else if (line.starts_with("note=") && !out.empty())
+        out.back().notes.push_back(line.substr(5));
       else if (line == "end")
         out.push_back(std::exchange(r, Record{}));
     }
@@ -250,6 +258,144 @@ TEST_F(ProcessRunnerOnDisk, CtrlCBelongsToTheChildWhileItRuns) {
   auto recs = Records();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].sigint, "default") << "the child inherited the ignored SIGINT";
+}
+
+// The runner in a process of its own, as a program runs it: the ending
+// handlers held, standard input a pipe from the test (so the child stays in
+// the runner's process group), the helper started with the given tail. The
+// process ends with the child's exit code; an alarm ends one that hangs.
+class RunnerProcess {
+ public:
+  RunnerProcess(std::string_view tail, bool ignore_stop = false) {
+    int p[2];
+    EXPECT_EQ(::pipe(p), 0);
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // A process group of its own, led from outside it in the same
+      // session: one a stop stops (in an orphaned group, as the first
+      // command in a terminal may be, the system drops it).
+      ::setpgid(0, 0);
+      ::dup2(p[0], STDIN_FILENO);
+      ::close(p[0]);
+      ::close(p[1]);
+      ::alarm(60);
+      if (ignore_stop) ::signal(SIGTSTP, SIG_IGN);
+      signals::HoldEndingHandlers();
+      PosixProcessRunner runner;
+      const RunStatus st = runner.Run("tool.exe", tail);
+      ::_exit(st.kind == RunStatus::Kind::kExited ? st.value : 100);
+    }
+    ::close(p[0]);
+    input_ = p[1];
+  }
+  ~RunnerProcess() {
+    ::close(input_);
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunnerProcess(const RunnerProcess&) = delete;
+  RunnerProcess& operator=(const RunnerProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The status of its next stop or its end.
+  int Wait() {
+    int status = 0;
+    if (::waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) ended_ = true;
+    return status;
+  }
+  // A byte for the child's read.
+  void Type() { EXPECT_EQ(::write(input_, "x", 1), 1); }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool ended_ = false;
+};
+
+// The process's state letter, '?' once it is gone.
+char StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Stopped ('t' under a tracer), within ten seconds.
+bool BecomesStopped(pid_t pid) {
+  const auto stopped = [pid] { return StateOf(pid) == 'T' || StateOf(pid) == 't'; };
+  for (int i = 0; i < 1000 && !stopped(); ++i) ::usleep(10000);
+  return stopped();
+}
+
+std::string Arg(std::string_view what, int sig) { return std::string(what) + "=" + std::to_string(sig); }
+
+// A stop of the job, whether the child stops itself or the runner is sent a
+// stop, stops both: the runner by SIGTSTP, as its shell sees it. A continue
+// of the runner continues the child, which goes on reading its input and
+// ends; the runner returns its code. With SIGTSTP ignored the runner does
+// not stop, and neither does the job.
+TEST_F(ProcessRunnerOnDisk, AStopOfTheJobStopsTheRunnerWithItsChild) {
+  const struct {
+    std::string what, tail;
+    bool ignore_stop;
+  } cases[] = {
+      {"the child stops itself", "stop-self read note=resumed", false},
+      {"the runner is sent a stop", Arg("signal-parent", SIGTSTP) + " read note=resumed", false},
+      {"the child stops itself, SIGTSTP ignored", "stop-self read note=resumed", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(record_);
+    RunnerProcess runner(c.tail + " exit=7", c.ignore_stop);
+    if (!c.ignore_stop) {
+      const int status = runner.Wait();
+      ASSERT_TRUE(WIFSTOPPED(status)) << "the runner did not stop: status " << status;
+      EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+      const auto recs = Records();
+      ASSERT_EQ(recs.size(), 1u);
+      EXPECT_TRUE(BecomesStopped(recs[0].pid)) << "the child runs on: " << StateOf(recs[0].pid);
+      EXPECT_TRUE(recs[0].notes.empty()) << "the child went on while the runner was stopped";
+      ASSERT_EQ(::kill(runner.pid(), SIGCONT), 0);
+    }
+    runner.Type();
+    const int status = runner.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    const auto recs = Records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].notes, std::vector<std::string>{"resumed"});
+  }
+}
+
+// A signal that ends the runner while a child runs reaches the child (a
+// SIGHUP after it, for a child that ignores the first), and the runner waits
+// for it to end: none is left once the runner has ended by the signal.
+TEST_F(ProcessRunnerOnDisk, AnEndingSignalEndsTheChildBeforeTheRunner) {
+  const struct {
+    std::string what, tail;
+    int sig;
+  } cases[] = {
+      {"SIGTERM", Arg("signal-parent", SIGTERM) + " read", SIGTERM},
+      {"SIGTERM, ignored by the child", Arg("ignore", SIGTERM) + " " + Arg("signal-parent", SIGTERM) + " read",
+       SIGTERM},
+      {"SIGHUP", Arg("signal-parent", SIGHUP) + " read", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(record_);
+    RunnerProcess runner(c.tail);
+    const int status = runner.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    const auto recs = Records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(::kill(recs[0].pid, 0), -1) << "the child is left: " << StateOf(recs[0].pid);
+    EXPECT_EQ(errno, ESRCH);
+  }
 }
 
 // Hands the terminal over and back, noting whether the child had run by then.

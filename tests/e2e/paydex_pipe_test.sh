@@ -68,6 +68,7 @@ run 'dfdbase.exe\rdfmissing.exe\rq'
 typed=$(line_of 'Enter the name of the program -->missing.exe')
 [ -n "$typed" ] || fail_now "typed name: not echoed"
 [ "$(sed -n "$((typed + 1))p" out)" = "paydex: ./missing.exe: not found" ] || fail_now "typed name: no report"
+[ "$(sed -n "$((typed + 3))p" out)" = "$box_top" ] || fail_now "typed name: the menu does not follow the report"
 
 # s starts the user's shell.
 printf 'dsq' > in

@@ -84,5 +84,55 @@ long=$(printf 'x%.0s' $(seq 300))
 printf "./tool.exe $long\nq" | timeout 10 "$bin" > /dev/null
 check "$(runs)" "[$long]" "a 300-character argument"
 
+# A child started from a pipe stays in rundeck's process group. A stop sent
+# to rundeck stops the child with it, and a continue of rundeck continues
+# both: the child reads what follows, and rundeck goes on to its menu. A
+# signal that ends rundeck reaches the child, which does not outlive it.
+# For the stop, rundeck runs in a process group of its own, led from this
+# script's: one a stop stops (in an orphaned group, as this script's may be,
+# the system drops it), without the job control that would end this
+# script's loops. own_group replaces the (background) shell it runs in.
+if command -v python3 > /dev/null; then
+  own_group() { exec python3 -c 'import os, sys; os.setpgid(0, 0); os.execv(sys.argv[1], sys.argv[1:])' "$@"; }
+  ways="TSTP TERM HUP"
+else
+  own_group() { exec "$@"; }
+  ways="TERM HUP"
+  echo "skipped: a stop while a child runs (no python3)"
+fi
+child_pid() { sed -n 's/^pid=//p' record.txt 2> /dev/null | grep .; }
+stopped() { [ "$(proc_state "$1")" = T ]; }
+running() { local s; s=$(proc_state "$1") && [ "$s" != T ]; }
+gone() { ! kill -0 "$1" 2> /dev/null; }
+mkfifo keys
+for how in $ways; do
+  rm -f record.txt
+  own_group "$bin" < keys > out.txt &
+  pid=$!
+  exec 3> keys
+  printf 'tool.exe read\n' >&3
+  wait_until child_pid > /dev/null || { echo "FAIL: $how: no child"; fail=1; exec 3>&-; wait $pid; continue; }
+  child=$(child_pid)
+  if [ $how = TSTP ]; then
+    kill -TSTP $pid
+    check_that "a stop of rundeck stops its child" wait_until stopped "$child"
+    check_that "rundeck stopped" wait_until stopped $pid
+    kill -CONT $pid
+    check_that "a continue of rundeck continues its child" wait_until running "$child"
+    printf 'xq' >&3
+    wait $pid
+    check "$?" 0 "after a stop and a continue: exit code"
+    check_that "after a stop and a continue: the child has ended" gone "$child"
+    check "$(grep -c '(Q)uit' out.txt)" 1 "after a stop and a continue: the menu"
+  else
+    kill -$how $pid
+    { wait $pid; } 2> /dev/null  # without bash's line naming the signal
+    check "$?" $((128 + $(kill -l $how))) "SIG$how while a child runs: ends by it"
+    check_that "SIG$how while a child runs: no child left" gone "$child"
+  fi
+  exec 3>&-
+done
+rm -f keys record.txt
+
 [ $fail -eq 0 ] && echo "rundeck pipe: all passed"
 exit $fail

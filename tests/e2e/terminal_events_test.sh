@@ -5,8 +5,9 @@
 #   broken_pipe        a screen program's output into a pipe that closes
 #   stop_continue      a stop and a continue from a shell with job control
 #   suspend_key        Ctrl-Z part way through an answer, and in a conversion
-#   job_stop           the same while rundeck runs a child, and a child that
-#                      stops itself (the whole job stops; fg continues both)
+#   job_stop           a stop of the job while paydex, filewright or rundeck
+#                      runs a child (the whole job stops; fg continues both)
+#   child_end          signals that end them while a child runs
 #   resize             a window shrunk below 80x24 and grown back
 #   short_window       the screen programs on 80x24: what the pane shows of
 #                      the 80x25 screen, and resizes between 24 and 25 rows
@@ -252,60 +253,185 @@ case_suspend_key() {
   rm -f "$tmp/big.doc" "$tmp/big.c"
 }
 
-# A stop of the whole job while a child runs stops the parent with it, and
-# both go on after fg; a child that stops itself stops nothing else.
+# The children the dialogues start, and how each dialogue reaches one: a
+# stand-in that sets a terminal mode of its own (no echo), then reads lines
+# and notes each in got.txt ("stop" stops it as a program stopping itself
+# does, "exit" ends it); a real interactive bash as the user's shell; and
+# that shell running the stand-in as a job of its own ("shelljob").
+make_children() {
+  cat > "$tmp/standin" <<'SCRIPT'
+#!/bin/sh
+stty -echo
+echo "stand-in reading"
+while read -r line; do
+  case $line in
+    stop) kill -STOP $$ ;;
+    exit) exit 0 ;;
+    *) echo "$line" >> got.txt ;;
+  esac
+done
+SCRIPT
+  cat > "$tmp/childbash" <<'SCRIPT'
+#!/bin/sh
+export PS1='child$ ' HISTFILE=/dev/null
+exec bash --norc --noprofile -i
+SCRIPT
+  cp "$tmp/standin" "$tmp/standin.exe"
+  chmod +x "$tmp/standin" "$tmp/standin.exe" "$tmp/childbash"
+}
+# Rows of program, the way it starts a child, and the child ($SHELL, or the
+# typed program for rundeck's "typed").
+child_rows=(
+  "paydex shell standin" "paydex shell childbash" "paydex shell shelljob"
+  "filewright shell standin" "filewright shell childbash"
+  "rundeck typed standin" "rundeck shell standin" "rundeck shell childbash" "rundeck shell shelljob"
+)
+declare -A shell_of=([standin]=standin [childbash]=childbash [shelljob]=childbash)
+# What each program shows once it is back from a child.
+declare -A back_text=([paydex]="Enter your choice below" [filewright]="Is there another file ?" [rundeck]="(Q)uit")
+reach_child() {  # program, way
+  case $1/$2 in
+    paydex/shell)
+      wait_for "${first_text[paydex]}" && tm send-keys -t t d &&
+        wait_for " s - shell out to DOS" && tm send-keys -t t s ;;
+    filewright/shell)
+      wait_for "${first_text[filewright]}" && tm send-keys -t t 'hello.doc' Enter &&
+        wait_for "║hello.doc" && tm send-keys -t t End Up Enter ;;
+    rundeck/typed) wait_for "${first_text[rundeck]}" && tm send-keys -t t 'standin.exe' Enter 'x' Enter ;;
+    rundeck/shell)
+      wait_for "${first_text[rundeck]}" && tm send-keys -t t 'tool.exe' Enter 'x' Enter &&
+        wait_for "(Q)uit" && tm send-keys -t t m ;;
+  esac
+}
+# A process's child, once it has started.
+child_of() {  # pid
+  wait_until pgrep -P "$1" > /dev/null && pgrep -P "$1" | head -n 1
+}
+# Sets shell to the program's child and kid to the process that reads the
+# terminal: the child, or the job its shell runs. It waits for input then.
+find_reader() {  # pid, child
+  shell=$(child_of "$1") || { echo "FAIL: no child"; fail=1; return 1; }
+  kid=$shell
+  if [ "$2" = shelljob ]; then
+    wait_for_input "$shell" || return 1
+    tm send-keys -t t './standin' Enter
+    kid=$(child_of "$shell") || { echo "FAIL: no job in the child's shell"; fail=1; return 1; }
+  fi
+  wait_for_input "$kid"
+}
+# The process's group is the terminal's foreground.
+holds_terminal() {  # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  read -r _ _ group _ _ foreground _ <<< "${stat##*) }"
+  [ "$group" = "$foreground" ]
+}
+gone() { [ ! -e "/proc/$1" ] || [ "$(proc_state "$1")" = Z ]; }
+
+# The same child again, from the program's menu once it is back from one.
+reach_again() {  # program, way
+  case $1/$2 in
+    paydex/shell) tm send-keys -t t d s ;;
+    # The name box already shows the name: the menu's keys wait in the
+    # terminal until the menu reads them.
+    filewright/shell) tm send-keys -t t y 'hello.doc' Enter End Up Enter ;;
+    rundeck/typed) tm send-keys -t t a ;;
+    rundeck/shell) tm send-keys -t t m ;;
+  esac
+}
+
+# A stop of the job while a child runs, however it comes: Ctrl-Z in the
+# child, the child stopping itself, a stop sent to the child, a stop sent to
+# the program. The shell shows the job stopped, the program and its child
+# both stopped; fg continues both, the child in the terminal's foreground in
+# its own mode, so it gets the next line typed and the program never waits
+# on a stopped child; once the child ends the program is back at its menu,
+# and a child started from there stops and goes on as the first did.
+# Ctrl-Z at an interactive bash's prompt stops nothing, and bash ignores
+# SIGTSTP: it is stopped by SIGSTOP from outside. Ctrl-Z in the job of the
+# child's shell is that shell's to handle.
 case_job_stop() {
-  local pid reader child
-  cat > "$tmp/reader.exe" <<'SCRIPT'
-#!/bin/sh
-echo "child reading"
-read line
-echo "$line" > got.txt
-SCRIPT
-  cat > "$tmp/selfstop.exe" <<'SCRIPT'
-#!/bin/sh
-kill -STOP $$
-echo resumed > resumed.txt
-SCRIPT
-  chmod +x "$tmp/reader.exe" "$tmp/selfstop.exe"
-  rm -f "$tmp/got.txt" "$tmp/resumed.txt"
-  start_shell
-  tm send-keys -t t "'$bindir/rundeck'" Enter
-  wait_for "${first_text[rundeck]}" || return
-  pid=$(pane_program_pid rundeck) || { echo "FAIL: no rundeck"; fail=1; return; }
-  tm send-keys -t t 'reader.exe' Enter 'x' Enter
-  wait_for "child reading" || return
-  reader=$(pgrep -P "$pid" -f reader.exe | head -n 1)
-  tm send-keys -t t C-z
-  wait_for "Stopped"
-  check_that "a stop of the job while a child runs stops rundeck too" stopped "$pid"
-  tm send-keys -t t "fg" Enter
-  # The line goes in once the child reads again: the shell has handed the
-  # terminal back in line mode by then.
-  wait_for_input "$reader"
-  tm send-keys -t t 'hello' Enter
-  wait_for_file "$tmp/got.txt"
-  check_that "the child goes on after fg" [ "$(cat "$tmp/got.txt" 2> /dev/null)" = hello ]
-  wait_for "(Q)uit"
-  tm send-keys -t t d
-  wait_count "Enter the program name -->" 2
-  tm send-keys -t t 'selfstop.exe' Enter
-  wait_count "Enter the argument list -->" 2
-  tm send-keys -t t 'x' Enter
-  child_stopped() {
-    child=$(pgrep -P "$pid" -f selfstop.exe | head -n 1) && stopped "$child"
-  }
-  wait_until child_stopped || { echo "FAIL: the child did not stop itself"; fail=1; return; }
-  # The job stops as a whole, as a shell's job does: rundeck with its child,
-  # the terminal back with the shell; fg continues both, and rundeck never
-  # waits on a stopped child.
-  rundeck_stopped() { stopped "$pid"; }
-  wait_until rundeck_stopped || { echo "FAIL: a child's stop does not stop rundeck with it"; fail=1; return; }
-  wait_count "Stopped" 2
-  tm send-keys -t t "fg" Enter
-  wait_for_file "$tmp/resumed.txt"
-  wait_count "(Q)uit" 2
-  check_that "rundeck goes on after fg" [ "$(proc_state "$pid")" != T ]
+  local row program way child how hows run what pid shell kid tty mode stops_seen back_seen
+  declare -A stops=([standin]="keys self TSTP-child TSTP-program" [childbash]="STOP-child TSTP-program"
+    [shelljob]="TSTP-program STOP-child")
+  all_stopped() { stopped "$pid" && stopped "$shell" && stopped "$kid"; }
+  make_children
+  for row in "${child_rows[@]}"; do
+    read -r program way child <<< "$row"
+    rm -f "$tmp/got.txt"
+    start_shell
+    tty=$(tm display-message -p -t t '#{pane_tty}')
+    tm send-keys -t t "SHELL='$tmp/${shell_of[$child]}' '$bindir/$program'" Enter
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $row: no process"; fail=1; continue; }
+    reach_child "$program" "$way" || continue
+    # The first child is stopped every way, the second one the first way.
+    for run in first second; do
+      hows=${stops[$child]}
+      if [ $run = second ]; then
+        reach_again "$program" "$way"
+        hows=${hows%% *}
+      fi
+      find_reader "$pid" "$child" || continue 2
+      mode=$(stty -a -F "$tty")
+      for how in $hows; do
+        what="$row, $run child, $how"
+        stops_seen=$(count "Stopped")
+        case $how in
+          keys) tm send-keys -t t C-z ;;
+          self) tm send-keys -t t stop Enter ;;
+          TSTP-child) kill -TSTP "$shell" ;;
+          STOP-child) kill -STOP "$shell" ;;
+          TSTP-program) kill -TSTP "$pid" ;;
+        esac
+        wait_count "Stopped" $((stops_seen + 1)) || continue 3
+        check_that "$what: the program and its child stopped" wait_until all_stopped
+        tm send-keys -t t fg Enter
+        wait_for_input "$kid" || continue 3
+        check_that "$what: the program goes on after fg" [ "$(proc_state "$pid")" != T ]
+        check_that "$what: the child has the terminal after fg" holds_terminal "$kid"
+        check_that "$what: the child's own terminal mode after fg" [ "$(stty -a -F "$tty")" = "$mode" ]
+        if [ "$child" = childbash ]; then tm send-keys -t t "echo line-$run-$how >> got.txt" Enter
+        else tm send-keys -t t "line-$run-$how" Enter; fi
+        check_that "$what: the child gets the line typed after fg" \
+          wait_until grep -q -x -F "line-$run-$how" "$tmp/got.txt"
+      done
+      back_seen=$(count "${back_text[$program]}")
+      wait_for_input "$kid"
+      tm send-keys -t t exit Enter
+      if [ "$kid" != "$shell" ]; then
+        wait_until gone "$kid" && wait_for_input "$shell"
+        tm send-keys -t t exit Enter
+      fi
+      wait_count "${back_text[$program]}" $((back_seen + 1)) || continue 2
+      check_that "$row, $run child: the program waits at its menu once the child has ended" wait_for_input "$pid"
+      check_that "$row, $run child: the child has ended" wait_until gone "$shell"
+    done
+  done
+}
+
+# A signal that ends the program while a child runs (SIGTERM, SIGHUP): the
+# program ends by it, the child does not outlive it, the terminal is back
+# with the shell in the settings it had.
+case_child_end() {
+  local row program way child sig pid shell kid what
+  make_children
+  for row in "${child_rows[@]}"; do
+    read -r program way child <<< "$row"
+    for sig in TERM HUP; do
+      what="$row, SIG$sig to the program"
+      start_noted "SHELL='$tmp/${shell_of[$child]}' '$bindir/$program'"
+      pid=$(pane_program_pid "$program") || { echo "FAIL: $what: no process"; fail=1; continue; }
+      reach_child "$program" "$way" || continue
+      find_reader "$pid" "$child" || continue
+      kill -"$sig" "$pid"
+      wait_for_file "$tmp/rc" || continue
+      check_that "$what: ends by the signal (status $(cat "$tmp/rc"))" [ "$(cat "$tmp/rc")" = $((128 + $(kill -l "$sig"))) ]
+      check_that "$what: no child left" wait_until gone "$shell"
+      check_that "$what: no job of the child left" wait_until gone "$kid"
+      check_that "$what: settings restored" settings_restored
+      check_that "$what: the terminal back with the shell" holds_terminal "$(tm display-message -p -t t '#{pane_pid}')"
+    done
+  done
 }
 
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
