@@ -90,9 +90,22 @@ void AppendDecimal(unsigned n, std::string& out) {
 // (printf), a question mark after one is escaped (no trigraph), control
 // characters and bytes that are not UTF-8 are octal escapes; a NUL, which
 // would end printf's format, cannot be printed.
+bool IsPlainC(unsigned char b) {
+  return (b >= 0x20 && b < 0x7F && b != '"' && b != '\\' && b != '%' && b != '?') || b == '\t';
+}
+
 void AppendC(std::string_view text, std::string& out, TextProblem& problem) {
   bool after_question = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run of bytes that stand for themselves goes out at once.
+    std::size_t run = i;
+    while (run < text.size() && IsPlainC(static_cast<unsigned char>(text[run]))) ++run;
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      after_question = false;
+      i = run;
+      if (i == text.size()) break;
+    }
     auto b = static_cast<unsigned char>(text[i]);
     if (b == 0) {
       Note(problem, TextProblem::Kind::kNul, b);
@@ -278,21 +291,6 @@ std::string TextProblem::Text() const {
   return "";
 }
 
-PlainScanner::PlainScanner(TextSyntax syntax) : syntax_(syntax) {
-  const Specials sp = SpecialsOf(syntax);
-  ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
-  for (std::size_t i = 0; i < 5; ++i) bytes_[i] = Splat(sp.bytes[i]);
-  const unsigned char ends[] = {10, 13, kEndMark, kLineEnd};
-  for (std::size_t i = 0; i < 4; ++i) ends_[i] = Splat(ends[i]);
-  for (int b = 0; b < 256; ++b) {
-    const auto c = static_cast<unsigned char>(b);
-    bool stop =
-        (sp.controls && c < 0x20) || (sp.high && c >= 0x80) || c == 10 || c == 13 || c == kEndMark || c == kLineEnd;
-    for (unsigned char x : sp.bytes) stop = stop || c == x;
-    stop_[b] = stop;
-  }
-}
-
 namespace {
 
 using SignedBlock = signed char __attribute__((vector_size(16)));
@@ -348,9 +346,79 @@ std::size_t ScanRun(const char* p, std::size_t n, const PlainScanner::Block (&by
   return i;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KESTRYN_WIDE_SCAN 1
+// The same scan 32 bytes at a time, for processors with AVX2 (chosen when
+// the scanner is made); what is left of n goes to the 16-byte scan.
+using WideBlock = unsigned char __attribute__((vector_size(32)));
+using SignedWideBlock = signed char __attribute__((vector_size(32)));
+
+template <Ranges kRanges>
+__attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size_t n,
+                                                        const PlainScanner::Block (&bytes)[5],
+                                                        const PlainScanner::Block (&ends)[4], const bool (&stop)[256]) {
+  WideBlock w[9];
+  for (std::size_t k = 0; k < 9; ++k)
+    for (std::size_t lane = 0; lane < sizeof(WideBlock); ++lane) w[k][lane] = k < 5 ? bytes[k][0] : ends[k - 5][0];
+  const auto lanes = [&w](const char* at) __attribute__((target("avx2"))) {
+    WideBlock b;
+    std::memcpy(&b, at, sizeof b);
+    WideBlock hit = (b == w[0]) | (b == w[1]) | (b == w[2]) | (b == w[3]) | (b == w[4]);
+    if constexpr (kRanges == Ranges::kControlsAndHigh) {
+      hit |= reinterpret_cast<WideBlock>(reinterpret_cast<SignedWideBlock>(b) < 0x20);
+    } else if constexpr (kRanges == Ranges::kControls) {
+      hit |= (b & 0xE0) == 0;
+    } else {
+      hit |= (b == w[5]) | (b == w[6]) | (b == w[7]) | (b == w[8]);
+      if constexpr (kRanges == Ranges::kHigh)
+        hit |= reinterpret_cast<WideBlock>(reinterpret_cast<SignedWideBlock>(b) < 0);
+    }
+    return static_cast<std::uint32_t>(
+        __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
+  };
+  std::size_t i = 0;
+  // Two blocks at a time, as the 16-byte scan does.
+  for (; i + 2 * sizeof(WideBlock) <= n; i += 2 * sizeof(WideBlock)) {
+    const std::uint64_t mask = lanes(p + i) | (std::uint64_t{lanes(p + i + sizeof(WideBlock))} << 32);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
+  }
+  return i + ScanRun<kRanges>(p + i, n - i, bytes, ends, stop);
+}
+#endif
+
 }  // namespace
 
+PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
+  const Specials sp = SpecialsOf(syntax);
+  ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
+#ifdef KESTRYN_WIDE_SCAN
+  wide_ = width == ScanWidth::kWidest && __builtin_cpu_supports("avx2");
+#else
+  (void)width;
+#endif
+  for (std::size_t i = 0; i < 5; ++i) bytes_[i] = Splat(sp.bytes[i]);
+  const unsigned char ends[] = {10, 13, kEndMark, kLineEnd};
+  for (std::size_t i = 0; i < 4; ++i) ends_[i] = Splat(ends[i]);
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    bool stop =
+        (sp.controls && c < 0x20) || (sp.high && c >= 0x80) || c == 10 || c == 13 || c == kEndMark || c == kLineEnd;
+    for (unsigned char x : sp.bytes) stop = stop || c == x;
+    stop_[b] = stop;
+  }
+}
+
 std::size_t PlainScanner::PlainRun(const char* p, std::size_t n) const {
+#ifdef KESTRYN_WIDE_SCAN
+  if (wide_) {
+    switch (ranges_) {
+      case 0: return ScanRunWide<Ranges::kControlsAndHigh>(p, n, bytes_, ends_, stop_);
+      case 1: return ScanRunWide<Ranges::kControls>(p, n, bytes_, ends_, stop_);
+      case 2: return ScanRunWide<Ranges::kHigh>(p, n, bytes_, ends_, stop_);
+      default: return ScanRunWide<Ranges::kNone>(p, n, bytes_, ends_, stop_);
+    }
+  }
+#endif
   switch (ranges_) {
     case 0: return ScanRun<Ranges::kControlsAndHigh>(p, n, bytes_, ends_, stop_);
     case 1: return ScanRun<Ranges::kControls>(p, n, bytes_, ends_, stop_);

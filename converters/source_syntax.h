@@ -41,9 +41,13 @@ bool IsPlainLine(const SourceTemplate& tpl, std::string_view text);
 // Finds, in a block of text, where the run of bytes that a language's
 // literal holds as they are ends: at a line end (CR, LF, 26, 30) or at a
 // byte the language must escape. 16 bytes at a time.
+// How many bytes the scanner compares at once: as many as the processor
+// can (32 with AVX2), or 16 on any processor.
+enum class ScanWidth { kWidest, kSixteen };
+
 class PlainScanner {
  public:
-  explicit PlainScanner(TextSyntax syntax);
+  explicit PlainScanner(TextSyntax syntax, ScanWidth width = ScanWidth::kWidest);
   // The length of the plain run at the start of the n bytes at p.
   std::size_t PlainRun(const char* p, std::size_t n) const;
   // Whether a plain run that ends at a line end is a plain line: for a
@@ -57,7 +61,8 @@ class PlainScanner {
  private:
   bool PlainBatchLine(std::string_view text) const;
   TextSyntax syntax_;
-  int ranges_;  // which ranges of bytes the language escapes
+  int ranges_;         // which ranges of bytes the language escapes
+  bool wide_ = false;  // the processor scans 32 bytes at a time
   Block bytes_[5], ends_[4];
   bool stop_[256];
 };

@@ -125,5 +125,27 @@ TEST_F(ConvertReport, LinesNotPrintedExactlyAreReported) {
   EXPECT_EQ(ReadFile("dialogue.bat"), ReadFile("out.bat"));
 }
 
+// The scan for the end of a plain run gives the same place at every width
+// the processor offers, and the 16-byte one, for each byte at each place
+// of a run, block ends and the tail after the last whole block among them.
+TEST(PlainScanner, EveryWidthStopsAtTheSameByte) {
+  for (TextSyntax syntax : {TextSyntax::kModula2, TextSyntax::kPascal, TextSyntax::kC, TextSyntax::kLisp,
+                            TextSyntax::kBasic, TextSyntax::kBatch}) {
+    const PlainScanner widest(syntax), sixteen(syntax, ScanWidth::kSixteen);
+    for (int byte = 0; byte < 256; ++byte) {
+      for (std::size_t at : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 95, 100}) {
+        std::string text(101, 'a');
+        text[at] = static_cast<char>(byte);
+        const std::size_t got = sixteen.PlainRun(text.data(), text.size());
+        EXPECT_EQ(widest.PlainRun(text.data(), text.size()), got)
+            << "syntax " << static_cast<int>(syntax) << ", byte " << byte << " at " << at;
+        EXPECT_TRUE(got == at || got == text.size()) << "byte " << byte << " at " << at;
+      }
+    }
+    const std::string line = "plain words\r\n";
+    EXPECT_EQ(widest.PlainRun(line.data(), line.size()), 11u);
+  }
+}
+
 }  // namespace
 }  // namespace kestryn
