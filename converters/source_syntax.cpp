@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/text/marks.h"
 #include "platform/text/utf8.h"
@@ -86,14 +87,15 @@ void AppendDecimal(unsigned n, std::string& out) {
   while (len > 0) out.push_back(digits[--len]);
 }
 
-// C: a quote and a backslash take a backslash, a percent sign is doubled
-// (printf), a question mark after one is escaped (no trigraph), control
-// characters and bytes that are not UTF-8 are octal escapes; a NUL, which
-// would end printf's format, cannot be printed.
+// The bytes a C literal in printf's format holds as they are.
 bool IsPlainC(unsigned char b) {
   return (b >= 0x20 && b < 0x7F && b != '"' && b != '\\' && b != '%' && b != '?') || b == '\t';
 }
 
+// C: a quote and a backslash take a backslash, a percent sign is doubled
+// (printf), a question mark after one is escaped (no trigraph), control
+// characters and bytes that are not UTF-8 are octal escapes; a NUL, which
+// would end printf's format, cannot be printed.
 void AppendC(std::string_view text, std::string& out, TextProblem& problem) {
   bool after_question = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -313,23 +315,42 @@ unsigned LaneMask(PlainScanner::Block hit) {
 // C0 controls alone, or neither (then the line ends are looked for too).
 enum class Ranges { kControlsAndHigh, kControls, kHigh, kNone };
 
+// The lanes of block b that stop a run: one of the language's five bytes
+// (w[0] to w[4]), a byte of the ranges it escapes, or, when the ranges do
+// not take them in, a line end (w[5] to w[8]). For blocks of 16 and of 32
+// bytes alike (given back through hit: a 32-byte vector returned by value
+// would not be passed the same way in and out of the AVX2 code).
+template <Ranges kRanges, typename V, typename Signed>
+[[gnu::always_inline]] inline void StopLanes(const V& b, const V (&w)[9], V& hit) {
+  hit = (b == w[0]) | (b == w[1]) | (b == w[2]) | (b == w[3]) | (b == w[4]);
+  if constexpr (kRanges == Ranges::kControlsAndHigh) {
+    hit |= reinterpret_cast<V>(reinterpret_cast<Signed>(b) < 0x20);
+  } else if constexpr (kRanges == Ranges::kControls) {
+    hit |= (b & 0xE0) == 0;
+  } else {
+    hit |= (b == w[5]) | (b == w[6]) | (b == w[7]) | (b == w[8]);
+    if constexpr (kRanges == Ranges::kHigh) hit |= reinterpret_cast<V>(reinterpret_cast<Signed>(b) < 0);
+  }
+}
+
+using StopBytes = unsigned char[9][32];
+
+// The stop bytes as blocks of 16 or 32 lanes, each loaded on its own (not
+// in a loop), so that they stay in registers.
+template <typename V, std::size_t... k>
+[[gnu::always_inline]] inline void LoadStops(const StopBytes& stops, V (&w)[9], std::index_sequence<k...>) {
+  (std::memcpy(&w[k], stops[k], sizeof(V)), ...);
+}
+
 template <Ranges kRanges>
-std::size_t ScanRun(const char* p, std::size_t n, const PlainScanner::Block (&bytes)[5],
-                    const PlainScanner::Block (&ends)[4], const bool (&stop)[256]) {
-  const Block b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3], b4 = bytes[4];
-  const Block e0 = ends[0], e1 = ends[1], e2 = ends[2], e3 = ends[3];
-  const auto hits = [&](const char* at) {
+std::size_t ScanRun(const char* p, std::size_t n, const StopBytes& stops, const bool (&stop)[256]) {
+  Block w[9];
+  LoadStops(stops, w, std::make_index_sequence<9>{});
+  const auto hits = [&w](const char* at) {
     Block b;
     std::memcpy(&b, at, sizeof b);
-    Block hit = (b == b0) | (b == b1) | (b == b2) | (b == b3) | (b == b4);
-    if constexpr (kRanges == Ranges::kControlsAndHigh) {
-      hit |= reinterpret_cast<Block>(reinterpret_cast<SignedBlock>(b) < 0x20);
-    } else if constexpr (kRanges == Ranges::kControls) {
-      hit |= (b & 0xE0) == 0;
-    } else {
-      hit |= (b == e0) | (b == e1) | (b == e2) | (b == e3);
-      if constexpr (kRanges == Ranges::kHigh) hit |= reinterpret_cast<Block>(reinterpret_cast<SignedBlock>(b) < 0);
-    }
+    Block hit;
+    StopLanes<kRanges, Block, SignedBlock>(b, w, hit);
     return hit;
   };
   std::size_t i = 0;
@@ -354,25 +375,15 @@ using WideBlock = unsigned char __attribute__((vector_size(32)));
 using SignedWideBlock = signed char __attribute__((vector_size(32)));
 
 template <Ranges kRanges>
-__attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size_t n,
-                                                        const PlainScanner::Block (&bytes)[5],
-                                                        const PlainScanner::Block (&ends)[4], const bool (&stop)[256]) {
-  WideBlock w[9];
-  for (std::size_t k = 0; k < 9; ++k)
-    for (std::size_t lane = 0; lane < sizeof(WideBlock); ++lane) w[k][lane] = k < 5 ? bytes[k][0] : ends[k - 5][0];
-  const auto lanes = [&w](const char* at) __attribute__((target("avx2"))) {
+__attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size_t n, const StopBytes& stops,
+                                                        const bool (&stop)[256]) {
+  WideBlock wide[9];
+  LoadStops(stops, wide, std::make_index_sequence<9>{});
+  const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
     WideBlock b;
     std::memcpy(&b, at, sizeof b);
-    WideBlock hit = (b == w[0]) | (b == w[1]) | (b == w[2]) | (b == w[3]) | (b == w[4]);
-    if constexpr (kRanges == Ranges::kControlsAndHigh) {
-      hit |= reinterpret_cast<WideBlock>(reinterpret_cast<SignedWideBlock>(b) < 0x20);
-    } else if constexpr (kRanges == Ranges::kControls) {
-      hit |= (b & 0xE0) == 0;
-    } else {
-      hit |= (b == w[5]) | (b == w[6]) | (b == w[7]) | (b == w[8]);
-      if constexpr (kRanges == Ranges::kHigh)
-        hit |= reinterpret_cast<WideBlock>(reinterpret_cast<SignedWideBlock>(b) < 0);
-    }
+    WideBlock hit;
+    StopLanes<kRanges, WideBlock, SignedWideBlock>(b, wide, hit);
     return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
   };
@@ -382,7 +393,7 @@ __attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size
     const std::uint64_t mask = lanes(p + i) | (std::uint64_t{lanes(p + i + sizeof(WideBlock))} << 32);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
   }
-  return i + ScanRun<kRanges>(p + i, n - i, bytes, ends, stop);
+  return i + ScanRun<kRanges>(p + i, n - i, stops, stop);
 }
 #endif
 
@@ -396,9 +407,8 @@ PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax)
 #else
   (void)width;
 #endif
-  for (std::size_t i = 0; i < 5; ++i) bytes_[i] = Splat(sp.bytes[i]);
   const unsigned char ends[] = {10, 13, kEndMark, kLineEnd};
-  for (std::size_t i = 0; i < 4; ++i) ends_[i] = Splat(ends[i]);
+  for (std::size_t i = 0; i < 9; ++i) std::memset(stops_[i], i < 5 ? sp.bytes[i] : ends[i - 5], sizeof stops_[i]);
   for (int b = 0; b < 256; ++b) {
     const auto c = static_cast<unsigned char>(b);
     bool stop =
@@ -412,18 +422,18 @@ std::size_t PlainScanner::PlainRun(const char* p, std::size_t n) const {
 #ifdef KESTRYN_WIDE_SCAN
   if (wide_) {
     switch (ranges_) {
-      case 0: return ScanRunWide<Ranges::kControlsAndHigh>(p, n, bytes_, ends_, stop_);
-      case 1: return ScanRunWide<Ranges::kControls>(p, n, bytes_, ends_, stop_);
-      case 2: return ScanRunWide<Ranges::kHigh>(p, n, bytes_, ends_, stop_);
-      default: return ScanRunWide<Ranges::kNone>(p, n, bytes_, ends_, stop_);
+      case 0: return ScanRunWide<Ranges::kControlsAndHigh>(p, n, stops_, stop_);
+      case 1: return ScanRunWide<Ranges::kControls>(p, n, stops_, stop_);
+      case 2: return ScanRunWide<Ranges::kHigh>(p, n, stops_, stop_);
+      default: return ScanRunWide<Ranges::kNone>(p, n, stops_, stop_);
     }
   }
 #endif
   switch (ranges_) {
-    case 0: return ScanRun<Ranges::kControlsAndHigh>(p, n, bytes_, ends_, stop_);
-    case 1: return ScanRun<Ranges::kControls>(p, n, bytes_, ends_, stop_);
-    case 2: return ScanRun<Ranges::kHigh>(p, n, bytes_, ends_, stop_);
-    default: return ScanRun<Ranges::kNone>(p, n, bytes_, ends_, stop_);
+    case 0: return ScanRun<Ranges::kControlsAndHigh>(p, n, stops_, stop_);
+    case 1: return ScanRun<Ranges::kControls>(p, n, stops_, stop_);
+    case 2: return ScanRun<Ranges::kHigh>(p, n, stops_, stop_);
+    default: return ScanRun<Ranges::kNone>(p, n, stops_, stop_);
   }
 }
 

@@ -38,13 +38,13 @@ struct TextProblem {
 // statement.
 bool IsPlainLine(const SourceTemplate& tpl, std::string_view text);
 
-// Finds, in a block of text, where the run of bytes that a language's
-// literal holds as they are ends: at a line end (CR, LF, 26, 30) or at a
-// byte the language must escape. 16 bytes at a time.
 // How many bytes the scanner compares at once: as many as the processor
 // can (32 with AVX2), or 16 on any processor.
 enum class ScanWidth { kWidest, kSixteen };
 
+// Finds, in a block of text, where the run of bytes that a language's
+// literal holds as they are ends: at a line end (CR, LF, 26, 30) or at a
+// byte the language must escape. 16 or 32 bytes at a time.
 class PlainScanner {
  public:
   explicit PlainScanner(TextSyntax syntax, ScanWidth width = ScanWidth::kWidest);
@@ -63,7 +63,9 @@ class PlainScanner {
   TextSyntax syntax_;
   int ranges_;         // which ranges of bytes the language escapes
   bool wide_ = false;  // the processor scans 32 bytes at a time
-  Block bytes_[5], ends_[4];
+  // The language's five bytes, then the four line ends, each in the 32
+  // lanes of a wide block (a 16-byte block takes the first half).
+  alignas(32) unsigned char stops_[9][32];
   bool stop_[256];
 };
 
