@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/console_key.h"
+#include "platform/console/entry_editor.h"
+#include "platform/console/file_dialogue.h"
+#include "platform/console/open_files.h"
+#include "platform/console/screen_output.h"
 
 namespace kestryn {
 
 class CharWriter;
-class DosTextReader;
 class FileSystem;
 class InputFile;
 class Keyboard;
@@ -19,10 +21,16 @@ class OutputFile;
 // The programs' console and text files: every text written and every key and
 // entry read goes through here. Reading can be sent to one input file and
 // writing to one output file (the converters').
+//
+// It is made of four parts, each of its own: the screen writing
+// (ScreenOutput), the keys and typed entries (EntryEditor), the file
+// dialogue (FileDialogue) and the open files (OpenFiles).
 class InOut {
  public:
   InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files);
   ~InOut();
+  InOut(const InOut&) = delete;
+  InOut& operator=(const InOut&) = delete;
 
   // --- Writing: to the output file while one is open, else to the screen.
   void WriteString(std::string_view s);  // up to its first NUL
@@ -34,13 +42,13 @@ class InOut {
 
   // The screen's character writer; the window layer swaps it while a text
   // window is open. Gives back the writer that was in place.
-  CharWriter* SetScreenWriter(CharWriter* w);
-  CharWriter& screen_writer() { return *screen_; }
+  CharWriter* SetScreenWriter(CharWriter* w) { return screen_.SetWriter(w); }
+  CharWriter& screen_writer() { return screen_.writer(); }
   // The screen programs show code page 437 cells: a UTF-8 character on its
   // way to the screen (a name typed in a terminal, echoed or written back)
   // becomes its one code page 437 glyph, '?' when it has none. Entries and
   // files keep the bytes as they are.
-  void SetScreenCp437(bool on) { screen_cp437_ = on; }
+  void SetScreenCp437(bool on) { screen_.SetCp437(on); }
 
   // --- Reading keys.
   // One key without echo; Enter is 30, the end of input 26. A key without a
@@ -48,95 +56,75 @@ class InOut {
   // code goes to the next read, and any read but ReadKey drops it. A
   // character typed at a UTF-8 terminal is one key, its code page 437 code;
   // writing that code back with WriteChar at once echoes the character typed.
-  int ReadKey();
+  int ReadKey() { return entry_.ReadKey(); }
   // A typed entry of at most n characters, with echo; gives the key that
   // ended it (30 Enter, 27 Esc, which also erases the entry). A character
   // typed at a UTF-8 terminal is stored and echoed as its bytes.
-  int ReadLine(std::string& text, std::size_t n);
+  int ReadLine(std::string& text, std::size_t n) { return entry_.ReadLine(text, n); }
   // ReadLine for one word: leading blanks and control keys are skipped, and
   // a blank or control key (not Backspace or Delete) ends it. Esc empties it.
-  int ReadWord(std::string& text, std::size_t n);
+  int ReadWord(std::string& text, std::size_t n) { return entry_.ReadWord(text, n); }
+  // The same for a file name: at a terminal Tab completes it (see
+  // NameEntry) instead of ending it; from a stream a tab is what it was.
+  int ReadLine(std::string& text, std::size_t n, const NameEntry& names) { return entry_.ReadLine(text, n, &names); }
+  int ReadWord(std::string& text, std::size_t n, const NameEntry& names) { return entry_.ReadWord(text, n, &names); }
 
   // --- Text files.
-  // "in> " and a name of up to 66 characters; a name ending in a period gets
-  // ext. Asks again until the file opens; false after Esc.
-  bool AskInputFile(std::string_view ext);
+  // "in> " and a name of up to the longest path; a name ending in a period
+  // gets ext. Asks again until the file opens; false after Esc.
+  bool AskInputFile(std::string_view ext) { return dialogue_.AskInputFile(ext); }
   // "out> " likewise; the file is created or emptied. The open input file is
   // refused, as is any name that cannot be created.
-  bool AskOutputFile(std::string_view ext);
+  bool AskOutputFile(std::string_view ext) { return dialogue_.AskOutputFile(ext); }
   // The next character of the input file: a line end (CR LF, a lone CR or a
   // lone LF) is 30, the end gives 26 and sets end_of_input(). With no input
   // file, the keys as ReadKey gives them, but a character typed beyond ASCII
   // comes as the bytes typed, so typed text keeps its UTF-8.
-  int ReadChar();
+  int ReadChar() { return open_.input_open() ? open_.ReadChar() : entry_.ReadTypedChar(); }
   // Bulk reading for converters (DosTextReader's Peek, Skip and
   // SkipLineEnd on the input file): the bytes already buffered, raw, and
   // skipping past them and past a line end. Empty without an input file.
-  std::string_view PeekInput();
-  void SkipInput(std::size_t n);
-  void SkipInputLineEnd();
-  bool end_of_input() const { return in_eof_; }
-  bool input_open() const { return in_ != nullptr; }
-  bool output_open() const { return out_ != nullptr; }
+  std::string_view PeekInput() { return open_.PeekInput(); }
+  void SkipInput(std::size_t n) { open_.SkipInput(n); }
+  void SkipInputLineEnd() { open_.SkipInputLineEnd(); }
+  bool end_of_input() const { return open_.end_of_input(); }
+  bool input_open() const { return open_.input_open(); }
+  bool output_open() const { return open_.output_open(); }
   // A write to the open output file has failed: nothing more reaches it.
-  bool output_failed() const;
+  bool output_failed() const { return open_.output_failed(); }
   // Generated text as it is, NULs too: to the output file, or to the screen
   // with each CR LF as a line end.
   void WriteText(std::string_view bytes);
-  void CloseInputFile();
+  void CloseInputFile() { open_.CloseInput(); }
   // The output file takes its name now, if every write went well.
-  void CloseOutputFile();
+  void CloseOutputFile() { open_.CloseOutput(); }
   // The output file is dropped: a file of that name keeps what it held.
   // (Also what the end of the program does to one still open: an output is
   // only ever put in place whole.)
-  void DiscardOutputFile();
+  void DiscardOutputFile() { open_.DiscardOutput(); }
   // Files opened elsewhere (a command line's), used as if asked for.
   void UseInputFile(std::unique_ptr<InputFile> file, std::string name);
   void UseOutputFile(std::unique_ptr<OutputFile> file);
 
   // Why the last output file could not be written in full, or the last
   // input file not read to its end, if it could not.
-  struct FileFailure {
-    std::string name;
-    int error;
-  };
+  using FileFailure = kestryn::FileFailure;
   using OutputFailure = FileFailure;
-  const std::optional<OutputFailure>& output_failure() const { return out_failure_; }
-  const std::optional<FileFailure>& input_failure() const { return in_failure_; }
+  const std::optional<OutputFailure>& output_failure() const { return open_.output_failure(); }
+  const std::optional<FileFailure>& input_failure() const { return open_.input_failure(); }
 
   Keyboard& keyboard() { return keys_; }
   const FileSystem& files() const { return files_; }
 
  private:
   void Put(unsigned char c);
-  void Echo(unsigned char c);
-  void ScreenPutUtf8(unsigned char c);
-  int ReadTypedChar();
-  int ReadKeyAtEnd(AtInputEnd at_end);
-  void EchoString(std::string_view s);
-  void RubOut(std::string& text, std::size_t chars);
-  bool ApplyEntryKey(std::string& text, std::size_t n, const ConsoleKey& k);
-  std::size_t CharCount(const std::string& text) const;
-  void EraseLast(std::string& text);
-  std::optional<std::string> AskFileName(std::string_view prompt, std::string_view ext);
-  int EndOfFile();
 
   Keyboard& keys_;
-  CharWriter* screen_;
   const FileSystem& files_;
-  std::unique_ptr<InputFile> in_;
-  std::unique_ptr<DosTextReader> reader_;  // over in_
-  std::unique_ptr<OutputFile> out_;
-  std::optional<OutputFailure> out_failure_;
-  std::string in_name_;
-  std::optional<FileFailure> in_failure_;
-  bool in_eof_ = false;
-  std::string typed_;  // the rest of a typed character's bytes for ReadChar
-  std::size_t typed_pos_ = 0;
-  bool screen_cp437_ = false;
-  ConsoleKey last_key_;             // the key ReadKey gave last, until the next write
-  bool typed_with_period_ = false;  // the last name asked for took the default extension
-  std::string utf8_char_;           // the bytes of a UTF-8 character on its way to the screen
+  ScreenOutput screen_;
+  OpenFiles open_;
+  EntryEditor entry_;
+  FileDialogue dialogue_;
 };
 
 }  // namespace kestryn
