@@ -8,7 +8,11 @@
 namespace kestryn {
 
 InOut::InOut(Keyboard& keys, CharWriter& screen, const FileSystem& files)
-    : keys_(keys), files_(files), screen_(screen), entry_(keys, screen_, files), dialogue_(entry_, screen_, open_, files) {}
+    : keys_(keys),
+      files_(files),
+      screen_(screen),
+      entry_(keys, screen_, files),
+      dialogue_(entry_, screen_, open_, files) {}
 
 InOut::~InOut() = default;
 

@@ -21,7 +21,7 @@ std::vector<FolderEntry> ListFolder(const FileSystem& files, const std::string& 
   while (const dirent* d = readdir(dir)) {
     FolderEntry e{d->d_name};
     // A link counts as what it leads to, as the name opens it.
-    struct stat st{};
+    struct stat st {};
     if (fstatat(fd, d->d_name, &st, 0) == 0) {
       e.folder = S_ISDIR(st.st_mode);
       e.program = S_ISREG(st.st_mode) && faccessat(fd, d->d_name, X_OK, AT_EACCESS) == 0;

@@ -10,9 +10,17 @@ namespace {
 // A folder: letter.txt, letters/ (a folder), list, notes.doc, .hidden,
 // tool (a program), "." and "..", and a name with an Escape in it.
 const std::vector<FolderEntry> kFolder = {
-    {"letter.txt", false, false}, {"letters", true, false}, {"list", false, false},  {"notes.doc", false, false},
-    {".hidden", false, false},    {"tool", false, true},    {".", true, false},      {"..", true, false},
-    {"run\x1b[2J", false, true},  {"caf\xC3\xA9", false, false}, {"caf\xC3\xA8", false, false},
+    {"letter.txt", false, false},
+    {"letters", true, false},
+    {"list", false, false},
+    {"notes.doc", false, false},
+    {".hidden", false, false},
+    {"tool", false, true},
+    {".", true, false},
+    {"..", true, false},
+    {"run\x1b[2J", false, true},
+    {"caf\xC3\xA9", false, false},
+    {"caf\xC3\xA8", false, false},
 };
 
 struct CompletionCase {
@@ -43,16 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"several sharing nothing more", "l", NameKind::kFiles, "", {"letter.txt", "letters/", "list"}},
         CompletionCase{"none", "x", NameKind::kFiles, "", {}},
         CompletionCase{"case counts", "Le", NameKind::kFiles, "", {}},
-        CompletionCase{"empty base: no dot names",
-                       "",
-                       NameKind::kFiles,
-                       "",
-                       {"caf\xC3\xA8", "caf\xC3\xA9", "letter.txt", "letters/", "list", "notes.doc", "run\x1b[2J",
-                        "tool"}},
+        CompletionCase{
+            "empty base: no dot names",
+            "",
+            NameKind::kFiles,
+            "",
+            {"caf\xC3\xA8", "caf\xC3\xA9", "letter.txt", "letters/", "list", "notes.doc", "run\x1b[2J", "tool"}},
         CompletionCase{"a dot: the dot names", ".", NameKind::kFiles, "", {"./", "../", ".hidden"}},
         CompletionCase{"two dots: the parent", "..", NameKind::kFiles, "/", {"../"}},
-        CompletionCase{"programs: folders and programs only", "", NameKind::kPrograms, "",
-                       {"letters/", "run\x1b[2J", "tool"}},
+        CompletionCase{
+            "programs: folders and programs only", "", NameKind::kPrograms, "", {"letters/", "run\x1b[2J", "tool"}},
         CompletionCase{"programs: a folder leads on", "let", NameKind::kPrograms, "ters/", {"letters/"}},
         CompletionCase{"never half a character", "ca", NameKind::kFiles, "f", {"caf\xC3\xA8", "caf\xC3\xA9"}}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
