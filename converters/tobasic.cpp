@@ -97,7 +97,9 @@ class Tobasic {
 
   std::string AskName() {
     for (;;) {
-      LineInput::Line answer = input_.ReadLine(LineInput::Ends::kReturnOrLineFeed);
+      // Tab completes the name at a terminal; a name may stand in quotes.
+      LineInput::Line answer = input_.ReadLine(LineInput::Ends::kReturnOrLineFeed,
+                                               LineCompletion{.files = &files_, .prompt = "", .quotes = true});
       // Input that has ended gives no answer (a last line without a line
       // end does).
       if (answer.ended_by_input && answer.text.empty()) throw ProgramExit{kExitInterrupted};

@@ -27,7 +27,7 @@ std::unique_ptr<AttributeFile> AskExistingFile(InOut& io, std::string& name) {
   for (;;) {
     io.WriteLn();
     io.WriteString("Enter name of file ---> ");
-    io.ReadWord(name, kLongestTypedName);
+    io.ReadWord(name, kLongestTypedName, NameEntry{});
     if (std::unique_ptr<AttributeFile> file = OpenExistingFile(io.files(), name)) return file;
   }
 }

@@ -61,7 +61,9 @@ std::unique_ptr<AttributeFile> Filewright::AskName(std::string& name) {
   for (;;) {
     // A failed name is followed straight by the prompt again, on the same row.
     s_.io.WriteString("Enter name of file ---> ");
-    s_.io.ReadWord(name, kLongestTypedName);
+    // Tab's choices go to the Action box.
+    const NameEntry names{NameKind::kFiles, [this](std::span<const std::string> choices) { ShowChoices(choices); }};
+    s_.io.ReadWord(name, kLongestTypedName, names);
     if (std::unique_ptr<AttributeFile> file = OpenExistingFile(s_.io.files(), name)) return file;
   }
 }
@@ -122,6 +124,26 @@ void Filewright::Act(unsigned choice, const std::string& name, AttributeFile& fi
     default:  // Esc: the action box stays empty
       break;
   }
+}
+
+// The choices of a name in the Action box, as many as it holds; the input
+// box is current again after, its cursor behind the typed text.
+void Filewright::ShowChoices(std::span<const std::string> choices) {
+  const int row = s_.video.CursorRow();
+  const int col = s_.video.CursorCol();
+  std::optional<WindowHandle> old_action_box = action_box_;
+  action_box_ = Open(windows_, kActionBox);
+  Release(old_action_box);
+  const Rect area = windows_.output_area();
+  const auto width = static_cast<std::size_t>(area.right - area.left + 1);
+  const auto height = static_cast<std::size_t>(area.bottom - area.top + 1);
+  const std::vector<std::string> rows = ChoiceRows(choices, s_.keys.utf8(), width, height);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) s_.io.WriteLn();
+    s_.io.WriteString(rows[i]);
+  }
+  windows_.RaiseTextWindow(input_, false);
+  s_.video.SetCursor(row, col);
 }
 
 WindowHandle Filewright::KeepMenu() {

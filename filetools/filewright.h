@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "filetools/dos_files.h"
@@ -58,6 +60,7 @@ class Filewright {
   // Replaces the menu left open with a plain window of the same picture whose
   // handle is ours, so it can be let go when a newer menu covers it.
   WindowHandle KeepMenu();
+  void ShowChoices(std::span<const std::string> choices);
   // Closes a box of an earlier pass that a box of the same kind now covers.
   void Release(std::optional<WindowHandle>& old);
 

@@ -24,8 +24,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 class Rundeck {
  public:
-  Rundeck(LineInput& input, ByteSink& out, ProcessRunner& runner)
-      : input_(input), out_(out), runner_(runner), answers_(input) {}
+  Rundeck(LineInput& input, ByteSink& out, ProcessRunner& runner, const FileSystem* files)
+      : input_(input),
+        out_(out),
+        runner_(runner),
+        answers_(input),
+        program_names_{.files = files, .prompt = kProgramPrompt, .kind = NameKind::kPrograms} {}
 
   int Run() {
     for (std::string_view row : kShortBannerRows) Line(row);
@@ -67,7 +71,7 @@ class Rundeck {
   void AskProgramAndArguments() {
     Write(kCrLf);
     Write(kProgramPrompt);
-    Ask(program_);
+    Ask(program_, program_names_.files ? &program_names_ : nullptr);
     AskArguments();
   }
   // "Enter the argument list -->" on a line of its own.
@@ -93,8 +97,8 @@ class Rundeck {
     Write(kCrLf);
   }
 
-  void Ask(std::string& value) {
-    answers_.Ask(value);
+  void Ask(std::string& value, const LineCompletion* names = nullptr) {
+    answers_.Ask(value, names);
     if (answers_.interrupted()) throw ProgramExit{kExitAsSigint};
     echoed_line_end_ = answers_.read_terminal_line();
   }
@@ -134,6 +138,7 @@ class Rundeck {
   ByteSink& out_;
   ProcessRunner& runner_;
   WordAnswers answers_;
+  LineCompletion program_names_;
   std::string program_;
   std::string arguments_;
   bool echoed_line_end_ = false;
@@ -179,7 +184,9 @@ void WordAnswers::TakeWord(std::string_view text, std::string& value) {
   pending_.assign(text.substr(end));
 }
 
-void WordAnswers::Ask(std::string& value) {
+void WordAnswers::Ask(std::string& value) { Ask(value, nullptr); }
+
+void WordAnswers::Ask(std::string& value, const LineCompletion* names) {
   read_terminal_line_ = false;
   if (!pending_.empty()) {
     // What is kept always starts with a word: it is taken without a read.
@@ -188,7 +195,8 @@ void WordAnswers::Ask(std::string& value) {
     TakeWord(kept, value);
     return;
   }
-  LineInput::Line line = input_.ReadLine(LineInput::Ends::kLineFeed);
+  LineInput::Line line =
+      names ? input_.ReadLine(LineInput::Ends::kLineFeed, *names) : input_.ReadLine(LineInput::Ends::kLineFeed);
   // Input that has ended gives no answer (a last line without a line end
   // does).
   if (line.ended_by_input && line.text.empty()) throw ProgramExit{kExitInterrupted};
@@ -206,7 +214,11 @@ void WordAnswers::Ask(std::string& value) {
 }
 
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner) {
-  const int code = Rundeck(input, out, runner).Run();
+  return RunRundeck(input, out, runner, nullptr);
+}
+
+int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner, const FileSystem* files) {
+  const int code = Rundeck(input, out, runner, files).Run();
   out.Flush();
   return code;
 }

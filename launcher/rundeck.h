@@ -11,6 +11,7 @@
 namespace kestryn {
 
 class ByteSink;
+class FileSystem;
 
 // The note box under the banner (66 columns) and the menu box (49).
 extern const std::array<std::string_view, 13> kRundeckNoteRows;
@@ -26,6 +27,8 @@ class WordAnswers {
   // line with nothing at all on it leaves value as it was; a line of blanks
   // empties it. Words and lines are taken whole, however long.
   void Ask(std::string& value);
+  // The same where Tab completes a file name in a line typed at a terminal.
+  void Ask(std::string& value, const LineCompletion* names);
   // A Ctrl-C (byte 3) came in a line from a stream.
   bool interrupted() const { return interrupted_; }
   const std::string& pending() const { return pending_; }
@@ -47,5 +50,8 @@ class WordAnswers {
 // ProgramExit{kExitAsSigint}: the entry helper ends the process as the
 // system ends it on Ctrl-C.
 int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner);
+// The same where Tab at "Enter the program name -->" completes the names of
+// programs in files (the current folder), at a terminal.
+int RunRundeck(LineInput& input, ByteSink& out, ProcessRunner& runner, const FileSystem* files);
 
 }  // namespace kestryn

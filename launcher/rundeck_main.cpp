@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   return kestryn::RunLineConsoleMain(argc, argv, kestryn::kRundeckInfo, [](kestryn::LineConsole& c) {
-    return kestryn::RunRundeck(c.input, c.screen, c.runner);
+    return kestryn::RunRundeck(c.input, c.screen, c.runner, &c.files);
   });
 }

@@ -69,7 +69,7 @@ class Paydex {
       case 'd': program_name_ = "dbase.exe"; break;
       case 'f':
         io_.WriteString("Enter the name of the program -->");
-        io_.ReadWord(program_name_, kLongestTypedName);
+        io_.ReadWord(program_name_, kLongestTypedName, NameEntry{NameKind::kPrograms, {}});
         io_.WriteLn();
         break;
       case 's': program_name_ = "c:command.com"; break;

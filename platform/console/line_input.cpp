@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/console/keyboard.h"
+#include "platform/posix/folder_listing.h"
 #include "platform/posix/signals.h"
 #include "platform/text/byte_streams.h"
+#include "platform/text/glyphs.h"
 #include "platform/text/key_decoder.h"
 #include "platform/text/utf8.h"
 
@@ -55,8 +57,13 @@ int LineInput::Next() {
   return b;
 }
 
+LineInput::Line LineInput::ReadLine(Ends ends, const LineCompletion& names) {
+  if (terminal_) return EditLine(&names);
+  return ReadLine(ends);
+}
+
 LineInput::Line LineInput::ReadLine(Ends ends) {
-  if (terminal_) return EditLine();
+  if (terminal_) return EditLine(nullptr);
   Line line;
   for (;;) {
     int b = Next();
@@ -75,17 +82,24 @@ LineInput::Line LineInput::ReadLine(Ends ends) {
 
 // A line typed at the terminal, with the user's editing keys and the
 // program's own echo. Enter arrives as LF (the keys mode maps CR to it).
-LineInput::Line LineInput::EditLine() {
+LineInput::Line LineInput::EditLine(const LineCompletion* names) {
   ScopedMode mode(terminal_, ScopedMode::Kind::kKey);
   const TerminalControl::EditingKeys keys = terminal_->editing_keys();
   Line line;
   std::string& text = line.text;
+  bool tabbed = false;  // the key before was a Tab that completed
   for (;;) {
     const int b = Next();
     if (b == ByteSource::kEnd) {
       line.ended_by_input = true;
       return line;
     }
+    if (b == '\t' && names != nullptr) {
+      Complete(text, *names, tabbed);
+      tabbed = true;
+      continue;
+    }
+    tabbed = false;
     if (b == '\n' || b == '\r' || b == keys.end) {
       line.ended_by_end_key = b == keys.end;
       Echo("\r\n");
@@ -118,6 +132,48 @@ LineInput::Line LineInput::EditLine() {
     }
     // Any other control character (and a C1 byte) is dropped.
   }
+}
+
+// The choices below a line: its 80 columns, and rows that leave the prompt
+// in view on a screen of 24.
+constexpr std::size_t kChoiceColumns = 80;
+constexpr std::size_t kChoiceRowsShown = 20;
+
+// Tab: the name being typed completed as far as it is unique; again, with
+// nothing to add, the choices below the line, then the prompt and the line.
+// Names from the folder are shown with their controls as glyphs.
+void LineInput::Complete(std::string& text, const LineCompletion& names, bool again) {
+  if (names.files == nullptr) return;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t start = text.size();
+  while (start > 0 && !blank(text[start - 1])) --start;
+  bool quoted = false;
+  if (names.quotes) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first != std::string::npos && text[first] == '"' && text.find('"', first + 1) == std::string::npos) {
+      start = first + 1;
+      quoted = true;
+    }
+  }
+  const NameCompletion c = CompleteTypedName(*names.files, std::string_view(text).substr(start), names.kind);
+  std::string added = c.added;
+  if (!quoted) {
+    // A blank would end the name here: the completion stops before it.
+    if (const std::size_t cut = added.find_first_of(" \t"); cut != std::string::npos) added.resize(cut);
+  }
+  if (!added.empty()) {
+    text += added;
+    Echo(ShowControls(added, utf8_));
+    return;
+  }
+  if (!again || c.choices.size() < 2) return;
+  Echo("\r\n");
+  for (const std::string& row : ChoiceRows(c.choices, utf8_, kChoiceColumns, kChoiceRowsShown)) {
+    Echo(row);
+    Echo("\r\n");
+  }
+  Echo(names.prompt);
+  Echo(ShowControls(text, utf8_));
 }
 
 void LineInput::Echo(std::string_view bytes) {

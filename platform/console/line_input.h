@@ -7,8 +7,11 @@
 #include "platform/posix/terminal.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/line_ends.h"
+#include "platform/text/name_completion.h"
 
 namespace kestryn {
+
+class FileSystem;
 
 // Standard input for the programs that read whole lines.
 //
@@ -29,6 +32,19 @@ struct LineInputOptions {
   // Where a line typed at the terminal is echoed: the program's own output,
   // so that the echo keeps its place among what it writes. None: no echo.
   ByteSink* echo = nullptr;
+};
+
+// Tab in a line typed at the terminal: the file name being typed (the
+// line's last word) completed as far as it is unique, a folder with its '/';
+// at a second Tab the choices below the line, then the prompt and the line
+// again. Elsewhere a tab is a blank, as before.
+struct LineCompletion {
+  const FileSystem* files = nullptr;
+  std::string_view prompt;  // written again under the choices
+  NameKind kind = NameKind::kFiles;
+  // The name may stand in double quotes, and has blanks in it then; without
+  // them a blank ends it, so a completion stops before one.
+  bool quotes = false;
 };
 
 class LineInput {
@@ -55,6 +71,8 @@ class LineInput {
   // One line, of any length, without its line end. Once the input has ended
   // every call gives an empty line with ended_by_input set.
   Line ReadLine(Ends ends);
+  // The same, with Tab completing a file name at a terminal.
+  Line ReadLine(Ends ends, const LineCompletion& names);
   // One key, or ByteSource::kEnd once the input has ended. From a stream a
   // key is a byte. In a terminal a key is taken whole, so that nothing of it
   // is left for the next read or program: one that sends an escape sequence
@@ -67,7 +85,8 @@ class LineInput {
  private:
   int Next();
   int TakeWholeKey(int first);
-  Line EditLine();
+  Line EditLine(const LineCompletion* names);
+  void Complete(std::string& text, const LineCompletion& names, bool again);
   void Echo(std::string_view bytes);
   void Erase(std::string& text, std::size_t chars);
   bool TakeCharacter(int lead, std::string& bytes);
