@@ -128,3 +128,29 @@ TEST_F(Scrivo2, CtrlCEndsTheProgramWithCode6) {
 
 }  // namespace
 }  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at "in> " and "out> " at a terminal: the name completed, the choices
+// under the line at the second Tab and the whole line again; from a pipe a
+// tab is part of the name.
+TEST_F(Scrivo2, TabCompletesTheNamesAtATerminal) {
+  WriteFile("letter.txt", "Dear Sir\r\n");
+  WriteFile("letter.doc", "Other\r\n");
+  EXPECT_EQ(Run("mlet\t\tt\t\rprog\t.mod\r", RunScrivo2, /*terminal=*/true), 0);
+  EXPECT_EQ(screen(), Head() + "m\r\n" + Box(Language::kModula2) +
+                          "[DOC]->in> letter.\r\nletter.doc  letter.txt\r\n[DOC]->in> letter.txt\r\n"
+                          "[MOD]->out> prog.mod\r\n");
+  EXPECT_NE(ReadFile("prog.mod").find("Dear Sir"), std::string::npos);
+}
+
+TEST_F(Scrivo2, FromAPipeATabIsPartOfTheName) {
+  WriteFile("letter.txt", "Dear Sir\r\n");
+  EXPECT_EQ(Run("mlet\t\rletter.txt\rprog.mod\r", RunScrivo2), 0);
+  EXPECT_NE(screen().find("in> let\t not found\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile("prog.mod").find("Dear Sir"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestryn

@@ -1,5 +1,6 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
+#include "platform/console/console_main.h"
 #include "platform/testing/doubles.h"
 #include "platform/testing/line_program_test.h"
 
@@ -396,6 +397,46 @@ TEST(BasicErrorFor, MapsTheSystemsReasons) {
       {EBUSY, false, 55},        {EIO, false, 57},    {EBADF, false, 52},
   };
   for (const Case& c : cases) EXPECT_EQ(BasicErrorFor(c.err, c.dir_missing), c.error) << "errno " << c.err;
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at the name at a terminal: one match completes it, several show
+// their choices under the line at the second Tab, then the line again; a
+// quoted name may have blanks.
+TEST_F(Tobasic, TabCompletesTheNameAtATerminal) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string echo;  // the answer's line as shown
+    std::string output;
+  };
+  const Case cases[] = {
+      {"one match", "no\t\n", "notes.txt\r\n", "notes.BAS"},
+      {"several", "le\t\t.txt\n", "letter\r\nletter.txt  letters.txt\r\nletter.txt\r\n", "letter.BAS"},
+      {"quoted, with a blank", " \"my\t\"\n", " \"my file.txt\"\r\n", "my file.BAS"},
+      {"unquoted, a blank ends the completion", "my\t\n", "my\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    scratch_.Empty();
+    for (const char* n : {"notes.txt", "letter.txt", "letters.txt", "my file.txt"}) WriteFile(n, "Hi\r\n");
+    ScriptedBytes source(c.keys);
+    StringSink screen;
+    TestLineInput input(source, /*terminal=*/true, /*utf8=*/true, &screen);
+    FileSystem files(dir().string());
+    const int code = CatchExit([&] { return RunTobasic(input, screen, files); });
+    EXPECT_EQ(screen.text().substr(0, kHead.size() + c.echo.size()), std::string(kHead) + c.echo) << c.name;
+    if (c.output.empty()) {
+      EXPECT_EQ(code, 1) << c.name;
+    } else {
+      EXPECT_EQ(code, 0) << c.name;
+      EXPECT_EQ(ReadFile(c.output), "CLS\r\nPRINT\"Hi\"\r\n") << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -314,3 +314,33 @@ TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
 
 }  // namespace
 }  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at the name at a terminal: one match completes it, several show their
+// choices and the prompt again at the second Tab, none changes nothing.
+TEST(FileflagNames, TabCompletesTheNameAtATerminal) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string transcript;  // after the start
+  };
+  const Case cases[] = {
+      {"one match", "no\t\rrn", Pass({"notes.doc"}, "r")},
+      {"several", "le\t\t.\t\rrn", Pass({"letter\r\nletter.txt  letters/\r\nEnter name of file ---> letter.txt"}, "r")},
+      {"none", "x\t\t\rnotes.doc\rrn", Pass({"x", "notes.doc"}, "r")},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("notes.doc", "1");
+    dir.Write("letter.txt", "1");
+    std::filesystem::create_directory(dir.path() / "letters");
+    auto run = RunLineProgram(RunFileflag, c.keys, dir.path(), /*terminal=*/true);
+    EXPECT_EQ(run.code, 0) << c.name;
+    EXPECT_EQ(run.output, Start() + c.transcript) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestryn

@@ -13,6 +13,7 @@
 #include "platform/testing/doubles.h"
 #include "platform/testing/screen_fixture.h"
 #include "platform/testing/test_support.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -356,6 +357,64 @@ TEST(Filewright, WindowCountStaysTheSameOverAThousandPasses) {
   EXPECT_EQ(a.windows_open, b.windows_open);
   EXPECT_LE(b.windows_open, 5);  // program, input, name, kept menu, action
   EXPECT_TRUE(ten.model().SameCells(thousand.model()));
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at the name: one match completes it, several are shown in the Action
+// box at the second Tab while the name stays as typed, none changes nothing.
+TEST(FilewrightNames, TabCompletesTheNameAndShowsTheChoicesInTheActionBox) {
+  ScratchDir dir;
+  for (const char* n : {"notes.doc", "letter.txt", "letters.txt"}) dir.Write(n, "x");
+  struct Case {
+    const char* name;
+    std::string keys;  // the input ends after them: the screen as they leave it
+    std::string input_row;
+    std::vector<std::string> action;
+  };
+  const Case cases[] = {
+      {"one match", "no\t", "Enter name of file ---> notes.doc", {}},
+      {"several: their common start", "le\t", "Enter name of file ---> letter", {}},
+      {"several: the choices at the second Tab",
+       "le\t\t",
+       "Enter name of file ---> letter",
+       {"letter.txt   letters.txt", "", "", ""}},
+      {"none", "x\t\t", "Enter name of file ---> x", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f(c.keys, dir.path().string(), /*terminal_mode=*/true);
+    RecordingRunner runner;
+    EXPECT_EQ(RunIn(f, runner).code, kExitInterrupted);
+    const ScreenModel& m = f.model();
+    EXPECT_EQ(Cells(m, 6, 4, c.input_row.size()), c.input_row);
+    EXPECT_EQ(f.video().CursorRow(), 6);
+    EXPECT_EQ(f.video().CursorCol(), 4 + static_cast<int>(c.input_row.size()));
+    if (c.action.empty()) {
+      EXPECT_EQ(m.at(18, 40).ch, ' ') << "no Action box";
+    } else {
+      ExpectFrame(m, kFrames[3]);
+      EXPECT_EQ(ActionText(m), c.action);
+    }
+  }
+}
+
+// After the choices the name goes on in the input box, and the pass runs
+// as ever.
+TEST(FilewrightNames, ThePassGoesOnAfterTheChoices) {
+  ScratchDir dir;
+  for (const char* n : {"letter.txt", "letters.txt"}) dir.Write(n, "x");
+  FileSystem files(dir.path().string());
+  ScreenFixture f(std::vector<std::string>{"le\t\t", "s\t\r", "h", "n"}, dir.path().string(), true);
+  RecordingRunner runner;
+  EXPECT_EQ(RunIn(f, runner).code, 0);
+  EXPECT_EQ(GetDosAttributes(files, "letters.txt"), dos_attr::kHidden);
+  EXPECT_EQ(AreaText(f.model(), 21, 4, 21, 14), (std::vector<std::string>{"letters.txt"}));
+  EXPECT_EQ(ActionText(f.model())[0], "Make a hidden file");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "banners/maker_banner.h"
 #include "platform/console/console_main.h"
 #include "platform/testing/doubles.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 
@@ -84,7 +86,7 @@ TEST(Rundeck, AKeyOfSeveralBytesAtTheMenuIsOneKey) {
     RecordingRunner runner;
     EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner); }), 0);
     EXPECT_EQ(runner.calls, (std::vector<Call>{{"tool.exe", "one"}}));
-    EXPECT_EQ(source.consumed(), script.size()) << testing::PrintToString(key);
+    EXPECT_EQ(source.consumed(), script.size()) << ::testing::PrintToString(key);
   }
 }
 
@@ -226,8 +228,8 @@ TEST(Rundeck, CtrlCFromAStreamInterrupts) {
   };
   for (Case c : {Case{"too\x03l.exe\n", 0}, Case{"tool.exe\none\n\x03", 1}, Case{"tool.exe\none\nstw\x03o\n", 1}}) {
     Outcome o = Dialogue(c.script);
-    EXPECT_EQ(o.code, kExitAsSigint) << testing::PrintToString(std::string(c.script));
-    EXPECT_EQ(o.calls.size(), c.runs) << testing::PrintToString(std::string(c.script));
+    EXPECT_EQ(o.code, kExitAsSigint) << ::testing::PrintToString(std::string(c.script));
+    EXPECT_EQ(o.calls.size(), c.runs) << ::testing::PrintToString(std::string(c.script));
   }
 }
 
@@ -248,6 +250,54 @@ TEST(WordAnswers, KeepsWhatFollowsTheWord) {
   EXPECT_EQ(source.consumed(), 16u) << "no second line read while words were kept";
   answers.Ask(v);
   EXPECT_EQ(v, "four");
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at "Enter the program name -->" at a terminal completes a program of
+// the folder; the choices come under the line, then the prompt and the line.
+TEST(RundeckNames, TabCompletesTheProgramName) {
+  testing::ScratchDir dir;
+  for (const char* n : {"tool", "tally", "notes.txt"}) dir.Write(n, "#!/bin/sh\n");
+  for (const char* n : {"tool", "tally"}) std::filesystem::permissions(dir / n, std::filesystem::perms::owner_all);
+  FileSystem files(dir.str());
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string echo;  // of the program's line
+    Call started;
+  };
+  const Case cases[] = {
+      {"one match", "to\t x\n", "tool x\r\n", {"tool", "x"}},
+      {"several", "t\t\to\t\n", "t\r\ntally  tool\r\nEnter the program name -->tool\r\n", {"tool", ""}},
+      {"none: a file that is no program", "no\t\n", "no\r\n", {"no", ""}},
+  };
+  for (const Case& c : cases) {
+    ScriptedBytes source(c.keys + "\nq");
+    StringSink out;
+    TestLineInput input(source, true, true, &out);
+    RecordingRunner runner;
+    EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner, &files); }), 0) << c.name;
+    EXPECT_NE(out.text().find("Enter the program name -->" + c.echo), std::string::npos)
+        << c.name << ": " << out.text();
+    EXPECT_EQ(runner.calls, std::vector<Call>{c.started}) << c.name;
+  }
+}
+
+// The argument list takes a tab as a blank, as before.
+TEST(RundeckNames, TheArgumentListTakesATabAsABlank) {
+  testing::ScratchDir dir;
+  FileSystem files(dir.str());
+  ScriptedBytes source("tool\n\tx\nq");
+  StringSink out;
+  TestLineInput input(source, true, true, &out);
+  RecordingRunner runner;
+  EXPECT_EQ(CatchExit([&] { return RunRundeck(input, out, runner, &files); }), 0);
+  EXPECT_EQ(runner.calls, (std::vector<Call>{Call{"tool", "x"}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "banners/maker_banner.h"
@@ -151,6 +152,39 @@ TEST(Paydex, InterruptedOrOutOfInput) {
   EXPECT_EQ(RunWith({"c12\x03"}).code, 6);  // Ctrl-C in an entry
   EXPECT_EQ(RunWith({"d\x03"}).code, 6);    // Ctrl-C at the run menu
   EXPECT_EQ(RunWith({"x"}).code, 6);        // the input ends at the menu
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// Tab at "Enter the name of the program -->" at a terminal completes the
+// programs (and folders) of the folder; the choices come under the line.
+TEST(PaydexNames, TabCompletesAProgramName) {
+  testing::ScratchDir dir;
+  for (const char* n : {"tool", "tally", "notes.txt"}) dir.Write(n, "#!/bin/sh\n");
+  for (const char* n : {"tool", "tally"}) std::filesystem::permissions(dir / n, std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string answer;  // as the line shows it
+    std::string started;
+  };
+  const Case cases[] = {
+      {"one match", "to\t\r", "tool", "tool"},
+      {"several", "t\t\to\t\r", "t\r\ntally  tool\r\nEnter the name of the program -->tool", "tool"},
+      {"none: a file that is no program", "no\t\r", "no", "no"},
+  };
+  for (const Case& c : cases) {
+    testing::LineConsole console(std::vector<std::string>{"df", c.keys, "q"}, dir.str(), /*terminal=*/true);
+    RecordingRunner runner;
+    EXPECT_EQ(CatchExit([&] { return RunPaydex(console.io(), runner); }), 0) << c.name;
+    EXPECT_NE(console.output().find("f\r\nEnter the name of the program -->" + c.answer + "\r\n"), std::string::npos)
+        << c.name << ": " << console.output();
+    EXPECT_EQ(runner.calls, (std::vector<RecordingRunner::Call>{{c.started, ""}})) << c.name;
+  }
 }
 
 }  // namespace
