@@ -417,7 +417,7 @@ TEST_F(Tobasic, TabCompletesTheNameAtATerminal) {
   };
   const Case cases[] = {
       {"one match", "no\t\n", "notes.txt\r\n", "notes.BAS"},
-      {"several", "le\t\t.txt\n", "letter\r\nletter.txt  letters.txt\r\nletter.txt\r\n", "letter.BAS"},
+      {"several", "le\t\t.txt\n", "letter\r\nletter.txt   letters.txt\r\nletter.txt\r\n", "letter.BAS"},
       {"quoted, with a blank", " \"my\t\"\n", " \"my file.txt\"\r\n", "my file.BAS"},
       {"unquoted, a blank ends the completion", "my\t\n", "my\r\n", ""},
   };
