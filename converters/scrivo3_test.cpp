@@ -122,5 +122,21 @@ TEST_F(Scrivo3, CtrlCInTheMenuEndsWith6) {
   EXPECT_EQ(RunKeys({"\x03\r"}), 6);
 }
 
+// Tab at "in> " at a terminal: the choices go under the prompt on the
+// screen, then the prompt line again, and the name completes.
+TEST_F(Scrivo3, TabCompletesTheNamesAtATerminal) {
+  WriteFile("hello.doc", "Hello\r\n");
+  WriteFile("help.doc", "Help\r\n");
+  fixture_ = std::make_unique<ScreenFixture>(std::vector<std::string>{"d", "h\t\t", "lo\t\r", "o.\r"}, dir().string(),
+                                             /*terminal_mode=*/true);
+  ASSERT_EQ(fixture_->Run(RunScrivo3), 0);
+  EXPECT_EQ(ReadFile("o.BAT").substr(0, 10), "@echo off\r");
+  int r = static_cast<int>(TemplateFor(Language::kBatch).box_rows.size());
+  EXPECT_EQ(model().RowText(r++), "[DOC]->in> hel");
+  EXPECT_EQ(model().RowText(r++), "hello.doc  help.doc");
+  EXPECT_EQ(model().RowText(r++), "[DOC]->in> hello.doc");
+  EXPECT_EQ(model().RowText(r++), std::string(TemplateFor(Language::kBatch).output_prompt) + "out> o.");
+}
+
 }  // namespace
 }  // namespace kestryn

@@ -9,9 +9,10 @@
 namespace kestryn {
 namespace {
 
-// The choices below a line program's entry: its 80 columns, and rows that
+// The choices below a line program's entry: within its 80 columns (a full
+// row would wrap before its line end on a screen), and rows that
 // leave the prompt in view on a screen of 24.
-constexpr std::size_t kChoiceColumns = 80;
+constexpr std::size_t kChoiceColumns = 79;
 constexpr std::size_t kChoiceRowsShown = 20;
 
 }  // namespace

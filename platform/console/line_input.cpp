@@ -134,9 +134,10 @@ LineInput::Line LineInput::EditLine(const LineCompletion* names) {
   }
 }
 
-// The choices below a line: its 80 columns, and rows that leave the prompt
+// The choices below a line: within its 80 columns (a full row would wrap
+// before its line end), and rows that leave the prompt
 // in view on a screen of 24.
-constexpr std::size_t kChoiceColumns = 80;
+constexpr std::size_t kChoiceColumns = 79;
 constexpr std::size_t kChoiceRowsShown = 20;
 
 // Tab: the name being typed completed as far as it is unique; again, with
