@@ -296,9 +296,9 @@ TEST_F(LostTime, AFederalWithholdingBelowZeroIsZero) {
     const char* keys;
     float gross, payout;
   } cases[] = {
-      {"10\r3\rs9n", 30.0f, 27.71f},   // nine allowances on 30.00
+      {"10\r3\rs9n", 30.0f, 27.71f},         // nine allowances on 30.00
       {"1.7\r14\rm0n", 1.7f * 14.0f, 0.0f},  // the weekly base alone over a gross of 23.80
-      {"12\r20\rm9yy", 240.0f, 0.0f},   // weekly, married, nine allowances
+      {"12\r20\rm9yy", 240.0f, 0.0f},        // weekly, married, nine allowances
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
