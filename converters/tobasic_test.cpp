@@ -420,6 +420,7 @@ TEST_F(Tobasic, TabCompletesTheNameAtATerminal) {
       {"several", "le\t\t.txt\n", "letter\r\nletter.txt   letters.txt\r\nletter.txt\r\n", "letter.BAS"},
       {"quoted, with a blank", " \"my\t\"\n", " \"my file.txt\"\r\n", "my file.BAS"},
       {"unquoted, a blank ends the completion", "my\t\n", "my\r\n", ""},
+      {"none", "x\t\t\n", "x\r\n", ""},
   };
   for (const Case& c : cases) {
     scratch_.Empty();
