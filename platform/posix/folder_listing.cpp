@@ -20,12 +20,18 @@ std::vector<FolderEntry> ListFolder(const FileSystem& files, const std::string& 
   }
   while (const dirent* d = readdir(dir)) {
     FolderEntry e{d->d_name};
-    // A link counts as what it leads to, as the name opens it.
-    struct stat st {};
-    if (fstatat(fd, d->d_name, &st, 0) == 0) {
-      e.folder = S_ISDIR(st.st_mode);
-      e.program = S_ISREG(st.st_mode) && faccessat(fd, d->d_name, X_OK, AT_EACCESS) == 0;
+    // What the folder says of a name spares a look at it; a link counts as
+    // what it leads to, as the name opens it.
+    bool regular = d->d_type == DT_REG;
+    e.folder = d->d_type == DT_DIR;
+    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (fstatat(fd, d->d_name, &st, 0) == 0) {
+        e.folder = S_ISDIR(st.st_mode);
+        regular = S_ISREG(st.st_mode);
+      }
     }
+    e.program = regular && faccessat(fd, d->d_name, X_OK, AT_EACCESS) == 0;
     entries.push_back(std::move(e));
   }
   closedir(dir);
