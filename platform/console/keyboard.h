@@ -1,19 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 
 #include "platform/console/console_key.h"
 #include "platform/text/key_event.h"
-#include "platform/text/line_ends.h"
+#include "platform/text/key_reader.h"
 
 namespace kestryn {
 
 class ByteSource;
-
-class KeyDecoder;
 
 // The keyboard of every program, over a byte source.
 //
@@ -25,8 +21,9 @@ class KeyDecoder;
 // stands, except CR and a lone LF, which are 30; an LF right after a CR is
 // dropped, so scripts with CR LF and with LF both work.
 //
-// Both kinds of read share one input: a byte the decoder looked at but did
-// not use (the key after an Esc) is the next byte of either kind of read, and
+// Both kinds of read share one input (a KeyReader): a byte the decoder looked
+// at but did not use (the key after an Esc) is the next byte of either kind
+// of read, and
 // the scan code an InOut holds back after the 0 of an extended key goes to
 // the very next read or is dropped by it.
 //
@@ -44,15 +41,12 @@ struct KeyInput {
 
 class Keyboard {
  public:
-  static constexpr int kEscTimeoutMs = kKeySequenceWaitMs;
-
   Keyboard(ByteSource& source, KeyInput input);
-  ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 
   // Called before the keyboard blocks: flush what the user should see.
-  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  void SetBeforeWait(std::function<void()> fn) { reader_.SetBeforeWait(std::move(fn)); }
   // Called when Ctrl-C is read, before the program is ended.
   void SetOnInterrupt(std::function<void()> fn) { on_interrupt_ = std::move(fn); }
   // What acts on a stop or a resize noted while the program is busy between
@@ -72,6 +66,33 @@ class Keyboard {
   // modes, so a script can send an arrow as its escape sequence. Enter is 13.
   KeyEvent ReadBiosKey();
 
+  // The mouse at a terminal, for a menu: how the terminal's reports are
+  // switched on and off, and the screen's row shown on the terminal's first
+  // row (the screen may be one row taller than the terminal).
+  struct Mouse {
+    std::function<void(bool on)> reports;
+    std::function<int()> row_offset;
+  };
+  // Set by a screen program at a terminal where the mouse may be used.
+  void SetMouse(Mouse mouse) { mouse_ = std::move(mouse); }
+  bool mouse_available() const { return static_cast<bool>(mouse_.reports); }
+  // While one lives the terminal reports the mouse (where it can): a menu
+  // holds one while it waits, and the reports stop when it goes.
+  class MouseReports {
+   public:
+    explicit MouseReports(Keyboard& keys);
+    ~MouseReports();
+    MouseReports(const MouseReports&) = delete;
+    MouseReports& operator=(const MouseReports&) = delete;
+
+   private:
+    Keyboard& keys_;
+  };
+  // ReadBiosKey, or a mouse report with its row and column on the screen
+  // (the terminal's row plus the row offset). Without a mouse it is
+  // ReadBiosKey.
+  KeyEvent ReadBiosKeyOrMouse();
+
   // The second half of an extended key, held for the next read: the next
   // TakeHeldScan gives it, and any other read drops it.
   void HoldScan(std::uint8_t s) { held_scan_ = s; }
@@ -82,26 +103,19 @@ class Keyboard {
   }
 
  private:
-  int NextByte(int timeout_ms);
   // The next decoded key; sets end_now_ when it is the end-of-input mark.
-  KeyEvent NextDecoded();
+  KeyEvent NextDecoded(bool with_mouse = false);
   // After the input has ended: the mark 26 once, then the end of the program.
   void DeliverEnd();
 
-  ByteSource& source_;
   bool terminal_;
   bool utf8_;
-  std::unique_ptr<KeyDecoder> decoder_;  // NextByte drops the LF of a CR LF, so the decoder must not
-  std::deque<std::uint8_t> unread_;      // bytes the decoder gave back
+  KeyReader reader_;  // the LF of a CR LF is one Enter with it
   int held_scan_ = -1;
-  std::vector<KeyEvent> pending_;
-  std::size_t pending_pos_ = 0;
-  CrLfPairing pairing_;  // the LF of a CR LF is one Enter with it
-  bool input_ended_ = false;
   bool end_delivered_ = false;
   AtInputEnd at_end_ = AtInputEnd::kEndsProgram;  // the current read's
   bool end_now_ = false;
-  std::function<void()> before_wait_;
+  Mouse mouse_;
   std::function<void()> on_interrupt_;
   std::function<void()> service_events_;
   [[noreturn]] void Interrupt();
