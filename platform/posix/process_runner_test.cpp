@@ -486,6 +486,7 @@ TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneWholeKeyAtATerminal) {
       {"\x1b[Ax", "x"},    // an arrow
       {"\x1bOPx", "x"},    // F1
       {"\x1b[15~z", "z"},  // F5
+      {"\xc3\xa9z", "z"},  // a UTF-8 character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed.substr(1)));
