@@ -277,7 +277,12 @@ void CheckMenuReads(const std::string& raw, const std::vector<std::string>& chun
   ScriptedBytes source(chunks);
   Keyboard keyboard(source, {.terminal = true, .utf8 = true});
   std::vector<bool> switched;
-  keyboard.SetMouse({.reports = [&](bool on) { switched.push_back(on); }, .row_offset = [=] { return row_offset; }});
+  keyboard.SetMouse({.reports = [&](bool on) { switched.push_back(on); },
+                     .to_screen =
+                         [=](MouseReport& m) {
+                           m.row += row_offset;
+                           return true;
+                         }});
   std::vector<KeyEvent> got;
   int code = -1;
   try {

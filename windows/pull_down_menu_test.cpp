@@ -344,10 +344,15 @@ struct MouseRun {
 
 // One menu call with a mouse at a terminal whose first row shows the
 // screen's row offset.
-MouseRun RunMenuWithMouse(ScreenFixture& f, const ProgramMenu& m, int offset) {
+MouseRun RunMenuWithMouse(ScreenFixture& f, const ProgramMenu& m, int offset, bool shown = true) {
   MouseRun r;
   r.run.code = f.Run([&](ScreenIo& s) {
-    s.keys.SetMouse({.reports = [&](bool on) { r.switched.push_back(on); }, .row_offset = [=] { return offset; }});
+    s.keys.SetMouse({.reports = [&](bool on) { r.switched.push_back(on); },
+                     .to_screen =
+                         [=](MouseReport& report) {
+                           report.row += offset;
+                           return shown;
+                         }});
     r.run.before = s.screen;
     TextWindows windows(s.video, &s.io);
     r.run.choice = PullDownMenu(windows, s.keys, m.row, m.column, m.menu, 0, m.close_always);
@@ -459,6 +464,10 @@ TEST(PullDownMenuMouse, TheReportsGoOffOnEveryWayOut) {
     EXPECT_EQ(r.run.code, c.code) << c.what;
     EXPECT_EQ(r.switched, (std::vector<bool>{true, false})) << c.what;
   }
+  // A terminal too small for the screen shows a line instead: a click
+  // there is on nothing.
+  ScreenFixture small(Click(m.row + 3, m.column + 5, 0) + "\r");
+  EXPECT_EQ(RunMenuWithMouse(small, m, 0, /*shown=*/false).run.choice, MenuChoice::Item(1));
   ScreenFixture plain(Click(m.row + 3, m.column + 5, 0) + "\r");
   MenuRun run = RunMenu(plain, m.menu, m.row, m.column, 0, false);
   EXPECT_EQ(run.choice, MenuChoice::Item(1));

@@ -64,10 +64,12 @@ KeyEvent Keyboard::ReadBiosKeyOrMouse() {
   if (!mouse_available()) return ReadBiosKey();
   held_scan_ = -1;
   at_end_ = AtInputEnd::kEndsProgram;
-  KeyEvent k = NextDecoded(/*with_mouse=*/true);
-  if (!end_now_ && k.ch == kCtrlC) Interrupt();
-  if (k.is_mouse() && mouse_.row_offset) k.mouse.row += mouse_.row_offset();
-  return k;
+  for (;;) {
+    KeyEvent k = NextDecoded(/*with_mouse=*/true);
+    if (!end_now_ && k.ch == kCtrlC) Interrupt();
+    if (k.is_mouse() && mouse_.to_screen && !mouse_.to_screen(k.mouse)) continue;
+    return k;
+  }
 }
 
 Keyboard::MouseReports::MouseReports(Keyboard& keys) : keys_(keys) {

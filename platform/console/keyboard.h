@@ -15,17 +15,18 @@ class ByteSource;
 //
 // In terminal mode the bytes are the keys of a terminal in raw mode: escape
 // sequences are decoded, Enter (CR or LF) is the line-end mark 30, the erase
-// key is Backspace 8 and the Delete key is 127. In a UTF-8 locale the bytes
-// of one character are one key, its code page 437 code (see KeyEvent).
+// key is Backspace 8 and the Delete key is 127; Esc and a key typed at once
+// are two keys, and a mouse report is none (but for a menu that asks). In a
+// UTF-8 locale the bytes of one character are one key, its code page 437
+// code (see KeyEvent).
 // In stream mode (standard input is not a terminal) every byte is a key as it
 // stands, except CR and a lone LF, which are 30; an LF right after a CR is
 // dropped, so scripts with CR LF and with LF both work.
 //
 // Both kinds of read share one input (a KeyReader): a byte the decoder looked
 // at but did not use (the key after an Esc) is the next byte of either kind
-// of read, and
-// the scan code an InOut holds back after the 0 of an extended key goes to
-// the very next read or is dropped by it.
+// of read, and the scan code an InOut holds back after the 0 of an extended
+// key goes to the very next read or is dropped by it.
 //
 // Either way Ctrl-C (byte 3) ends the program with exit code 6, and so does a
 // read that finds the input ended (typed text gets the end mark 26 first), so
@@ -67,11 +68,12 @@ class Keyboard {
   KeyEvent ReadBiosKey();
 
   // The mouse at a terminal, for a menu: how the terminal's reports are
-  // switched on and off, and the screen's row shown on the terminal's first
-  // row (the screen may be one row taller than the terminal).
+  // switched on and off, and how a report's cell becomes the screen's (the
+  // screen may be one row taller than the terminal); false when the screen
+  // is not shown (the terminal too small) and the report means nothing.
   struct Mouse {
     std::function<void(bool on)> reports;
-    std::function<int()> row_offset;
+    std::function<bool(MouseReport&)> to_screen;
   };
   // Set by a screen program at a terminal where the mouse may be used.
   void SetMouse(Mouse mouse) { mouse_ = std::move(mouse); }
@@ -88,9 +90,8 @@ class Keyboard {
    private:
     Keyboard& keys_;
   };
-  // ReadBiosKey, or a mouse report with its row and column on the screen
-  // (the terminal's row plus the row offset). Without a mouse it is
-  // ReadBiosKey.
+  // ReadBiosKey, or a mouse report with its row and column on the screen.
+  // Without a mouse it is ReadBiosKey.
   KeyEvent ReadBiosKeyOrMouse();
 
   // The second half of an extended key, held for the next read: the next
@@ -110,7 +111,7 @@ class Keyboard {
 
   bool terminal_;
   bool utf8_;
-  KeyReader reader_;  // the LF of a CR LF is one Enter with it
+  KeyReader reader_;  // the LF of a CR LF dropped: one Enter with the CR
   int held_scan_ = -1;
   bool end_delivered_ = false;
   AtInputEnd at_end_ = AtInputEnd::kEndsProgram;  // the current read's

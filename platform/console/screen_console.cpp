@@ -186,7 +186,12 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
       },
       [&] { renderer.ForgetShown(model); });
   if (mouse_allowed)
-    keys.SetMouse({.reports = [&](bool on) { mouse.Want(on); }, .row_offset = [&] { return renderer.offset(); }});
+    keys.SetMouse({.reports = [&](bool on) { mouse.Want(on); },
+                   .to_screen =
+                       [&](MouseReport& m) {
+                         m.row += renderer.offset();
+                         return renderer.showing();
+                       }});
   ScreenTeletype teletype(video);
   FileSystem files;
   keys.SetBeforeWait([&] {
