@@ -31,6 +31,7 @@ using kestryn::Keyboard;
 using kestryn::KeyDecoder;
 using kestryn::KeyEvent;
 using kestryn::LineInput;
+using kestryn::MouseReport;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
 using kestryn::TestLineInput;
