@@ -271,44 +271,46 @@ class DosAttribChange {
 
     // Write permission given back comes first: the attribute may need it.
     if (!read_only && target != mode_) {
-      if (AttributeProblem p = Chmod(target, word)) return p;
+      if (AttributeProblem p = Chmod(target)) return p;
     }
-    if (!s.supported) {
-      // Without the attribute only read-only is kept, and a file reads as
-      // archived.
-      const std::uint16_t set = word & (dos_attr::kHidden | dos_attr::kSystem);
-      const std::uint16_t cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
-      if (set || cleared) return Undo(CannotKeep(set, cleared, volume_));
-    } else {
+    bool stored = s.supported;
+    if (stored) {
       const std::optional<std::string> value =
           UpdateDosAttrib(old_ ? std::optional<std::string_view>(*old_) : std::nullopt, word & kDosBits);
       int e = 0;
       if (!SetValue(value, &e)) {
-        if (Unsupported(e)) {
-          const std::uint16_t set = word & (dos_attr::kHidden | dos_attr::kSystem);
-          const std::uint16_t cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
-          if (set || cleared) return Undo(CannotKeep(set, cleared, volume_));
-        } else {
-          return Undo(Errno(e));
-        }
-      } else {
-        value_changed_ = true;
+        if (!Unsupported(e)) return Undo(Errno(e));
+        stored = false;
       }
     }
-    // Taking write permission away is the last step.
-    if (target != mode_) {
-      if (AttributeProblem p = Chmod(target, word)) return Undo(p);
+    // Without the attribute only read-only is kept, as the write
+    // permission, and a file reads as archived.
+    std::uint16_t unkept_set = 0, unkept_cleared = 0;
+    if (!stored) {
+      unkept_set = word & (dos_attr::kHidden | dos_attr::kSystem);
+      unkept_cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
     }
+    // Taking write permission away is the last step (tried also where the
+    // change will be undone, so that the message names every bit).
+    if (target != mode_) {
+      if (AttributeProblem p = Chmod(target)) return Undo(p);
+    }
+    if (mode_ != target && unsupported_mode_) {
+      (read_only ? unkept_set : unkept_cleared) |= dos_attr::kReadOnly;
+    }
+    if (unkept_set || unkept_cleared) return Undo(CannotKeep(unkept_set, unkept_cleared, volume_));
     return {};
   }
 
  private:
-  AttributeProblem Chmod(fs::perms to, std::uint16_t word) {
+  // A mode the file system cannot keep is noted (unsupported_mode_), for
+  // the message that names every bit not kept.
+  AttributeProblem Chmod(fs::perms to) {
     int e = 0;
     if (!file_.SetPermissions(to, &e)) {
       if (!Unsupported(e)) return Errno(e);
-      const std::uint16_t ro = dos_attr::kReadOnly;
-      return CannotKeep(word & ro, ro & ~word, volume_);
+      unsupported_mode_ = true;
+      return {};
     }
     mode_ = to;
     return {};
@@ -323,7 +325,10 @@ class DosAttribChange {
       return value ? file_.SetExtendedAttribute(kDosAttribName, *value, e)
                    : file_.RemoveExtendedAttribute(kDosAttribName, e);
     };
-    if (set(err)) return true;
+    if (set(err)) {
+      value_changed_ = true;
+      return true;
+    }
     if (*err != EACCES || (mode_ & fs::perms::owner_write) != fs::perms::none) return false;
     EndingSignalsWait wait;
     if (!file_.SetPermissions(mode_ | fs::perms::owner_write)) return false;
@@ -353,6 +358,7 @@ class DosAttribChange {
   const fs::perms original_mode_;
   std::optional<std::string> old_;
   bool value_changed_ = false;
+  bool unsupported_mode_ = false;
 };
 
 std::vector<std::pair<std::uint64_t, AttributeVolume>>& VolumeCache() {
