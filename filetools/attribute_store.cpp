@@ -103,12 +103,17 @@ AttributeVolume Classify(MetadataCalls& file, const VolumeType& type) {
     case m::kNtfsOld: return named(AttributeHome::kNtfs, "ntfs3");
     case m::kCifs:
     case m::kSmb2: return named(AttributeHome::kCifs, "cifs");
-    case m::kExfat: return named(AttributeHome::kDosAttrib, "exfat");
+    case m::kExfat:
+      // The FAT driver's calls, where this driver has them.
+      return named(file.GetFatAttributes() ? AttributeHome::kFat : AttributeHome::kOutOfReach, "exfat");
     case m::kTmpfs: return named(AttributeHome::kDosAttrib, "tmpfs");
     default: break;
   }
   AttributeVolume volume{AttributeHome::kDosAttrib, type.name.empty() ? MagicName(type.magic) : type.name};
-  if (type.magic == m::kFuse) {
+  if (type.magic == m::kFuse && type.name.find("fat") != std::string::npos) {
+    // fusefat, exfat-fuse: a FAT byte no call reaches.
+    volume.home = AttributeHome::kOutOfReach;
+  } else if (type.magic == m::kFuse) {
     // ntfs-3g's mounts are named "fuse" or "fuseblk" only; the volume's own
     // word is the sign.
     const bool ntfs_named = type.name.find("ntfs") != std::string::npos;
@@ -145,7 +150,8 @@ std::optional<std::uint32_t> GetNativeWord(MetadataCalls& file, AttributeHome ho
     case AttributeHome::kFat: return file.GetFatAttributes(err);
     case AttributeHome::kNtfs: return GetWord(file, kNtfsWord, err);
     case AttributeHome::kCifs: return GetWord(file, kCifsWord, err);
-    case AttributeHome::kDosAttrib: break;
+    case AttributeHome::kDosAttrib:
+    case AttributeHome::kOutOfReach: break;
   }
   *err = EINVAL;
   return std::nullopt;
@@ -156,7 +162,8 @@ bool SetNativeWord(MetadataCalls& file, AttributeHome home, std::uint32_t word, 
     case AttributeHome::kFat: return file.SetFatAttributes(word, err);
     case AttributeHome::kNtfs: return file.SetExtendedAttribute(kNtfsWord.name, kNtfsWord.encode(word), err);
     case AttributeHome::kCifs: return file.SetExtendedAttribute(kCifsWord.name, kCifsWord.encode(word), err);
-    case AttributeHome::kDosAttrib: break;
+    case AttributeHome::kDosAttrib:
+    case AttributeHome::kOutOfReach: break;
   }
   *err = EINVAL;
   return false;
@@ -173,10 +180,7 @@ std::uint16_t WordFromNative(AttributeHome home, std::uint32_t native, const Fil
 AttributeReading ReadNative(MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume) {
   int e = 0;
   const std::optional<std::uint32_t> native = GetNativeWord(file, volume.home, &e);
-  if (!native) {
-    const std::uint16_t guess = dos_attr::kArchive | (NoWriteBit(st.permissions) ? dos_attr::kReadOnly : 0);
-    return {guess, Errno(e)};
-  }
+  if (!native) return {std::nullopt, Errno(e)};
   return {WordFromNative(volume.home, *native, st), {}};
 }
 
@@ -233,17 +237,14 @@ std::string UnknownForm(unsigned version) {
          (version ? " version " + std::to_string(version) : std::string()) + ")";
 }
 
-AttributeReading ReadDosAttrib(const MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume) {
+AttributeReading ReadDosAttrib(const MetadataCalls& file, const FileStatus& st) {
   const StoredValue s = ReadStored(file);
-  AttributeReading r{WordFromStored(st, s.value), {}};
-  if (!s.supported) {
-    r.problem = {0, "hidden, system and archive cannot be read on this file system (" + volume.name + ")"};
-  } else if (s.err) {
-    r.problem = Errno(s.err);
-  } else if (s.value) {
-    if (const std::optional<unsigned> v = UnknownDosAttribVersion(*s.value)) r.problem = {0, UnknownForm(*v)};
+  if (s.err) return {std::nullopt, Errno(s.err)};
+  if (s.value) {
+    if (const std::optional<unsigned> v = UnknownDosAttribVersion(*s.value))
+      return {std::nullopt, {0, UnknownForm(*v)}};
   }
-  return r;
+  return {WordFromStored(st, s.value), {}};
 }
 
 // The steps of one change of user.DOSATTRIB and the mode, and their undoing.
@@ -361,6 +362,10 @@ class DosAttribChange {
   bool unsupported_mode_ = false;
 };
 
+AttributeProblem OutOfReach(const char* what, const AttributeVolume& volume) {
+  return {0, std::string("the attributes cannot be ") + what + " on this file system (" + volume.name + ")"};
+}
+
 std::vector<std::pair<std::uint64_t, AttributeVolume>>& VolumeCache() {
   static std::vector<std::pair<std::uint64_t, AttributeVolume>> cache;
   return cache;
@@ -381,7 +386,8 @@ AttributeVolume VolumeOf(MetadataCalls& file, const FileStatus& status) {
 
 AttributeReading ReadAttributeWord(MetadataCalls& file, const FileStatus& status) {
   const AttributeVolume volume = VolumeOf(file, status);
-  if (volume.home == AttributeHome::kDosAttrib) return ReadDosAttrib(file, status, volume);
+  if (volume.home == AttributeHome::kOutOfReach) return {std::nullopt, OutOfReach("read", volume)};
+  if (volume.home == AttributeHome::kDosAttrib) return ReadDosAttrib(file, status);
   return ReadNative(file, status, volume);
 }
 
@@ -389,6 +395,7 @@ AttributeProblem WriteAttributeWord(MetadataCalls& file, const FileStatus& statu
                                     FileStatus* now_out) {
   if (word & (dos_attr::kVolumeLabel | dos_attr::kDirectory)) return {EACCES, {}};
   const AttributeVolume volume = VolumeOf(file, status);
+  if (volume.home == AttributeHome::kOutOfReach) return OutOfReach("set", volume);
   if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, status, volume, word);
 
   DosAttribChange change(file, status, volume);
@@ -397,8 +404,9 @@ AttributeProblem WriteAttributeWord(MetadataCalls& file, const FileStatus& statu
   const std::optional<FileStatus> now = file.Status(&e);
   if (!now) return Errno(e);
   if (now_out) *now_out = *now;
-  const AttributeReading back = ReadDosAttrib(file, *now, volume);
-  return DidNotTake(word & kDosBits, back.word & kDosBits);
+  const AttributeReading back = ReadDosAttrib(file, *now);
+  if (!back.word) return back.problem;
+  return DidNotTake(word & kDosBits, *back.word & kDosBits);
 }
 
 AttributeProblem SetFileStamp(MetadataCalls& file, const FileStatus& status, DosStamp stamp, FileStatus* now_out) {

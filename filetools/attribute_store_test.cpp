@@ -297,7 +297,8 @@ TEST(AttributeStore, VolumesAreKnownByTheirTypeAndLookedUpOncePerDevice) {
   const Case cases[] = {
       {{volume_magic::kFuse, "fuseblk"}, true, AttributeHome::kNtfs},
       {{volume_magic::kFuse, "fuse"}, true, AttributeHome::kNtfs},
-      {{volume_magic::kFuse, "fuse.fusefat"}, false, AttributeHome::kDosAttrib},
+      {{volume_magic::kFuse, "fuse.fusefat"}, false, AttributeHome::kOutOfReach},
+      {{volume_magic::kExfat, "exfat"}, false, AttributeHome::kOutOfReach},
       {{volume_magic::kFuse, "fuse.sshfs"}, false, AttributeHome::kDosAttrib},
       {{volume_magic::kMsdos, "vfat"}, false, AttributeHome::kFat},
       {{volume_magic::kMsdos, "msdos"}, false, AttributeHome::kFat},
@@ -325,16 +326,23 @@ TEST(AttributeStore, ABitTheFileSystemCannotHoldIsSaidAndNothingChanges) {
     FileState state;
     std::string message;
   };
+  FileState bare = Volumes::Make({volume_magic::kTmpfs, "tmpfs"});  // no user attributes
+  bare.user_xattrs = false;
+  FileState bare_ro = bare;
+  bare_ro.status.permissions = Perms(0444);
+  FileState bare_no_chmod = bare;
+  bare_no_chmod.mode_supported = false;
   FileState fusefat = Volumes::Make({volume_magic::kFuse, "fuse.fusefat"});
   fusefat.user_xattrs = false;
   fusefat.mode_supported = false;
-  FileState exfat_ro = Volumes::Exfat();
-  exfat_ro.status.permissions = Perms(0444);
   const Case cases[] = {
-      {0x02, Volumes::Exfat(), "hidden cannot be kept and archive cannot be cleared on this file system (exfat)"},
-      {0x27, Volumes::Exfat(), "hidden and system cannot be kept on this file system (exfat)"},
-      {0x00, exfat_ro, "archive cannot be cleared on this file system (exfat)"},
-      {0x01, fusefat, "read-only cannot be kept and archive cannot be cleared on this file system (fuse.fusefat)"},
+      {0x02, bare, "hidden cannot be kept and archive cannot be cleared on this file system (tmpfs)"},
+      {0x27, bare, "hidden and system cannot be kept on this file system (tmpfs)"},
+      {0x00, bare_ro, "archive cannot be cleared on this file system (tmpfs)"},
+      {0x01, bare_no_chmod, "read-only cannot be kept and archive cannot be cleared on this file system (tmpfs)"},
+      // A FAT byte no call reaches: no change can be made or checked.
+      {0x20, fusefat, "the attributes cannot be set on this file system (fuse.fusefat)"},
+      {0x01, Volumes::Exfat(), "the attributes cannot be set on this file system (exfat)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -345,13 +353,20 @@ TEST(AttributeStore, ABitTheFileSystemCannotHoldIsSaidAndNothingChanges) {
     EXPECT_EQ(f.state->status.permissions, c.state.status.permissions) << "the mode as it was";
     EXPECT_TRUE(f.state->xattrs.empty());
   }
-  // What the mode alone holds is done.
-  Subject f(Volumes::Exfat());
+  // What the mode alone holds is done, and read back without a problem.
+  Subject f(bare);
   EXPECT_TRUE(SetAttributeWord(f.file, 0x21));
   EXPECT_EQ(ModeBits(f.state->status.permissions), 0444u);
-  const AttributeReading r = f.file.Read();
-  EXPECT_EQ(r.word, 0x21);
-  EXPECT_EQ(r.problem.Describe(), "hidden, system and archive cannot be read on this file system (exfat)");
+  EXPECT_EQ(f.file.Read().word, 0x21);
+  EXPECT_FALSE(f.file.Read().problem);
+  // Info shows no word it cannot read.
+  Subject unreadable(fusefat);
+  EXPECT_EQ(unreadable.file.Read().word, std::nullopt);
+  ScratchDir dir;
+  testing::LineConsole console("", dir.str());
+  const AttributeProblem p = ShowFileInfo(console.io(), "f", unreadable.file);
+  EXPECT_EQ(p.Describe(), "the attributes cannot be read on this file system (fuse.fusefat)");
+  EXPECT_EQ(console.output(), "Year of the file ->      2023\r\nThe file's size is ->     3\r\n");
 }
 
 TEST(AttributeStore, AChangeTheFileSystemDroppedIsAFailure) {
@@ -407,7 +422,9 @@ TEST(AttributeStore, AnUnknownBinaryFormIsLeftAndSaid) {
   EXPECT_EQ(p.Describe(), "user.DOSATTRIB holds a form not known here (binary version 6); left as it was");
   EXPECT_EQ(f.state->xattrs.at(kDosAttribName), v6);
   EXPECT_EQ(ModeBits(f.state->status.permissions), 0644u);
-  EXPECT_EQ(f.file.Read().problem.Describe(), "user.DOSATTRIB holds a form not known here (binary version 6)");
+  const AttributeReading r = f.file.Read();
+  EXPECT_EQ(r.word, std::nullopt);
+  EXPECT_EQ(r.problem.Describe(), "user.DOSATTRIB holds a form not known here (binary version 6)");
 }
 
 // --- Protection: never less than needed, and back on any failure.

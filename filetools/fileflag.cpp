@@ -118,7 +118,7 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
           HeadlessConsole console(files, &lines);
           if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
           problem = ShowFileInfo(console.io(), name, *file);
-          lines.text() += '\n';
+          if (lines.text().empty() || lines.text().back() != '\n') lines.text() += '\n';
           out->Write(lines.text());
           break;
         }
