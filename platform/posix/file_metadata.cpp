@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace kestryn {
 namespace {
@@ -172,6 +173,15 @@ fs::perms FileCreationMask() {
 
 fs::perms SetFileCreationMask(fs::perms mask) {
   return static_cast<fs::perms>(::umask(static_cast<mode_t>(mask & fs::perms::mask)));
+}
+
+std::optional<std::tm> LocalTimeOf(std::int64_t seconds) {
+  static const bool zone_read = (::tzset(), true);
+  (void)zone_read;
+  const auto t = static_cast<time_t>(seconds);
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return tm;
 }
 
 std::string MountTypeOf(std::uint64_t device) {
