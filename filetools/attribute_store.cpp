@@ -275,9 +275,12 @@ class DosAttribChange {
       if (AttributeProblem p = Chmod(target)) return p;
     }
     bool stored = s.supported;
-    if (stored) {
-      const std::optional<std::string> value =
-          UpdateDosAttrib(old_ ? std::optional<std::string_view>(*old_) : std::nullopt, word & kDosBits);
+    const std::optional<std::string> value =
+        stored ? UpdateDosAttrib(old_ ? std::optional<std::string_view>(*old_) : std::nullopt, word & kDosBits)
+               : std::nullopt;
+    // A value that already says so is not written again (nor is a
+    // read-only file opened to write it).
+    if (stored && value != old_) {
       int e = 0;
       if (!SetValue(value, &e)) {
         if (!Unsupported(e)) return Undo(Errno(e));

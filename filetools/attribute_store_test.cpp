@@ -439,6 +439,8 @@ TEST(AttributeStore, AReadOnlyFileIsMadeWritableOnlyWhereTheChangeNeedsIt) {
   FileState locked = Volumes::Ext4();
   locked.status.permissions = Perms(0444);
   locked.xattrs[kDosAttribName] = "0x1";
+  FileState locked_archived = locked;
+  locked_archived.xattrs[kDosAttribName] = "0x21";
   FileState locked_root = locked;
   locked_root.privileged = true;
   FileState fat_locked = Volumes::Vfat(0x01);
@@ -447,7 +449,8 @@ TEST(AttributeStore, AReadOnlyFileIsMadeWritableOnlyWhereTheChangeNeedsIt) {
       {"read-only again, as root", locked_root, 0x01, {}},
       {"system, as root", locked_root, 0x07, {}},
       {"FAT: the driver needs no write bit", fat_locked, 0x07, {}},
-      {"read-only again, an ordinary owner", locked, 0x01, {0644, 0444}},
+      {"read-only again, an ordinary owner: the record already says so", locked, 0x01, {}},
+      {"read-only again over an archived record, an ordinary owner", locked_archived, 0x01, {0644, 0444}},
       {"system, an ordinary owner", locked, 0x07, {0644, 0444}},
   };
   for (const Case& c : cases) {

@@ -69,7 +69,7 @@ std::string PathOf(const FileSystem& files, const std::string& name) {
 // first buffer, the buffer grown while the value grows between the calls.
 template <typename Get>
 std::optional<std::string> ReadXattr(Get get, int* err) {
-  char first[256];
+  char first[80];  // every text form and a file server's blob fit; the kernel allocates this much
   ssize_t n = get(first, sizeof first);
   if (n >= 0) return std::string(first, static_cast<std::size_t>(n));
   std::string buf;
