@@ -117,8 +117,12 @@ AttributeVolume Classify(MetadataCalls& file, const VolumeType& type) {
     // ntfs-3g's mounts are named "fuse" or "fuseblk" only; the volume's own
     // word is the sign.
     const bool ntfs_named = type.name.find("ntfs") != std::string::npos;
-    const std::optional<std::string> word = ntfs_named ? std::nullopt : file.GetExtendedAttribute(kNtfsAttribName);
+    int e = 0;
+    const std::optional<std::string> word = ntfs_named ? std::nullopt : file.GetExtendedAttribute(kNtfsAttribName, &e);
     if (ntfs_named || (word && word->size() == 4)) volume.home = AttributeHome::kNtfs;
+    // A look that failed tells nothing: no user.DOSATTRIB is written where
+    // the volume may be NTFS.
+    if (!ntfs_named && !word && e != ENODATA && !Unsupported(e)) volume.err = e;
   }
   return volume;
 }
@@ -194,12 +198,13 @@ AttributeProblem WriteNative(MetadataCalls& file, const FileStatus& st, const At
   if (!SetNativeWord(file, volume.home, native, &e)) {
     return Unsupported(e) ? CannotKeep(word, kDosBits & ~word, volume) : Errno(e);
   }
+  // Read back (the word as stored: the CIFS client's mode may lag behind
+  // the server); a change that cannot be seen, or was not kept, is undone.
   const std::optional<std::uint32_t> now = GetNativeWord(file, volume.home, &e);
-  if (!now) return Errno(e);
-  // The word as stored: the CIFS client's mode may lag behind the server.
-  const auto got = static_cast<std::uint16_t>(*now & kDosBits);
+  AttributeProblem p = now ? DidNotTake(word, static_cast<std::uint16_t>(*now & kDosBits)) : Errno(e);
+  if (p) SetNativeWord(file, volume.home, *old, &e);
   (void)st;
-  return DidNotTake(word, got);
+  return p;
 }
 
 // --- user.DOSATTRIB and the write bits.
@@ -306,6 +311,14 @@ class DosAttribChange {
     return {};
   }
 
+  // Puts back what was changed, then gives the problem.
+  AttributeProblem Undo(AttributeProblem p) {
+    int e = 0;
+    if (value_changed_) SetValue(old_, &e);
+    if (mode_ != original_mode_) file_.SetPermissions(original_mode_, &e);
+    return p;
+  }
+
  private:
   // A mode the file system cannot keep is noted (unsupported_mode_), for
   // the message that names every bit not kept.
@@ -348,14 +361,6 @@ class DosAttribChange {
     return ok;
   }
 
-  // Puts back what was changed, then gives the problem.
-  AttributeProblem Undo(AttributeProblem p) {
-    int e = 0;
-    if (value_changed_) SetValue(old_, &e);
-    if (mode_ != original_mode_) file_.SetPermissions(original_mode_, &e);
-    return p;
-  }
-
   MetadataCalls& file_;
   const AttributeVolume& volume_;
   fs::perms mode_;
@@ -381,14 +386,17 @@ std::string AttributeProblem::Describe() const { return text.empty() ? ErrorText
 AttributeVolume VolumeOf(MetadataCalls& file, const FileStatus& status) {
   for (const auto& [device, volume] : VolumeCache())
     if (device == status.device) return volume;
-  const std::optional<VolumeType> type = file.Volume();
-  AttributeVolume volume = type ? Classify(file, *type) : AttributeVolume{AttributeHome::kDosAttrib, "unknown"};
-  if (type) VolumeCache().emplace_back(status.device, volume);
+  int e = 0;
+  const std::optional<VolumeType> type = file.Volume(&e);
+  if (!type) return {AttributeHome::kDosAttrib, "unknown", e != 0 ? e : EIO};
+  AttributeVolume volume = Classify(file, *type);
+  if (volume.err == 0) VolumeCache().emplace_back(status.device, volume);
   return volume;
 }
 
 AttributeReading ReadAttributeWord(MetadataCalls& file, const FileStatus& status) {
   const AttributeVolume volume = VolumeOf(file, status);
+  if (volume.err != 0) return {std::nullopt, Errno(volume.err)};
   if (volume.home == AttributeHome::kOutOfReach) return {std::nullopt, OutOfReach("read", volume)};
   if (volume.home == AttributeHome::kDosAttrib) return ReadDosAttrib(file, status);
   return ReadNative(file, status, volume);
@@ -398,18 +406,21 @@ AttributeProblem WriteAttributeWord(MetadataCalls& file, const FileStatus& statu
                                     FileStatus* now_out) {
   if (word & (dos_attr::kVolumeLabel | dos_attr::kDirectory)) return {EACCES, {}};
   const AttributeVolume volume = VolumeOf(file, status);
+  if (volume.err != 0) return Errno(volume.err);
   if (volume.home == AttributeHome::kOutOfReach) return OutOfReach("set", volume);
   if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, status, volume, word);
 
   DosAttribChange change(file, status, volume);
   if (AttributeProblem p = change.Apply(word)) return p;
+  // Read back; a change that cannot be seen, or was not kept, is undone.
   int e = 0;
   const std::optional<FileStatus> now = file.Status(&e);
-  if (!now) return Errno(e);
-  if (now_out) *now_out = *now;
+  if (!now) return change.Undo(Errno(e));
   const AttributeReading back = ReadDosAttrib(file, *now);
-  if (!back.word) return back.problem;
-  return DidNotTake(word & kDosBits, *back.word & kDosBits);
+  if (!back.word) return change.Undo(back.problem);
+  if (AttributeProblem p = DidNotTake(word & kDosBits, *back.word & kDosBits)) return change.Undo(p);
+  if (now_out) *now_out = *now;
+  return {};
 }
 
 AttributeProblem SetFileStamp(MetadataCalls& file, const FileStatus& status, DosStamp stamp, FileStatus* now_out) {

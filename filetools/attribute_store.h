@@ -30,6 +30,7 @@ enum class AttributeHome { kDosAttrib, kFat, kNtfs, kCifs, kOutOfReach };
 struct AttributeVolume {
   AttributeHome home = AttributeHome::kDosAttrib;
   std::string name;  // the file system's type, for messages
+  int err = 0;       // why the kind could not be told (nothing is then done)
 };
 
 // The extended attributes other homes use.

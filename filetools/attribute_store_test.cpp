@@ -73,6 +73,7 @@ struct FileState {
   std::vector<std::string> calls;
   std::vector<unsigned> modes_set;         // every mode given, in order
   std::vector<bool> blocked_at_attribute;  // whether SIGTERM waited at each attribute write
+  bool unprotected_unheld = false;         // a call came while the owner could write and SIGTERM could end us
   int volume_lookups = 0;
 };
 
@@ -158,6 +159,11 @@ class MemoryFile final : public MetadataCalls {
   // Notes the call; true when it is to fail.
   bool Enter(const std::string& call, int* err) const {
     s_->calls.push_back(call);
+    sigset_t now;
+    ::sigprocmask(SIG_BLOCK, nullptr, &now);
+    if ((s_->status.permissions & fs::perms::owner_write) != fs::perms::none && sigismember(&now, SIGTERM) != 1) {
+      s_->unprotected_unheld = true;
+    }
     const int nth = ++s_->times[call];
     if (s_->before) s_->before(call);
     const auto it = s_->fail.find(call);
@@ -506,6 +512,93 @@ TEST(AttributeStore, AFailedChangeLeavesTheFileAsItWas) {
       EXPECT_EQ(f.state->xattrs.at(kDosAttribName), *c.value);
     } else {
       EXPECT_FALSE(f.state->xattrs.contains(kDosAttribName));
+    }
+  }
+}
+
+// Every change on every kind of starting point, once as it goes and once
+// with each step failing in turn: it either lands whole (and reads back as
+// asked) or leaves the mode and the stored value as they were; a file that
+// is read-only before and after is writable only while the ending signals
+// wait.
+TEST(AttributeStore, EveryChangeLandsWholeOrNotAtAll) {
+  const unsigned modes[] = {0644, 0444, 0400, 0600, 0464};
+  const std::optional<std::string> values[] = {std::nullopt,
+                                               "0x1",
+                                               "0x27",
+                                               std::string("0x20\0", 5),
+                                               ServerDosAttrib("", 5, 0x21),
+                                               ServerDosAttrib("", 6, 0x02)};
+  const std::uint16_t words[] = {0x00, 0x01, 0x02, 0x07, 0x20, 0x21, 0x27};
+  const std::pair<const char*, int> failures[] = {{"", 0},       {"fsetxattr", 1},   {"fsetxattr", 2}, {"fchmod", 1},
+                                                  {"fchmod", 2}, {"fchmod", 3},      {"fgetxattr", 1}, {"fgetxattr", 2},
+                                                  {"fstat", 2},  {"fremovexattr", 1}};
+  int landed = 0, refused = 0;
+  for (unsigned mode : modes) {
+    for (const auto& value : values) {
+      for (bool privileged : {false, true}) {
+        for (std::uint16_t word : words) {
+          for (const auto& [call, nth] : failures) {
+            FileState s = Volumes::Ext4();
+            s.status.permissions = Perms(mode);
+            s.privileged = privileged;
+            if (value) s.xattrs[kDosAttribName] = *value;
+            if (nth) s.fail[call] = {nth, EIO};
+            Subject f(s);
+            const bool ok = SetAttributeWord(f.file, word);
+            SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode << std::dec << ", word " << word
+                                              << (privileged ? ", root" : "") << ", failing " << call << " " << nth
+                                              << ", value of " << (value ? value->size() : 0) << " bytes");
+            if (ok) {
+              ++landed;
+              f.state->fail.clear();
+              EXPECT_EQ(f.file.Read().word, word);
+              EXPECT_EQ((f.state->status.permissions & kAnyWrite) == fs::perms::none, (word & 1) != 0);
+            } else {
+              ++refused;
+              EXPECT_EQ(ModeBits(f.state->status.permissions), mode);
+              EXPECT_EQ(f.state->xattrs, s.xattrs);
+            }
+            if ((mode & 0200) == 0 && (word & 1)) {
+              EXPECT_FALSE(f.state->unprotected_unheld);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(landed, 0);
+  EXPECT_GT(refused, 0);
+  sigset_t now;
+  ::sigprocmask(SIG_BLOCK, nullptr, &now);
+  EXPECT_FALSE(sigismember(&now, SIGTERM));
+}
+
+// The same for the words of FAT and NTFS: whole, or the word as it was.
+TEST(AttributeStore, AVolumesWordLandsWholeOrNotAtAll) {
+  const std::uint16_t words[] = {0x00, 0x01, 0x02, 0x07, 0x20, 0x27};
+  for (bool fat : {true, false}) {
+    const char* get = fat ? "ioctl" : "fgetxattr";
+    const char* set = fat ? "ioctl" : "fsetxattr";
+    const std::pair<const char*, int> failures[] = {{"", 0}, {get, 1}, {set, fat ? 2 : 1}, {get, fat ? 3 : 2}};
+    for (std::uint32_t before : {0x20u, 0x27u, 0x2821u}) {
+      for (std::uint16_t word : words) {
+        for (const auto& [call, nth] : failures) {
+          SCOPED_TRACE(::testing::Message() << (fat ? "FAT" : "NTFS") << " word " << before << " to " << word
+                                            << ", failing " << call << " " << nth);
+          FileState s = fat ? Volumes::Vfat(before & 0x3F) : Volumes::Ntfs3g(before);
+          if (nth) s.fail[call] = {nth, EIO};
+          Subject f(s);
+          if (SetAttributeWord(f.file, word)) {
+            f.state->fail.clear();
+            EXPECT_EQ(f.file.Read().word, word);
+          } else {
+            EXPECT_EQ(f.state->fat, s.fat);
+            EXPECT_EQ(f.state->xattrs, s.xattrs);
+          }
+          EXPECT_FALSE(f.state->xattrs.contains(kDosAttribName));
+        }
+      }
     }
   }
 }
