@@ -112,6 +112,9 @@ sigset_t EndingSignals() {
 #ifdef SIGPWR
            SIGPWR,
 #endif
+#ifdef SIGSTKFLT
+           SIGSTKFLT,
+#endif
        })
     sigaddset(&set, sig);
 #ifdef SIGRTMIN
