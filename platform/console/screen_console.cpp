@@ -55,8 +55,8 @@ std::string Count(int n, std::string_view one, std::string_view many) {
 }  // namespace
 
 std::string TerminalTooSmallMessage(int rows, int cols) {
-  std::string m = "This program needs a terminal of at least " + Count(kScreenColsNeeded, "column", "columns") +
-                  " and " + Count(kScreenRowsNeeded, "row", "rows") + ".\n";
+  std::string m = "needs a terminal of at least " + Count(kScreenColsNeeded, "column", "columns") + " and " +
+                  Count(kScreenRowsNeeded, "row", "rows") + ".\n";
   m += "This one has " + Count(cols, "column", "columns") + " and " + Count(rows, "row", "rows") + ".\n";
   const int taller = kScreenRowsNeeded - rows;
   const int wider = kScreenColsNeeded - cols;
@@ -68,7 +68,7 @@ std::string TerminalTooSmallMessage(int rows, int cols) {
 }
 
 std::string TerminalTypeMessage(std::string_view term) {
-  std::string m = "This program needs a terminal that can place the cursor; TERM is ";
+  std::string m = "needs a terminal that can place the cursor; TERM is ";
   if (term.empty()) {
     m += "not set";
   } else {
@@ -80,9 +80,7 @@ std::string TerminalTypeMessage(std::string_view term) {
   return m;
 }
 
-std::string OutputNotTerminalMessage() {
-  return "This program needs standard output to be a terminal, not a file or a pipe.\n";
-}
+std::string OutputNotTerminalMessage() { return "needs standard output to be a terminal, not a file or a pipe.\n"; }
 
 std::optional<std::string> ScreenRefusalFor(const ScreenConditions& c) {
   if (!c.output_is_terminal) {
@@ -95,6 +93,16 @@ std::optional<std::string> ScreenRefusalFor(const ScreenConditions& c) {
   return std::nullopt;
 }
 
+std::string NamedLines(std::string_view program, std::string_view text) {
+  std::string named;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    named.append(program).append(": ").append(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return named;
+}
+
 std::optional<std::string> ScreenRefusal() {
   return ScreenRefusalFor({.input_is_terminal = ::isatty(STDIN_FILENO) == 1,
                            .output_is_terminal = OutputIsTerminal(),
@@ -102,9 +110,9 @@ std::optional<std::string> ScreenRefusal() {
                            .size = WindowSizeOf(STDOUT_FILENO)});
 }
 
-int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
+int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& program) {
   if (std::optional<std::string> refusal = ScreenRefusal()) {
-    WriteToStderr(*refusal);
+    WriteToStderr(NamedLines(name, *refusal));
     return kExitFailure;
   }
   ConsoleSession session(

@@ -72,6 +72,9 @@ struct ScreenConditions {
 std::optional<std::string> ScreenRefusalFor(const ScreenConditions& conditions);
 // The same for this process's standard input, output and TERM.
 std::optional<std::string> ScreenRefusal();
+// Every line of text after "PROGRAM: ", as every error line of the suite
+// starts, so that a script's log says who refused.
+std::string NamedLines(std::string_view program, std::string_view text);
 
 // Runs a screen program on the real terminal: raw mode, the model rendered
 // before every wait for a key and once more at the end, the terminal handed
@@ -82,6 +85,7 @@ std::optional<std::string> ScreenRefusal();
 // keys from a terminal and output elsewhere, it says so and gives 1, drawing
 // nothing. Without a UTF-8 locale only ASCII is sent. Gives back the
 // program's exit code.
-int RunOnScreen(const std::function<int(ScreenIo&)>& program);
+// name begins every line of a refusal.
+int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& program);
 
 }  // namespace kestryn
