@@ -188,8 +188,7 @@ AttributeReading ReadNative(MetadataCalls& file, const FileStatus& st, const Att
   return {WordFromNative(volume.home, *native, st), {}};
 }
 
-AttributeProblem WriteNative(MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume,
-                             std::uint16_t word) {
+AttributeProblem WriteNative(MetadataCalls& file, const AttributeVolume& volume, std::uint16_t word) {
   int e = 0;
   const std::optional<std::uint32_t> old = GetNativeWord(file, volume.home, &e);
   if (!old) return Unsupported(e) ? CannotKeep(word, kDosBits & ~word, volume) : Errno(e);
@@ -203,7 +202,6 @@ AttributeProblem WriteNative(MetadataCalls& file, const FileStatus& st, const At
   const std::optional<std::uint32_t> now = GetNativeWord(file, volume.home, &e);
   AttributeProblem p = now ? DidNotTake(word, static_cast<std::uint16_t>(*now & kDosBits)) : Errno(e);
   if (p) SetNativeWord(file, volume.home, *old, &e);
-  (void)st;
   return p;
 }
 
@@ -408,7 +406,7 @@ AttributeProblem WriteAttributeWord(MetadataCalls& file, const FileStatus& statu
   const AttributeVolume volume = VolumeOf(file, status);
   if (volume.err != 0) return Errno(volume.err);
   if (volume.home == AttributeHome::kOutOfReach) return OutOfReach("set", volume);
-  if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, status, volume, word);
+  if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, volume, word);
 
   DosAttribChange change(file, status, volume);
   if (AttributeProblem p = change.Apply(word)) return p;
