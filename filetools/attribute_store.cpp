@@ -82,7 +82,15 @@ std::uint32_t Native32(std::string_view b) {
 }
 std::string PutNative32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 
+// A name for a file system the mount table does not name (a btrfs
+// subvolume's device, for one).
 std::string MagicName(std::uint64_t magic) {
+  static constexpr std::pair<std::uint64_t, const char*> kNames[] = {
+      {0xEF53, "ext4"}, {0x9123683E, "btrfs"}, {0x58465342, "xfs"},     {0xF2F52010, "f2fs"},
+      {0x6969, "nfs"},  {0x2FC12FC1, "zfs"},   {0x794C7630, "overlay"}, {volume_magic::kTmpfs, "tmpfs"},
+  };
+  for (const auto& [m, name] : kNames)
+    if (m == magic) return name;
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   do {
@@ -106,7 +114,6 @@ AttributeVolume Classify(MetadataCalls& file, const VolumeType& type) {
     case m::kExfat:
       // The FAT driver's calls, where this driver has them.
       return named(file.GetFatAttributes() ? AttributeHome::kFat : AttributeHome::kOutOfReach, "exfat");
-    case m::kTmpfs: return named(AttributeHome::kDosAttrib, "tmpfs");
     default: break;
   }
   AttributeVolume volume{AttributeHome::kDosAttrib, type.name.empty() ? MagicName(type.magic) : type.name};
