@@ -50,6 +50,11 @@ AttributeProblem CannotKeep(std::uint16_t set, std::uint16_t cleared, const Attr
   return {0, text + " on this file system (" + volume.name + ")"};
 }
 
+// "the attributes cannot be read (set) on this file system (fuse.fusefat)".
+AttributeProblem OutOfReach(const char* what, const AttributeVolume& volume) {
+  return {0, std::string("the attributes cannot be ") + what + " on this file system (" + volume.name + ")"};
+}
+
 // The first bit that did not land: "read-only did not take effect on this
 // file system", or "clearing hidden did not take effect ...".
 AttributeProblem DidNotTake(std::uint16_t wanted, std::uint16_t got) {
@@ -191,7 +196,7 @@ std::uint16_t WordFromNative(AttributeHome home, std::uint32_t native, const Fil
 AttributeReading ReadNative(MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume) {
   int e = 0;
   const std::optional<std::uint32_t> native = GetNativeWord(file, volume.home, &e);
-  if (!native) return {std::nullopt, Errno(e)};
+  if (!native) return {std::nullopt, Unsupported(e) ? OutOfReach("read", volume) : Errno(e)};
   return {WordFromNative(volume.home, *native, st), {}};
 }
 
@@ -374,10 +379,6 @@ class DosAttribChange {
   bool value_changed_ = false;
   bool unsupported_mode_ = false;
 };
-
-AttributeProblem OutOfReach(const char* what, const AttributeVolume& volume) {
-  return {0, std::string("the attributes cannot be ") + what + " on this file system (" + volume.name + ")"};
-}
 
 std::vector<std::pair<std::uint64_t, AttributeVolume>>& VolumeCache() {
   static std::vector<std::pair<std::uint64_t, AttributeVolume>> cache;
