@@ -137,5 +137,26 @@ TEST(StreamConsole, ClearsOnlyWhereTheScreenCanBeCleared) {
   }
 }
 
+// The menus ask for mouse reports only with keys and output at a terminal
+// that can place the cursor, and not when the user says KESTRYN_MOUSE=0.
+TEST(ScreenConsole, TheMouseOnlyAtATerminalAndUnlessTurnedOff) {
+  const struct {
+    const char *what;
+    MouseConditions conditions;
+    bool allowed;
+  } cases[] = {
+      {"a terminal", {true, true, "xterm", nullptr}, true},
+      {"KESTRYN_MOUSE=1", {true, true, "xterm", "1"}, true},
+      {"KESTRYN_MOUSE empty", {true, true, "xterm", ""}, true},
+      {"KESTRYN_MOUSE=0", {true, true, "xterm", "0"}, false},
+      {"keys from a pipe", {false, true, "xterm", nullptr}, false},
+      {"output to a file (a script)", {false, false, "xterm", nullptr}, false},
+      {"output elsewhere", {true, false, "xterm", nullptr}, false},
+      {"TERM=dumb", {true, true, "dumb", nullptr}, false},
+      {"TERM unset", {true, true, nullptr, nullptr}, false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(MenuMouseAllowed(c.conditions), c.allowed) << c.what;
+}
+
 }  // namespace
 }  // namespace kestryn
