@@ -44,15 +44,27 @@ struct ErrnoMapping {
   int error;
 };
 constexpr std::array kErrnoMappings{
-    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
-    ErrnoMapping{EISDIR, basic_error::kBadFileName},      ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
-    ErrnoMapping{EINVAL, basic_error::kBadFileName},      ErrnoMapping{EILSEQ, basic_error::kBadFileName},
-    ErrnoMapping{ELOOP, basic_error::kBadFileName},       ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
-    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen}, ErrnoMapping{EACCES, basic_error::kPermissionDenied},
-    ErrnoMapping{EPERM, basic_error::kPermissionDenied},  ErrnoMapping{EROFS, basic_error::kPermissionDenied},
-    ErrnoMapping{ENOSPC, basic_error::kDiskFull},         ErrnoMapping{EFBIG, basic_error::kDiskFull},
-    ErrnoMapping{EDQUOT, basic_error::kDiskFull},         ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
-    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},     ErrnoMapping{kNotRegularFile, basic_error::kBadFileName},
+    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
+    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
+    ErrnoMapping{EISDIR, basic_error::kBadFileName},
+    ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
+    ErrnoMapping{EINVAL, basic_error::kBadFileName},
+    ErrnoMapping{EILSEQ, basic_error::kBadFileName},
+    ErrnoMapping{ELOOP, basic_error::kBadFileName},
+    ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{EACCES, basic_error::kPermissionDenied},
+    ErrnoMapping{EPERM, basic_error::kPermissionDenied},
+    ErrnoMapping{EROFS, basic_error::kPermissionDenied},
+    ErrnoMapping{ENOSPC, basic_error::kDiskFull},
+    ErrnoMapping{EFBIG, basic_error::kDiskFull},
+    ErrnoMapping{EDQUOT, basic_error::kDiskFull},
+    ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{kNotRegularFile, basic_error::kBadFileName},
+    ErrnoMapping{kOwnerNotKept, basic_error::kPermissionDenied},
+    ErrnoMapping{kModeNotKept, basic_error::kPermissionDenied},
+    ErrnoMapping{kAttributesNotKept, basic_error::kPermissionDenied},
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
