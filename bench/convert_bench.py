@@ -7,7 +7,8 @@ to 120 characters, some holding a double quote, an apostrophe or a `%`) and
 10-character lines (CR LF). Three destinations: a file on the build's disk,
 a file on tmpfs (/dev/shm), and /dev/null (standard output). A file
 destination's input lies beside it (tobasic writes beside its input); every
-run starts with no output file, as a build does. Each round runs every
+run starts with no output file, as a build does, and with nothing left for
+the disk to write (sync). Each round runs every
 command once in turn, so that all see the same state of the machine; the
 best of the rounds is shown, wall time and CPU time (user + system).
 
@@ -104,6 +105,9 @@ def run_once(argv, stdin_path, stdout_path, remove):
     """(wall s, CPU s, peak KiB, exit status, last line of standard error)."""
     if remove and os.path.exists(remove):
         os.remove(remove)
+    # What earlier runs left for the disk to write is written first, so that
+    # no run is held back by another's writeback.
+    os.sync()
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     with tempfile.TemporaryFile() as err:

@@ -111,24 +111,55 @@ std::string LinkUnnamed(int fd, int dir_fd) {
   return "";
 }
 
-// The existing file's extended attributes (its DOS attributes, its access
+// The old file, for its extended attributes: by a descriptor it was opened
+// with, or, when it may not be read, by its /proc name through a path-only
+// descriptor.
+class AttributeSource {
+ public:
+  AttributeSource(int dir_fd, const std::string& name) {
+    fd_ = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM)) {
+      fd_ = ::openat(dir_fd, name.c_str(), O_PATH | O_CLOEXEC);
+      if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+  }
+  ~AttributeSource() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AttributeSource(const AttributeSource&) = delete;
+  AttributeSource& operator=(const AttributeSource&) = delete;
+  bool open() const { return fd_ >= 0; }
+  ssize_t List(char* names, std::size_t size) const {
+    return path_.empty() ? ::flistxattr(fd_, names, size) : ::listxattr(path_.c_str(), names, size);
+  }
+  ssize_t Get(const char* attr, void* value, std::size_t size) const {
+    return path_.empty() ? ::fgetxattr(fd_, attr, value, size) : ::getxattr(path_.c_str(), attr, value, size);
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The old file's extended attributes (its DOS attributes, its access
 // lists) onto the replacement. 0, or kAttributesNotKept when one could not
 // be set and the replacement does not hold it already (as a label the
 // system gives every new file of a folder).
-int CopyExtendedAttributes(int from, int to) {
-  ssize_t size = ::flistxattr(from, nullptr, 0);
-  if (size <= 0) return 0;
+int CopyExtendedAttributes(const AttributeSource& from, int to) {
+  ssize_t size = from.List(nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : kAttributesNotKept;
+  if (size == 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = ::flistxattr(from, names.data(), names.size());
-  if (size <= 0) return 0;
+  size = from.List(names.data(), names.size());
+  if (size <= 0) return size < 0 ? kAttributesNotKept : 0;
   std::vector<char> value, there;
   for (std::size_t pos = 0; pos < static_cast<std::size_t>(size);) {
     const char* attr = names.data() + pos;
     pos += std::strlen(attr) + 1;
-    ssize_t len = ::fgetxattr(from, attr, nullptr, 0);
+    ssize_t len = from.Get(attr, nullptr, 0);
     if (len < 0) continue;
     value.resize(static_cast<std::size_t>(len) + 1);
-    len = ::fgetxattr(from, attr, value.data(), value.size());
+    len = from.Get(attr, value.data(), value.size());
     if (len < 0) continue;
     if (::fsetxattr(to, attr, value.data(), static_cast<std::size_t>(len), 0) == 0) continue;
     there.resize(value.size());
@@ -142,16 +173,20 @@ int CopyExtendedAttributes(int from, int to) {
 // The old file's owner, permission bits and extended attributes onto its
 // replacement: 0, or what could not be kept.
 int KeepWhatTheFileWas(int fd, int dir_fd, const std::string& base, const struct stat& st) {
-  // The owner first: a change of owner clears the set-user-ID bits that the
-  // mode then puts back.
-  if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-    return kOwnerNotKept;
+  // The owner first (the system gave the new file ours, or the folder's
+  // group): a change of owner clears the set-user-ID bits that the mode
+  // then puts back.
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return errno;
+  if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+    const uid_t uid = made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid;
+    const gid_t gid = made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid;
+    if (::fchown(fd, uid, gid) != 0) return kOwnerNotKept;
+  }
   if (::fchmod(fd, st.st_mode & 07777) != 0) return kModeNotKept;
-  const int old = ::openat(dir_fd, base.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (old >= 0) {
-    const int e = CopyExtendedAttributes(old, fd);
-    ::close(old);
-    if (e != 0) return e;
+  const AttributeSource old(dir_fd, base);
+  if (old.open()) {
+    if (int e = CopyExtendedAttributes(old, fd)) return e;
   } else if (errno != ENOENT) {
     return kAttributesNotKept;
   }
