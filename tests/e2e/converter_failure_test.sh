@@ -156,6 +156,8 @@ fi
 # made by strace).
 if command -v strace > /dev/null && strace -f -o /dev/null -e inject=fchmod:error=EPERM true 2> /dev/null; then
   printf 'new text\n' > new.txt
+  # A leak checker cannot run under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   for call in fchmod fchown fsetxattr; do
     reset_old
     cp -p old.c new.BAS
