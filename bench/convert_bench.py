@@ -160,14 +160,14 @@ def main():
                 inputs[text, name] = path
         plan = [(text, dest, c) for text in blocks for dest, _ in dests
                 for c in commands(inputs[text, dest], dest, dirs[dest].name if dest in dirs else None)]
+        # Each output is removed just before the run that makes it again
+        # (run_once), never long before: a file system makes a file faster
+        # where one was just removed, and every command gets the same.
         results = {}
         for _ in range(ROUNDS):
             for text, dest, (name, argv, stdin, stdout, remove, _) in plan:
                 r = run_once(argv, stdin, stdout, remove)
                 results.setdefault((text, dest, name), []).append(r)
-            for _, _, c in plan:
-                if c[4] and os.path.exists(c[4]):
-                    os.remove(c[4])
         report(plan, results)
     finally:
         for d in dirs.values():
