@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace kestryn {
@@ -253,6 +256,44 @@ TEST_F(Tobasic, LongLinesPrintExactlyInBasicLines) {
   fs::remove(dir() / "long.BAS");
   EXPECT_EQ(RunCommand(RunTobasicCommand, {"long.txt"}, kTobasicInfo), 0);
   EXPECT_EQ(ReadFile("long.BAS"), program);
+}
+
+// From a pipe each read gives what has been written so far: the text
+// arrives in pieces of a few bytes, and line ends, quotes and long lines
+// falling on every edge convert as from a file.
+TEST_F(Tobasic, TextFromAPipeInSmallPiecesConvertsAsFromAFile) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += "line \"" + std::to_string(i) + "\"\r\n";
+    text += "lone cr\rlone lf\n\r\n";
+    text += std::string(170 + i % 20, 'x') + "\xE2\x82\xAC\"\"\r";
+  }
+  text += "last, without a line end";
+  WriteFile("file.txt", text);
+  ASSERT_EQ(RunCommand(RunTobasicCommand, {"file.txt"}, kTobasicInfo), 0);
+  const std::string from_file = ReadFile("file.BAS");
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    std::size_t at = 0;
+    for (std::size_t n = 1; at < text.size(); n = n % 7 + 1) {
+      const std::size_t take = std::min(n, text.size() - at);
+      if (::write(fds[1], text.data() + at, take) != static_cast<ssize_t>(take)) break;
+      at += take;
+      ::usleep(50);
+    }
+    ::close(fds[1]);
+  });
+  int err = 0;
+  std::unique_ptr<InputFile> in = InputFromDescriptor(fds[0], &err, InputKinds::kAlsoStreams);
+  ASSERT_NE(in, nullptr) << err;
+  FileSystem files(dir().string());
+  std::unique_ptr<OutputFile> out = files.CreateOutput("pipe.BAS", nullptr, &err);
+  ASSERT_NE(out, nullptr) << err;
+  EXPECT_FALSE(ConvertToBasic(*in, *out, nullptr).has_value());
+  writer.join();
+  EXPECT_EQ(ReadFile("pipe.BAS"), from_file);
 }
 
 TEST_F(Tobasic, RefusedAnswerIsAskedAgain) {
