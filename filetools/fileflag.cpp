@@ -85,6 +85,12 @@ class TextLines final : public CharWriter {
 
 int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                        StandardStreams& streams) {
+  // Not in the help: the actions, one a line, for the bash completion.
+  if (args.size() == 1 && args[0] == "--list-actions") {
+    std::string listing;
+    for (const ActionOption& a : kActions) listing.append("--").append(a.option.long_name).append("\n");
+    return WriteListing(streams, info, listing);
+  }
   std::vector<OptionDef> defs;
   for (const ActionOption& a : kActions) defs.push_back(a.option);
   const ParsedArguments parsed = ParseArguments(args, defs);
