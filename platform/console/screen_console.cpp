@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,18 @@ namespace kestryn {
 namespace {
 
 void WriteToStderr(const std::string& s) { WriteAll(STDERR_FILENO, s); }
+
+// Where a signal that ends the program leaves the cursor: where Finish
+// would, at the start of the line below the last row drawn (a new line
+// scrolled in when that is the terminal's last), in the normal colours.
+std::string EndingPlacement(const ScreenModel& model, int offset, std::optional<TerminalSize> size) {
+  if (!size) return "";
+  if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded) return "\x1b[m\x1b[2H";
+  const int below = std::max(model.LastDrawnRow() + 1, offset);
+  const int last_shown = offset + std::min(size->rows, ScreenModel::kRows) - 1;
+  if (below <= last_shown) return "\x1b[m\x1b[" + std::to_string(below - offset + 1) + ";1H";
+  return "\x1b[m\x1b[" + std::to_string(last_shown - offset + 1) + ";1H\r\n";
+}
 
 }  // namespace
 
@@ -115,6 +128,11 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   VideoServices video(model);
   TerminalRenderer renderer(output, session.utf8());
   if (auto size = session.terminal().Size()) renderer.SetTerminalSize(size->rows, size->cols);
+  // Each render moves where an ending signal leaves the cursor.
+  const auto render = [&] {
+    renderer.Render(model);
+    session.terminal().SetEndingPlacement(EndingPlacement(model, renderer.offset(), session.terminal().Size()));
+  };
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
   session.SetStopAndRepaint(
@@ -128,14 +146,14 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
           renderer.SetTerminalSize(size->rows, size->cols);
         else
           renderer.Invalidate();
-        renderer.Render(model);
+        render();
       });
   // A child gets the model flushed and the cursor shown where the model has
   // it; after it, the renderer no longer knows what the terminal shows.
   session.SetChildHooks([&] { renderer.Render(model); }, [&] { renderer.ForgetShown(model); });
   ScreenTeletype teletype(video);
   FileSystem files;
-  keys.SetBeforeWait([&] { renderer.Render(model); });
+  keys.SetBeforeWait(render);
   const int code = CatchExit([&] {
     InOut io(keys, teletype, files);
     io.SetScreenCp437(true);
