@@ -83,9 +83,9 @@ class LineMemory final : public ByteSink {
 
   ByteSink& out_;
   std::string page_;
-  std::size_t line_start_ = 0;  // where the line being written starts in page_
-  int lines_ = 0;               // whole lines in page_
-  bool waited_ = false;         // a wait for a key since the last write
+  std::size_t line_start_ = 0;     // where the line being written starts in page_
+  int lines_ = 0;                  // whole lines in page_
+  bool waited_ = false;            // a wait for a key since the last write
   bool answer_line_open_ = false;  // the next line end ends the line answered on
   bool line_open_ = false;
   std::function<void(bool)> on_line_open_;

@@ -18,7 +18,8 @@
 namespace kestryn {
 
 struct JobControl::Saved {
-  struct sigaction interrupt {}, quit{}, stop{}, cont{}, chld{};
+  struct sigaction interrupt {
+  }, quit{}, stop{}, cont{}, chld{};
   sigset_t mask_before{};
   volatile sig_atomic_t stop_noted = 0;
   volatile sig_atomic_t cont_noted = 0;
@@ -392,8 +393,7 @@ bool JobControl::Wait(int* status) {
       // only needs the terminal and a continue. From the background (we
       // were continued there) the job stops, as a shell's job does, until
       // fg.
-      if (terminal_stop && own_group_ &&
-          (JobForeground() > 0 || static_cast<int>(::tcgetpgrp(tty_)) == our_group_))
+      if (terminal_stop && own_group_ && (JobForeground() > 0 || static_cast<int>(::tcgetpgrp(tty_)) == our_group_))
         ContinueJob();
       else
         StopJob(terminal_stop ? sig : SIGTSTP, true);

@@ -86,13 +86,13 @@ class JobControl {
   // The group of the child's job that the foreground goes back to: the
   // child's, or one it gave the foreground to (a job of the child's shell).
   int job_group_ = 0;
-  bool job_stopped_ = false;  // stopped by us, with this process
-  bool chld_caught_ = false;  // SIGCHLD has our handler (it was not ignored)
+  bool job_stopped_ = false;   // stopped by us, with this process
+  bool chld_caught_ = false;   // SIGCHLD has our handler (it was not ignored)
   bool stop_ignored_ = false;  // SIGTSTP was ignored here: the job never stops
   bool holding_ = false;       // the ending and stop signals are held back
   bool subreaper_ = false;
   volatile std::sig_atomic_t ending_ = 0;  // EndJob has begun
-  std::unique_ptr<Saved> saved_;  // the dispositions replaced, the mask, what the handlers noted
+  std::unique_ptr<Saved> saved_;           // the dispositions replaced, the mask, what the handlers noted
 };
 
 // Gives the terminal's foreground to a process group, also from the

@@ -1,8 +1,8 @@
 #include "platform/posix/process_runner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +39,7 @@ RunStatus Ended(int status) {
 // handed over and back around it all.
 class ChildRun {
  public:
-  explicit ChildRun(TerminalHandOff* terminal)
-      : hand_back_{terminal}, job_(terminal ? terminal->control() : nullptr) {
+  explicit ChildRun(TerminalHandOff* terminal) : hand_back_{terminal}, job_(terminal ? terminal->control() : nullptr) {
     if (terminal) terminal->Release();
   }
   ChildRun(const ChildRun&) = delete;

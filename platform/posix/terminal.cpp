@@ -25,10 +25,10 @@ struct TerminalState {
   int out_fd = STDOUT_FILENO;
   termios original{};
   termios program{};
-  termios child{};                        // a child's mode while its job is stopped
-  volatile sig_atomic_t saved = 0;        // original holds the user's mode
-  volatile sig_atomic_t modified = 0;     // the terminal may be in a mode not the user's
-  volatile sig_atomic_t child_kept = 0;   // child holds a child's mode
+  termios child{};                       // a child's mode while its job is stopped
+  volatile sig_atomic_t saved = 0;       // original holds the user's mode
+  volatile sig_atomic_t modified = 0;    // the terminal may be in a mode not the user's
+  volatile sig_atomic_t child_kept = 0;  // child holds a child's mode
   char restore_seq[64] = {};
   volatile sig_atomic_t restore_len = 0;
   // Where the cursor goes when a signal ends the program: two buffers, so
