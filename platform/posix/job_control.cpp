@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
@@ -160,12 +163,13 @@ void ScanProcesses() {
 }
 
 // Marks the child and everything below it, and the orphans of this run
-// that came to us (started after the child, our children now). Gives how
-// many are alive (not zombies).
-int MarkDescendants(int self, int child, long long child_start) {
+// that came to us (started after the child, our children now), but the
+// keeper. Gives how many are alive (not zombies).
+int MarkDescendants(int self, int child, long long child_start, int keeper) {
   for (int i = 0; i < g_proc_count; ++i) {
     const Proc& p = g_procs[i];
-    g_descendant[i] = p.pid == child || (p.ppid == self && p.pid != child && p.start >= child_start);
+    g_descendant[i] = (p.pid == child && p.start == child_start) ||
+                      (p.ppid == self && p.pid != child && p.pid != keeper && p.start >= child_start);
   }
   for (bool more = true; more;) {
     more = false;
@@ -200,6 +204,30 @@ void ReapOrphans(int child) {
     if (info.si_pid == child) return;
     ::waitpid(info.si_pid, nullptr, WNOHANG);
   }
+}
+
+// Milliseconds of the monotonic clock (async-signal-safe).
+long long NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Whether the process ignores SIGTTIN, from /proc/PID/status.
+bool IgnoresTerminalInput(int pid) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%d/status", pid);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* at = std::strstr(buf, "SigIgn:");
+  if (!at) return false;
+  const unsigned long long mask = std::strtoull(at + 7, nullptr, 16);
+  return (mask >> (SIGTTIN - 1)) & 1;
 }
 
 long long StartOf(int pid) {
@@ -295,6 +323,7 @@ void JobControl::Started(int pid) {
     ::setpgid(pid, pid);  // also done by the child: whichever comes first
     GiveTerminal(tty_, pid);
   }
+  StartKeeper();
   if (holding_) {
     holding_ = false;
     ::sigprocmask(SIG_SETMASK, &saved_->mask_before, nullptr);
@@ -334,12 +363,7 @@ void JobControl::StopJob(int sig, bool child_stopped) {
   if (held > 0) job_group_ = held;
   if (!child_stopped) ::kill(ChildTarget(), SIGSTOP);
   if (job_group_ > 0 && job_group_ != child_) {
-    for (int i = 0; !child_stopped && i < 2000; ++i) {
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(child_), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0) break;
-      if (info.si_pid == child_) break;
-      ::poll(nullptr, 0, 1);
-    }
+    if (!child_stopped) AwaitChildStop();
     ::kill(-job_group_, SIGSTOP);
   }
   job_stopped_ = true;
@@ -355,24 +379,55 @@ void JobControl::StopJob(int sig, bool child_stopped) {
 
 // The job goes on: with the terminal, when this process group has it (fg),
 // given to the group of the job that had it, in the mode it had; without
-// it when the user's shell has it (bg).
+// it when the user's shell has it (bg), unless the child is a shell.
 void JobControl::ContinueJob() {
   if (child_ <= 0) return;
   if (own_group_ && static_cast<int>(::tcgetpgrp(tty_)) == our_group_) {
     if (job_group_ != child_ && ::kill(-job_group_, 0) != 0) job_group_ = child_;
     if (terminal_) terminal_->SetChildMode();
     GiveTerminal(tty_, job_group_);
+  } else if (own_group_ && JobForeground() == 0) {
+    if (!job_stopped_) {
+      // The job ran on while we were stopped (SIGSTOP), and the user's
+      // shell took the terminal: a read it waits in would take the user's
+      // keys. Stopped and continued, as bg does it, the read begins again
+      // and stops the job (SIGTTIN) until fg.
+      ::kill(ChildTarget(), SIGSTOP);
+      AwaitChildStop();
+      if (job_group_ > 0 && job_group_ != child_) ::kill(-job_group_, SIGSTOP);
+      job_stopped_ = true;
+    }
+    // A child that ignores SIGTTIN (an interactive shell) would read the
+    // user's keys from the background, or take the terminal for its own
+    // job: it waits, stopped, for fg.
+    if (IgnoresTerminalInput(child_)) return;
   }
   job_stopped_ = false;
   SignalJob(SIGCONT, false);
 }
 
+// Waits (two seconds at most) until the child has stopped or ended,
+// without taking the news from Wait.
+void JobControl::AwaitChildStop() const {
+  for (int i = 0; i < 2000; ++i) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child_), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0) return;
+    if (info.si_pid == child_) return;
+    ::poll(nullptr, 0, 1);
+  }
+}
+
 bool JobControl::ChildRunsOn() {
-  // Given the foreground back while the job ran (fg after bg, or after a
-  // STOP and a CONT): it is the job's.
-  if (own_group_ && !job_stopped_ && static_cast<int>(::tcgetpgrp(tty_)) == our_group_) ContinueJob();
+  // Given the foreground back while we ran (fg after bg, or after a STOP
+  // and a CONT): it is the job's.
+  if (own_group_ && static_cast<int>(::tcgetpgrp(tty_)) == our_group_) ContinueJob();
   const int held = JobForeground();
-  if (held > 0) job_group_ = held;
+  if (held > 0) {
+    job_group_ = held;
+    // Noted while the job has the terminal: a stop we cannot see (SIGSTOP)
+    // hands the terminal to the user's shell, which sets its own mode.
+    if (terminal_) terminal_->KeepChildMode();
+  }
   return true;
 }
 
@@ -432,6 +487,7 @@ bool JobControl::Wait(int* status) {
 
 void JobControl::Finished() {
   if (child_ > 0 && JobForeground() > 0) GiveTerminal(tty_, our_group_);
+  DismissKeeper();
   child_ = 0;
   job_group_ = 0;
   if (holding_) {
@@ -441,33 +497,10 @@ void JobControl::Finished() {
 }
 
 void JobControl::EndJob() {
-  const int child = child_;
-  if (child <= 0 || ending_) return;
+  if (child_ <= 0 || ending_) return;
   ending_ = 1;
   const int held = JobForeground();
-  // Each step: the signal (a continue after it, for what is stopped) to
-  // every process of the run, then a wait until none is left.
-  const struct {
-    int sig;
-    int ms;
-  } steps[] = {{SIGTERM, kTermMs}, {SIGHUP, kHupMs}, {SIGKILL, kKillMs}};
-  for (const auto& step : steps) {
-    ScanProcesses();
-    if (MarkDescendants(self_, child, child_start_) == 0) break;
-    for (int i = 0; i < g_proc_count; ++i) {
-      if (!g_descendant[i]) continue;
-      ::kill(g_procs[i].pid, step.sig);
-      if (step.sig != SIGKILL) ::kill(g_procs[i].pid, SIGCONT);
-    }
-    bool gone = false;
-    for (int waited = 0; waited < step.ms && !gone; waited += 10) {
-      ::poll(nullptr, 0, 10);
-      ReapEnded();
-      ScanProcesses();
-      gone = MarkDescendants(self_, child, child_start_) == 0;
-    }
-    if (gone) break;
-  }
+  EndProcesses(self_, held);
   ReapEnded();
   if (own_group_ && tty_ >= 0) {
     const int foreground = static_cast<int>(::tcgetpgrp(tty_));
@@ -477,6 +510,103 @@ void JobControl::EndJob() {
       GiveTerminal(tty_, our_group_);
       if (terminal_) terminal_->SetMode(TerminalControl::Mode::kUser);
     }
+  }
+  DismissKeeper();
+}
+
+// Each step: the signal (a continue after it, for what is stopped) to every
+// process of the run, and to the group given (the job that has the
+// terminal), then a wait until none is left. self: this process, whose
+// children the orphans of the run are; -1 in the keeper.
+void JobControl::EndProcesses(int self, int group) {
+  const int child = child_;
+  const struct {
+    int sig;
+    int ms;
+  } steps[] = {{SIGTERM, kTermMs}, {SIGHUP, kHupMs}, {SIGKILL, kKillMs}};
+  const auto alive = [&] {
+    ScanProcesses();
+    return MarkDescendants(self, child, child_start_, keeper_) > 0 || (group > 0 && ::kill(-group, 0) == 0);
+  };
+  for (const auto& step : steps) {
+    if (!alive()) return;
+    for (int i = 0; i < g_proc_count; ++i) {
+      if (!g_descendant[i]) continue;
+      ::kill(g_procs[i].pid, step.sig);
+      if (step.sig != SIGKILL) ::kill(g_procs[i].pid, SIGCONT);
+    }
+    if (group > 0) {
+      ::kill(-group, step.sig);
+      if (step.sig != SIGKILL) ::kill(-group, SIGCONT);
+    }
+    // By the clock: a scan of a busy system's processes takes a while.
+    for (const long long until = NowMs() + step.ms; NowMs() < until;) {
+      ::poll(nullptr, 0, 10);
+      if (self > 0) ReapEnded();
+      if (!alive()) return;
+    }
+  }
+}
+
+// A process of ours that outlives us for one thing: if we die without
+// ending the child's job (SIGKILL), it ends it as EndJob would, and gives
+// the terminal back to the user's shell in the user's mode. In a process
+// group of its own, so that no stop or signal for ours reaches it; it
+// learns of our end when the pipe closes, and that all is done when a byte
+// comes first.
+void JobControl::StartKeeper() {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(p[0]);
+    ::close(p[1]);
+    return;
+  }
+  if (pid == 0) {
+    ::close(p[1]);
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);  // the terminal is set from the background
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTTOU);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    char c = 0;
+    ssize_t n = 0;
+    while ((n = ::read(p[0], &c, 1)) < 0 && errno == EINTR) {
+    }
+    if (n == 1 || child_ <= 0) ::_exit(0);
+    int foreground = tty_ >= 0 ? static_cast<int>(::tcgetpgrp(tty_)) : 0;
+    if (foreground == our_group_ || foreground == user_group_ || foreground == static_cast<int>(::getsid(0)))
+      foreground = 0;
+    keeper_ = -1;
+    EndProcesses(-1, foreground);
+    if (own_group_ && tty_ >= 0) {
+      GiveTerminal(tty_, ::getpgrp());
+      if (terminal_) terminal_->SetMode(TerminalControl::Mode::kUser);
+      GiveTerminal(tty_, user_group_);
+    }
+    ::_exit(0);
+  }
+  ::close(p[0]);
+  ::setpgid(pid, pid);
+  keeper_ = pid;
+  keeper_pipe_ = p[1];
+}
+
+// The job is ended or has ended: the keeper goes without acting, and is
+// reaped. Async-signal-safe.
+void JobControl::DismissKeeper() {
+  if (keeper_pipe_ >= 0) {
+    const char done = 1;
+    [[maybe_unused]] ssize_t n = ::write(keeper_pipe_, &done, 1);
+    ::close(keeper_pipe_);
+    keeper_pipe_ = -1;
+  }
+  if (keeper_ > 0) {
+    while (::waitpid(keeper_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    keeper_ = 0;
   }
 }
 

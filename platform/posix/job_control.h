@@ -28,7 +28,9 @@ class TerminalControl;
 //    in the user's mode. The terminal hanging up is such an ending;
 //  - the child is asked to end (SIGHUP) when this process dies, however it
 //    dies, and every process it leaves behind stays a descendant of ours
-//    (a child subreaper), so that none is lost when its parent goes.
+//    (a child subreaper), so that none is lost when its parent goes; killed
+//    outright (SIGKILL), this process leaves a keeper that ends the job as
+//    above and gives the terminal back.
 class JobControl {
  public:
   // terminal: where the user's and the child's modes are set; none when
@@ -69,11 +71,15 @@ class JobControl {
   bool ChildRunsOn();
   void StopJob(int sig, bool child_stopped);
   void ContinueJob();
+  void AwaitChildStop() const;
   int JobForeground() const;
   int ChildTarget() const { return own_group_ ? -child_ : child_; }
   void SignalJob(int sig, bool child_first);
   void TakeBackTerminal();
   void Finished();
+  void EndProcesses(int self, int group);
+  void StartKeeper();
+  void DismissKeeper();
 
   TerminalControl* terminal_;
   int tty_ = -1;  // the terminal, when the child gets its foreground
@@ -91,6 +97,8 @@ class JobControl {
   bool stop_ignored_ = false;  // SIGTSTP was ignored here: the job never stops
   bool holding_ = false;       // the ending and stop signals are held back
   bool subreaper_ = false;
+  int keeper_ = 0;                         // the process that ends the job if we are killed
+  int keeper_pipe_ = -1;                   // closed when we end; a byte first: nothing to do
   volatile std::sig_atomic_t ending_ = 0;  // EndJob has begun
   std::unique_ptr<Saved> saved_;           // the dispositions replaced, the mask, what the handlers noted
 };
