@@ -11,6 +11,7 @@
 #   child_EVENT        each state with a child running (program, way, child)
 #                      under one event: stop, bg_fg, stop_cont_fg, term, hup,
 #                      kill (of the program), closed (the terminal)
+#   menu_repaint       Ctrl-Z and fg at paydex's and rundeck's menus
 #   resize             a window shrunk below 80x24 and grown back
 #   short_window       the screen programs on 80x24: what the pane shows of
 #                      the 80x25 screen, and resizes between 24 and 25 rows
@@ -443,6 +444,39 @@ case_child_end() {
   done
 }
 
+# Ctrl-Z and fg at a line program's menu: the whole menu comes back under
+# the shell's lines, once, with its prompt; nothing else is written twice.
+case_menu_repaint() {
+  local program pid rows menu top
+  declare -A menu_rows=([paydex]=7 [rundeck]=16)
+  declare -A menu_top=([paydex]="**************Enter your choice below*****************"
+    [rundeck]="|-----------------------------------------------|")
+  for program in paydex rundeck; do
+    start_shell
+    tm send-keys -t t "'$bindir/$program'" Enter
+    wait_for "${first_text[$program]}" || continue
+    [ "$program" = rundeck ] && { tm send-keys -t t 'tool.exe' Enter 'x' Enter; wait_for "(Q)uit" || continue; }
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+    wait_settled "$pid"
+    rows=${menu_rows[$program]}
+    top=${menu_top[$program]}
+    menu=$(pane | grep . | tail -n "$rows")
+    check_that "$program: its menu at the bottom" [ "$(head -n 1 <<< "$menu")" = "$top" ]
+    tm send-keys -t t C-z
+    wait_for "Stopped" || continue
+    tm send-keys -t t fg Enter
+    wait_count "$top" 2 || continue
+    wait_settled "$pid"
+    check_that "$program after fg: the whole menu again, at the bottom" [ "$(pane | grep . | tail -n "$rows")" = "$menu" ]
+    check_that "$program after fg: the menu once more, not twice" [ "$(count "$top")" = 2 ]
+    # Above it the shell's fg and the job's name (and for paydex's first
+    # menu the two notice lines, written in the same step).
+    check_that "$program after fg: the shell's fg just above" grep -qx '$ fg' <(pane | grep . | tail -n $((rows + 4)))
+    tm send-keys -t t q
+    wait_until gone "$pid"
+  done
+}
+
 # --- The signal matrix: every state with a child running, under one event
 # each run. Each state is program, the way it starts the child, the child.
 # "stubborn" is the stand-in deaf to SIGTERM and SIGHUP.
@@ -672,10 +706,12 @@ case_short_window() {
   done
 }
 
-# --- How a screen program ends: the cursor at the start of the line below
+# --- How a program ends: the cursor at the start of the line below
 # everything it drew (a new line scrolled in when that is the window's last),
 # shown, the attributes reset; the shell's prompt then stands there, under
-# the last row drawn, and nothing drawn is beside or under it.
+# the last row drawn, and nothing drawn is beside or under it. So for every
+# ending: a normal one, Ctrl-C, a signal that ends it, a crash; at a line
+# program's prompt too.
 case_ending() {
   local rows what program keys want_code last pid n lines prompt_at
   printf 'memo\n' > "$tmp/memo.txt"
@@ -687,17 +723,25 @@ case_ending() {
     "Ctrl-C in the menu|scrivo3|Down C-c|6|╚"
     "n at the question|filewright|memo.txt Enter i n|0|╚"
     "Ctrl-C at the name|filewright|C-c|6|╚"
+    "SIGTERM at the name|filewright|TERM|143|╚"
+    "a crash in the menu|scrivo3|Down SEGV|139|╚"
+    "SIGTERM at a prompt|rundeck|TERM|143|Enter the program name -->"
+    "SIGHUP at a prompt part typed|paydex|d f to HUP|129|Enter the name of the program -->to"
   )
   for rows in 25 24; do
     for ending in "${endings[@]}"; do
       IFS='|' read -r what program keys want_code last <<< "$ending"
       rm -f "$tmp/rc"
-      start 80 "$rows" "'$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
+      # The shell's own report of a signal ("Terminated") goes to a file.
+      start 80 "$rows" "exec 2> shell.err; '$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
       wait_for "${first_text[$program]}" || continue
       pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
       for key in $keys; do
         wait_for_input "$pid" || break
-        tm send-keys -t t "$key"
+        case $key in
+          TERM | HUP | SEGV) kill -"$key" "$pid" ;;  # a signal to the program, not a key
+          *) tm send-keys -t t "$key" ;;
+        esac
       done
       wait_for_file "$tmp/rc"
       wait_for 'PROMPT$' || continue
