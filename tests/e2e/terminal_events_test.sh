@@ -724,7 +724,7 @@ case_ending() {
     "n at the question|filewright|memo.txt Enter i n|0|╚"
     "Ctrl-C at the name|filewright|C-c|6|╚"
     "SIGTERM at the name|filewright|TERM|143|╚"
-    "a crash in the menu|scrivo3|Down SEGV|139|╚"
+    "a crash (an abort) in the menu|scrivo3|Down ABRT|134|╚"
     "SIGTERM at a prompt|rundeck|TERM|143|Enter the program name -->"
     "SIGHUP at a prompt part typed|paydex|d f to HUP|129|Enter the name of the program -->to"
   )
@@ -739,7 +739,7 @@ case_ending() {
       for key in $keys; do
         wait_for_input "$pid" || break
         case $key in
-          TERM | HUP | SEGV) kill -"$key" "$pid" ;;  # a signal to the program, not a key
+          TERM | HUP | ABRT) kill -"$key" "$pid" ;;  # a signal to the program, not a key
           *) tm send-keys -t t "$key" ;;
         esac
       done
