@@ -15,10 +15,13 @@ namespace kestryn {
 // after a stop, on the fresh line the shell leaves it. A step begins after
 // an empty line, after the line end that follows a wait for a key (the
 // line an answer was typed on is done), and at a clear; it keeps at most
-// its last kMaxLines lines, so that it never scrolls a screen's worth away.
+// its last kMaxLines lines, so that it never scrolls a screen's worth away,
+// and of a line of any length (a converter's output shown) its last kKept
+// bytes or so, so that it takes no more memory.
 class LineMemory final : public ByteSink {
  public:
   static constexpr int kMaxLines = 22;
+  static constexpr std::size_t kKept = 8192;
 
   explicit LineMemory(ByteSink& out) : out_(out) {}
 
@@ -27,15 +30,15 @@ class LineMemory final : public ByteSink {
       answer_line_open_ = true;
       waited_ = false;
     }
-    for (std::size_t start = 0; start < bytes.size();) {
-      const std::size_t lf = bytes.find('\n', start);
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const std::size_t lf = rest.find('\n');
       if (lf == std::string_view::npos) {
-        page_.append(bytes.substr(start));
+        Keep(rest);
         break;
       }
-      page_.append(bytes.substr(start, lf + 1 - start));
+      Keep(rest.substr(0, lf + 1));
       EndLine();
-      start = lf + 1;
+      rest.remove_prefix(lf + 1);
     }
     out_.Write(bytes);
   }
@@ -55,6 +58,8 @@ class LineMemory final : public ByteSink {
   }
   // The program waits for a key.
   void NoteWait() { waited_ = true; }
+  // Nothing written since the last line feed (or a clear).
+  bool AtLineStart() const { return line_start_ == page_.size(); }
   // Told, after each flush where it changed, whether the terminal's last
   // line holds text (the cursor is not at the start of a line).
   void SetOnLineOpen(std::function<void(bool open)> hook) { on_line_open_ = std::move(hook); }
@@ -66,6 +71,27 @@ class LineMemory final : public ByteSink {
   }
 
  private:
+  // Appends bytes to page_, which keeps its last kKept bytes or so, from the
+  // start of a UTF-8 character.
+  void Keep(std::string_view bytes) {
+    if (bytes.size() > kKept) {
+      Drop(page_.size());
+      bytes.remove_prefix(bytes.size() - kKept);
+    }
+    page_.append(bytes);
+    if (page_.size() <= 2 * kKept) return;
+    std::size_t from = page_.size() - kKept;
+    for (int i = 0; i < 3 && from < page_.size() && (static_cast<unsigned char>(page_[from]) & 0xC0) == 0x80; ++i)
+      ++from;
+    Drop(from);
+  }
+  // Drops the first n bytes of page_.
+  void Drop(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (page_[i] == '\n') --lines_;
+    page_.erase(0, n);
+    line_start_ = line_start_ > n ? line_start_ - n : 0;
+  }
   // A line end has gone into page_; the line it ends starts at line_start_.
   void EndLine() {
     std::string_view line(page_.data() + line_start_, page_.size() - line_start_ - 1);

@@ -243,7 +243,7 @@ case_suspend_key() {
   pid=$(pane_program_pid scrivo2) || { echo "FAIL: scrivo2: no process"; fail=1; return; }
   # The key once the conversion runs (a signal key drops what was typed
   # ahead of it).
-  converting() { compgen -G "$tmp/.big.c.*" > /dev/null; }
+  converting() { writing_replacement "$pid" "$tmp"; }
   tm send-keys -t t big.doc Enter big.c Enter
   wait_until converting || { echo "FAIL: scrivo2 did not start converting"; fail=1; return; }
   tm send-keys -t t C-z
@@ -823,9 +823,9 @@ case_unfit() {
     start_noted "'$bindir/$program'" 80 23
     wait_for_file "$tmp/rc"
     check_that "$program at 80x23: refused" [ "$(cat "$tmp/rc")" = 1 ]
-    check_that "$program at 80x23: the size needed" grep -qx "This program needs a terminal of at least 80 columns and 24 rows." "$tmp/err"
-    check_that "$program at 80x23: the size seen" grep -qx "This one has 80 columns and 23 rows." "$tmp/err"
-    check_that "$program at 80x23: one row taller" grep -qx "Make the window one row taller." "$tmp/err"
+    check_that "$program at 80x23: the size needed" grep -qx "$program: needs a terminal of at least 80 columns and 24 rows." "$tmp/err"
+    check_that "$program at 80x23: the size seen" grep -qx "$program: This one has 80 columns and 23 rows." "$tmp/err"
+    check_that "$program at 80x23: one row taller" grep -qx "$program: Make the window one row taller." "$tmp/err"
     check_that "$program at 80x23: lines within 79 columns" lines_fit "$tmp/err"
     check_that "$program at 80x23: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
   done
