@@ -581,10 +581,11 @@ void JobControl::StartKeeper() {
       foreground = 0;
     keeper_ = -1;
     EndProcesses(-1, foreground);
+    // From the background, SIGTTOU ignored: the user's shell may have the
+    // terminal already, and keeps it.
     if (own_group_ && tty_ >= 0) {
-      GiveTerminal(tty_, ::getpgrp());
       if (terminal_) terminal_->SetMode(TerminalControl::Mode::kUser);
-      GiveTerminal(tty_, user_group_);
+      if (static_cast<int>(::tcgetpgrp(tty_)) != user_group_) ::tcsetpgrp(tty_, user_group_);
     }
     ::_exit(0);
   }
