@@ -78,7 +78,7 @@ sigset_t EndingAndStop() {
   sigset_t set;
   sigfillset(&set);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGKILL, SIGSTOP, SIGCHLD, SIGCONT,
-                  SIGWINCH, SIGURG, SIGTTIN, SIGTTOU, SIGINT, SIGQUIT})
+                  SIGWINCH, SIGURG, SIGTTIN, SIGTTOU})
     sigdelset(&set, sig);
   return set;
 }
@@ -262,8 +262,16 @@ JobControl::JobControl(TerminalControl* terminal) : terminal_(terminal), saved_(
   ::sigprocmask(SIG_BLOCK, &hold, &saved_->mask_before);
   holding_ = true;
   if (::pipe2(saved_->wake, O_NONBLOCK | O_CLOEXEC) != 0) saved_->wake[0] = saved_->wake[1] = -1;
-  Install(SIGINT, SIG_IGN, &saved_->interrupt);
-  Install(SIGQUIT, SIG_IGN, &saved_->quit);
+  // The keyboard's signals are the child's: with a group of its own only it
+  // gets them, and one sent to us is an ending as at any time; in our group
+  // we ignore them meanwhile.
+  if (own_group_) {
+    ::sigaction(SIGINT, nullptr, &saved_->interrupt);
+    ::sigaction(SIGQUIT, nullptr, &saved_->quit);
+  } else {
+    Install(SIGINT, SIG_IGN, &saved_->interrupt);
+    Install(SIGQUIT, SIG_IGN, &saved_->quit);
+  }
   ::sigaction(SIGTSTP, nullptr, &saved_->stop);
   stop_ignored_ = Ignored(saved_->stop);
   ::sigaction(SIGCHLD, nullptr, &saved_->chld);

@@ -12,8 +12,10 @@ class TerminalControl;
 // terminal's foreground, the child's saved mode (kept by the
 // TerminalControl, the one way a mode is set), and the signals held back
 // while the child starts. One runs at a time; while it lives:
-//  - SIGINT and SIGQUIT are ignored here (the keyboard's signals are the
-//    child's); SIGTSTP, SIGCONT and SIGCHLD are noted and acted on by Wait;
+//  - the keyboard's signals are the child's: with a process group of its
+//    own only it gets them (a SIGINT or SIGQUIT sent to us ends us as at
+//    any time); in ours we ignore SIGINT and SIGQUIT meanwhile. SIGTSTP,
+//    SIGCONT and SIGCHLD are noted and acted on by Wait;
 //  - the child runs in a process group of its own with the terminal's
 //    foreground (when standard input is a terminal and ours has it);
 //  - a stop of the child, or of this process, stops the whole job: the

@@ -10,7 +10,8 @@
 #   child_end          signals that end them while a child runs
 #   child_EVENT        each state with a child running (program, way, child)
 #                      under one event: stop, bg_fg, stop_cont_fg, term, hup,
-#                      kill (of the program), closed (the terminal)
+#                      kill (of the program), closed (the terminal);
+#                      other_endings: QUIT, INT, PIPE, ALRM, USR1, USR2
 #   menu_repaint       Ctrl-Z and fg at paydex's and rundeck's menus
 #   resize             a window shrunk below 80x24 and grown back
 #   short_window       the screen programs on 80x24: what the pane shows of
@@ -518,6 +519,7 @@ case_child_event() {  # event
   make_children
   for row in "${child_states[@]}"; do
     read -r program way child <<< "$row"
+    [ -n "${only_child:-}" ] && [ "$child" != "$only_child" ] && continue
     what="$row, $event"
     typed_child=$child
     start_shell
@@ -566,7 +568,7 @@ case_child_event() {  # event
         tm send-keys -t t "${quit_key[$program]}"
         wait_until gone "$pid"
         ;;
-      term | hup | kill)
+      term | hup | kill | quit | int | pipe | alrm | usr1 | usr2)
         sig=${event^^}
         t0=$(now_ms)
         kill -"$sig" "$pid"
@@ -593,6 +595,12 @@ case_child_event() {  # event
 for event in stop bg_fg stop_cont_fg term hup kill closed; do
   eval "case_child_$event() { case_child_event $event; }"
 done
+# The other signals that end the program, sent to it while the child deaf
+# to SIGTERM and SIGHUP runs.
+case_child_other_endings() {
+  local sig
+  for sig in quit int pipe alrm usr1 usr2; do only_child=stubborn case_child_event "$sig"; done
+}
 
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
 # what is needed meanwhile, then the screen is whole, as if no resize had
