@@ -89,7 +89,7 @@ void StopBy(int sig) { signals::StopProcessBy(sig); }
 // --- Processes, from /proc, with what is safe in a signal handler only.
 
 struct Proc {
-  int pid, ppid;
+  int pid, ppid, pgrp;
   char state;
   long long start;
 };
@@ -135,7 +135,8 @@ bool ReadProc(int pid, Proc* out) {
   out->pid = pid;
   out->state = *p++;
   out->ppid = static_cast<int>(Number(p, end));
-  for (int field = 5; field < 22; ++field) SkipField(p, end);  // pgrp .. itrealvalue
+  out->pgrp = static_cast<int>(Number(p, end));
+  for (int field = 6; field < 22; ++field) SkipField(p, end);  // session .. itrealvalue
   out->start = Number(p, end);
   return true;
 }
@@ -228,6 +229,13 @@ bool IgnoresTerminalInput(int pid) {
   if (!at) return false;
   const unsigned long long mask = std::strtoull(at + 7, nullptr, 16);
   return (mask >> (SIGTTIN - 1)) & 1;
+}
+
+// Whether a process of the group is alive (a zombie is not).
+bool GroupAlive(int group) {
+  for (int i = 0; i < g_proc_count; ++i)
+    if (g_procs[i].pgrp == group && g_procs[i].state != 'Z' && g_procs[i].state != 'X') return true;
+  return false;
 }
 
 long long StartOf(int pid) {
@@ -534,7 +542,7 @@ void JobControl::EndProcesses(int self, int group) {
   } steps[] = {{SIGTERM, kTermMs}, {SIGHUP, kHupMs}, {SIGKILL, kKillMs}};
   const auto alive = [&] {
     ScanProcesses();
-    return MarkDescendants(self, child, child_start_, keeper_) > 0 || (group > 0 && ::kill(-group, 0) == 0);
+    return MarkDescendants(self, child, child_start_, keeper_) > 0 || (group > 0 && GroupAlive(group));
   };
   for (const auto& step : steps) {
     if (!alive()) return;
