@@ -8,6 +8,7 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/posix/files.h"
+#include "platform/text/byte_streams.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/marks.h"
 
@@ -18,12 +19,22 @@ namespace {
 constexpr std::uint32_t kLastBasicLine = 65529;
 // The generated source is gathered here and handed on in blocks this large.
 constexpr std::size_t kOutBlock = 1 << 20;
-// Room a line may take in the block before it is handed on: a statement of
-// kLinePiece bytes at their longest escape, with its prefix and suffix.
-constexpr std::size_t kPieceRoom = kLinePiece * 16 + 256;
+// Room a statement may take in the block before it is handed on: the
+// longest piece, with a line number.
+constexpr std::size_t kPieceRoom = kMostPieceBytes + 16;
+// Room for what goes into the header once it is written (Write's import,
+// the first procedure's heading) and for a procedure's heading before a
+// statement.
+constexpr std::size_t kHeaderRoom = 256;
 // The most a template's prefix, or its suffix with the line end and the
 // extra lines, may take to be copied as one move.
 constexpr std::size_t kShortSize = 32;
+// Pascal and Modula-2: a program of more statements than this has them in
+// procedures of this many (fpc refuses a procedure of some 7,000, and gm2
+// takes long over a long one), called by procedures of kGroupParts calls
+// each, which the program's body calls.
+constexpr std::uint64_t kPartStatements = 2000;
+constexpr std::uint64_t kGroupParts = 1000;
 
 // The first byte of buf that ends a line or the text (CR, LF, 26, 30), or
 // buf's size: 16 bytes at a time compared at once.
@@ -49,7 +60,7 @@ std::size_t LineEndIn(std::string_view buf) {
 // to the output file (or the screen) when the block is full.
 class SourceBlock {
  public:
-  SourceBlock() : buf_(new char[kOutBlock + kPieceRoom]) {}
+  SourceBlock() : buf_(new char[kOutBlock + kPieceRoom + kHeaderRoom]) {}
   // Room for n more bytes is there while full() is false and n is at most
   // kPieceRoom.
   bool full() const { return len_ >= kOutBlock; }
@@ -67,6 +78,17 @@ class SourceBlock {
     std::memcpy(buf_.get() + len_, s.bytes, kShortSize);
     len_ += s.size;
   }
+  // Writing straight into the block: where it ends, and its new end.
+  char* end() { return buf_.get() + len_; }
+  void SetEnd(char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
+  // s put in at offset at (at most kHeaderRoom in all, while the block is
+  // not handed on).
+  void Insert(std::size_t at, std::string_view s) {
+    std::memmove(buf_.get() + at + s.size(), buf_.get() + at, len_ - at);
+    std::memcpy(buf_.get() + at, s.data(), s.size());
+    len_ += s.size();
+  }
+  std::size_t size() const { return len_; }
   std::string_view bytes() const { return {buf_.get(), len_}; }
   void Clear() { len_ = 0; }
 
@@ -78,8 +100,8 @@ class SourceBlock {
 class Converter {
  public:
   Converter(InOut& io, const SourceTemplate& tpl) : io_(io), tpl_(tpl), scanner_(tpl.syntax) {
-    // Typed text, or text shown on the screen, goes out line by line.
-    flush_each_line_ = !io.input_open() || !io.output_open();
+    // Text shown on the screen goes out line by line.
+    flush_each_line_ = !io.output_open();
     std::string after(tpl.line_suffix);
     after += kCrLf;
     for (std::string_view l : tpl.extra_lines) (after += l) += kCrLf;
@@ -88,10 +110,20 @@ class Converter {
     prefix_.size = tpl.line_prefix.size();
     std::memcpy(suffix_.bytes, after.data(), std::min(after.size(), kShortSize));
     suffix_.size = after.size();
+    modula2_ = tpl.syntax == TextSyntax::kModula2;
+    parts_possible_ = (modula2_ || tpl.syntax == TextSyntax::kPascal) && !flush_each_line_;
+    echo_ = !io.input_open() && io.keyboard().terminal_mode();
+    result_.input_name = io.input_open() ? io.input_name() : "keyboard";
   }
 
-  void WriteLines(std::span<const std::string_view> lines) {
-    for (std::string_view l : lines) {
+  // The header, held in the block until it is first handed on: a Modula-2
+  // program imports Write there once a NUL is met, and a long Pascal or
+  // Modula-2 program has its first procedure's heading before the BEGIN.
+  void Start() {
+    for (std::string_view l : tpl_.header_lines) {
+      if (l == "BEGIN") body_at_ = block_.size();
+      if (const std::size_t import = l.find("IMPORT "); import != std::string_view::npos)
+        import_at_ = block_.size() + import + 7;
       Put(l);
       Put(kCrLf);
     }
@@ -106,7 +138,15 @@ class Converter {
       if (buf.empty()) {
         // The keyboard, or the end of the file.
         const int c = io_.ReadChar();
-        if (c == kEndMark) return EndText();
+        if (c == kEndMark) {
+          if (echo_ && echoed_in_line_) io_.screen_writer().PutChar(kLineEnd);
+          return EndText();
+        }
+        // Text typed at a terminal is shown as it is typed.
+        if (echo_) {
+          io_.screen_writer().PutChar(static_cast<unsigned char>(c));
+          echoed_in_line_ = c != kLineEnd;
+        }
         if (c == kLineEnd) {
           EndLine();
         } else {
@@ -123,13 +163,22 @@ class Converter {
     }
   }
 
-  // Hands the gathered source on; true while writes go well.
-  bool Flush() {
-    if (!block_.bytes().empty()) io_.WriteText(block_.bytes());
-    block_.Clear();
-    io_.keyboard().ServiceEvents();  // a stop takes effect during a long conversion
-    if (io_.output_failed()) stopped_ = true;
-    return !stopped_;
+  // The end of the program (when the text was converted whole), and the
+  // rest of the source handed on.
+  void Finish(bool complete) {
+    parts_possible_ = parted_;
+    if (complete && parted_) {
+      EndPart();
+      if (parts_ % kGroupParts != 0) WriteGroup();
+      Put("BEGIN\r\n");
+      for (std::uint64_t g = 1; g <= groups_; ++g) PutCall("Group", g, ";\r\n");
+    }
+    if (complete)
+      for (std::string_view l : tpl_.trailer_lines) {
+        Put(l);
+        Put(kCrLf);
+      }
+    HandOn();
   }
 
   const ConvertResult& result() const { return result_; }
@@ -192,12 +241,81 @@ class Converter {
   }
 
   void Put(std::string_view s) {
+    if (block_.full()) Flush();
     if (s.size() > kPieceRoom) {
       Flush();
       io_.WriteText(s);
       return;
     }
     block_.Append(s);
+  }
+
+  // "Part12;\r\n" and the like.
+  void PutCall(std::string_view name, std::uint64_t n, std::string_view after) {
+    std::string s(name);
+    s += std::to_string(n);
+    s += after;
+    Put(s);
+  }
+
+  // Hands the gathered source on mid-way; a Pascal or Modula-2 program
+  // whose header goes with it has its statements in procedures from here.
+  void Flush() {
+    if (parts_possible_ && !parted_) BeginParts();
+    HandOn();
+  }
+
+  void HandOn() {
+    if (!block_.bytes().empty()) io_.WriteText(block_.bytes());
+    block_.Clear();
+    header_held_ = false;
+    io_.keyboard().ServiceEvents();  // a stop takes effect during a long conversion
+    if (io_.output_failed()) stopped_ = true;
+  }
+
+  // --- A long Pascal or Modula-2 program: its statements in procedures.
+
+  void BeginParts() {
+    parted_ = true;
+    parts_ = 1;
+    block_.Insert(body_at_, "PROCEDURE Part1;\r\n");
+  }
+
+  // Before each statement line: once a procedure holds kPartStatements,
+  // the next one begins (the first once the program has more statements
+  // than that, while its header is still here).
+  void BeforeStatement() {
+    if (!parts_possible_) return;
+    if (statements_++ < kPartStatements) return;
+    statements_ = 1;
+    if (!parted_) {
+      if (!header_held_) {
+        parts_possible_ = false;  // the header is gone: one body it is
+        return;
+      }
+      BeginParts();
+    }
+    EndPart();
+    if (parts_ % kGroupParts == 0) WriteGroup();
+    PutCall("PROCEDURE Part", ++parts_, ";\r\nBEGIN\r\n");
+  }
+
+  void EndPart() {
+    if (modula2_)
+      PutCall("END Part", parts_, ";\r\n");
+    else
+      Put("END;\r\n");
+  }
+
+  // The procedure that calls the parts since the last group.
+  void WriteGroup() {
+    ++groups_;
+    PutCall("PROCEDURE Group", groups_, ";\r\nBEGIN\r\n");
+    for (std::uint64_t p = (groups_ - 1) * kGroupParts + 1; p <= parts_; ++p) PutCall("Part", p, ";\r\n");
+    if (modula2_)
+      PutCall("END Group", groups_, ";\r\n");
+    else
+      Put("END;\r\n");
   }
 
   // The last line may end without a line end.
@@ -229,6 +347,8 @@ class Converter {
 
   // A plain line, as the template has it.
   void WritePlainLine(std::string_view text) {
+    BeforeStatement();
+    if (block_.full()) Flush();
     if (!Number()) return;
     block_.AppendShort(prefix_);
     block_.Append(text);
@@ -257,18 +377,33 @@ class Converter {
       }
       problem_ = TextProblem{};
     }
-    if (block_.full() || flush_each_line_) Flush();
+    if (flush_each_line_) Flush();
   }
 
-  // One statement for the start of text; gives the bytes it took.
+  // One statement for the start of text, written straight into the block;
+  // gives the bytes it took.
   std::size_t Piece(std::string_view text, bool line_ends) {
+    if (tpl_.syntax != TextSyntax::kLisp) BeforeStatement();
+    if (block_.full()) Flush();
     // A LISP line is one statement: only its first piece is numbered (none
     // are, in fact: only GW-BASIC numbers its lines).
     if ((!started_ || tpl_.syntax != TextSyntax::kLisp) && !Number()) return text.size();
-    piece_.clear();
-    const std::size_t taken = WritePiece(tpl_, text, !started_, line_ends, piece_, problem_);
+    PieceSpot at{.first = !started_, .line_ends = line_ends};
+    if (modula2_ && !write_imported_ && std::memchr(text.data(), 0, std::min(text.size(), kLinePiece))) {
+      // A NUL is printed by Write, imported in the header while that is
+      // still here; after that it can only be a '?'.
+      if (header_held_) {
+        block_.Insert(import_at_, "Write, ");
+        if (body_at_ > import_at_) body_at_ += 7;
+        write_imported_ = true;
+      } else {
+        at.nul_statement = false;
+      }
+    }
+    char* out = block_.end();
+    const std::size_t taken = WritePiece(tpl_, text, at, out, problem_);
+    block_.SetEnd(out);
     started_ = true;
-    Put(piece_);
     if (block_.full()) Flush();
     return taken;
   }
@@ -296,7 +431,6 @@ class Converter {
   SourceBlock block_;
   SourceBlock::Short prefix_, suffix_;  // around a plain line's text
   bool plain_lines_ = false;            // they fit a short move
-  std::string piece_;                   // one statement of a line that is not plain
   std::string line_;                    // the current line's bytes not written yet
   bool started_ = false;                // a piece of the current line has been written
   std::uint64_t line_number_ = 0;
@@ -306,11 +440,26 @@ class Converter {
   bool number_limit_ = false;
   bool stopped_ = false;
   bool flush_each_line_ = false;
+  bool echo_ = false;            // typed text is echoed
+  bool echoed_in_line_ = false;  // some of the typed line is on the screen
+  // The header while it is in the block: where its BEGIN and its import
+  // list stand.
+  bool header_held_ = true;
+  std::size_t body_at_ = 0, import_at_ = 0;
+  bool modula2_ = false;
+  bool write_imported_ = false;
+  // Procedures: whether they may still come, whether they have, the
+  // statements in the one being written, how many, and their groups.
+  bool parts_possible_ = false;
+  bool parted_ = false;
+  std::uint64_t statements_ = 0, parts_ = 0, groups_ = 0;
 };
 
+// "letter.txt:5: a batch file cannot echo '|': printed as '?' (2 lines in
+// all)", as compilers name a place in a file.
 std::string LinesNotExact(const ConvertResult& result) {
-  return "line " + std::to_string(result.first_inexact) + " cannot be printed exactly: " + result.first_problem.Text() +
-         " (" + std::to_string(result.inexact_lines) + (result.inexact_lines == 1 ? " line" : " lines") + " in all)";
+  return result.input_name + ":" + std::to_string(result.first_inexact) + ": " + result.first_problem.Text() + " (" +
+         std::to_string(result.inexact_lines) + (result.inexact_lines == 1 ? " line" : " lines") + " in all)";
 }
 
 }  // namespace
@@ -332,12 +481,7 @@ ConvertResult ConvertText(InOut& io, const SourceTemplate& tpl) {
       case ConvertOutcome::kWriteFailed:
         io.WriteString("Could not write " + failure.name + ": " + failure.reason);
         break;
-      case ConvertOutcome::kInexact: {
-        std::string line = failure.reason;
-        line[0] = 'L';
-        io.WriteString(line);
-        break;
-      }
+      case ConvertOutcome::kInexact: io.WriteString(failure.reason); break;
       default: io.WriteString("Stopped: " + failure.reason); break;
     }
     io.WriteLn();
@@ -347,10 +491,8 @@ ConvertResult ConvertText(InOut& io, const SourceTemplate& tpl) {
 
 ConvertResult ConvertOpenFiles(InOut& io, const SourceTemplate& tpl) {
   Converter conv(io, tpl);
-  conv.WriteLines(tpl.header_lines);
-  const bool complete = conv.Run();
-  if (complete) conv.WriteLines(tpl.trailer_lines);
-  conv.Flush();
+  conv.Start();
+  conv.Finish(conv.Run());
   ConvertResult result = conv.result();
   io.CloseInputFile();
   if (io.input_failure()) {

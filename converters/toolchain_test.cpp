@@ -125,7 +125,8 @@ const std::vector<HostileLine>& HostileLines() {
     // one of 100,000 has only apostrophes, which a Modula-2 compiler takes in
     // one string per piece (both kinds would make it a statement per quote,
     // and the compiler slow).
-    std::string quoted, words;
+    std::string quoted, words, alternating;
+    while (alternating.size() < 5000) alternating += "'\"";
     while (quoted.size() < 1000) quoted += "It's \"quoted\" 100% and \\ back ";
     while (words.size() < 100000) words += "It's 100% and \\ back ";
     return std::vector<HostileLine>{
@@ -151,7 +152,9 @@ const std::vector<HostileLine>& HostileLines() {
         {"escape: \x1b[31mred\x1b[0m", {}},
         {quoted.substr(0, 1000), {Language::kBatch}},
         {words.substr(0, 100000), {Language::kBatch}},
-        {std::string("a NUL \0 here", 12), {Language::kC, Language::kModula2, Language::kBatch}},
+        {std::string("a NUL \0 here", 12), {Language::kBatch}},
+        {std::string("\0\0NULs at the start, at the end\0", 34), {Language::kBatch}},
+        {alternating, {Language::kBatch}},
         {"the last line", {}},
     };
   }();
@@ -271,8 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Today's compilers: no implicit int, and every warning an error.
         Toolchain{"Gcc", Language::kC, "gcc", "work.c",
                   "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work"},
+        Toolchain{"Gcc89", Language::kC, "gcc", "work.c",
+                  "gcc -std=c89 -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
         Toolchain{"Clang", Language::kC, "clang", "work.c", "clang -std=c17 -Wall -Wextra -Werror -o work work.c",
                   "./work"},
+        Toolchain{"Clang2x", Language::kC, "clang", "work.c",
+                  "clang -std=c2x -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
         Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work"},
         Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod", kModula2Build, "./work"},
         Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "LC_ALL=C.UTF-8 sbcl --script work.lsp"}),
@@ -280,14 +287,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class GeneratedPrograms : public testing::LineProgramTest {};
 
-// The C program ends with status 0.
+// The C program ends with status 0, in C89 too (where main's end gives
+// none of its own).
 TEST_F(GeneratedPrograms, TheCProgramExitsWithZero) {
   if (!HaveTool("gcc")) GTEST_SKIP() << "gcc is not installed";
-  WriteFile("letter.txt", "Dear Sir\r\n");
+  WriteFile("letter.txt", "Dear Sir\r\nYours\r\n");
   ASSERT_EQ(RunCommand(RunConvertCommand, {"-l", "c", "letter.txt", "work.c"}, kScrivo2Info), 0);
   const std::string cd = "cd '" + dir().string() + "' && ";
-  ASSERT_EQ(std::system((cd + "gcc -std=c17 -Werror=implicit-int -o work work.c").c_str()), 0);
-  EXPECT_EQ(std::system((cd + "./work >/dev/null").c_str()), 0);
+  for (const char* standard : {"c89", "c17"}) {
+    ASSERT_EQ(std::system((cd + "gcc -std=" + standard + " -Werror=implicit-int -o work work.c").c_str()), 0);
+    EXPECT_EQ(std::system((cd + "./work >/dev/null").c_str()), 0) << standard;
+  }
 }
 
 // Every language's program for the hostile text, read by the strict
