@@ -35,6 +35,11 @@ constexpr std::size_t kShortSize = 32;
 // each, which the program's body calls.
 constexpr std::uint64_t kPartStatements = 2000;
 constexpr std::uint64_t kGroupParts = 1000;
+// There, whole lines are joined in one WRITELN of one string (fpc takes
+// some 65,000 different strings in a program), of at most this many lines
+// and bytes (a string of more than 255 is an ansistring: {$H+}).
+constexpr std::size_t kJoinLines = 400;
+constexpr std::size_t kJoinBytes = 16384;
 
 // The first byte of buf that ends a line or the text (CR, LF, 26, 30), or
 // buf's size: 16 bytes at a time compared at once.
@@ -168,6 +173,7 @@ class Converter {
   void Finish(bool complete) {
     parts_possible_ = parted_;
     if (complete && parted_) {
+      CloseJoin();
       EndPart();
       if (parts_ % kGroupParts != 0) WriteGroup();
       Put("BEGIN\r\n");
@@ -278,7 +284,22 @@ class Converter {
   void BeginParts() {
     parted_ = true;
     parts_ = 1;
-    block_.Insert(body_at_, "PROCEDURE Part1;\r\n");
+    joining_ = !modula2_;
+    block_.Insert(body_at_, modula2_ ? "PROCEDURE Part1;\r\n" : "{$H+}\r\nPROCEDURE Part1;\r\n");
+  }
+
+  // A whole line's literal goes next in the open WRITELN, or opens one.
+  void JoinLine() {
+    block_.Append(joined_lines_++ ? std::string_view("\r\n+LineEnding+") : std::string_view("WRITELN("));
+  }
+  void Joined(std::size_t bytes) {
+    joined_bytes_ += bytes;
+    if (joined_lines_ >= kJoinLines || joined_bytes_ >= kJoinBytes) CloseJoin();
+  }
+  void CloseJoin() {
+    if (joined_lines_ == 0) return;
+    joined_lines_ = joined_bytes_ = 0;
+    Put(");\r\n\r\n");
   }
 
   // Before each statement line: once a procedure holds kPartStatements,
@@ -295,6 +316,7 @@ class Converter {
       }
       BeginParts();
     }
+    CloseJoin();
     EndPart();
     if (parts_ % kGroupParts == 0) WriteGroup();
     PutCall("PROCEDURE Part", ++parts_, ";\r\nBEGIN\r\n");
@@ -350,9 +372,17 @@ class Converter {
     BeforeStatement();
     if (block_.full()) Flush();
     if (!Number()) return;
-    block_.AppendShort(prefix_);
-    block_.Append(text);
-    block_.AppendShort(suffix_);
+    if (joining_) {
+      JoinLine();
+      block_.Append("'", 1);
+      block_.Append(text);
+      block_.Append("'", 1);
+      Joined(text.size());
+    } else {
+      block_.AppendShort(prefix_);
+      block_.Append(text);
+      block_.AppendShort(suffix_);
+    }
     ++line_number_;
     if (block_.full() || flush_each_line_) Flush();
   }
@@ -400,9 +430,19 @@ class Converter {
         at.nul_statement = false;
       }
     }
+    if (joining_) {
+      // A whole line joins the open WRITELN; the pieces of a longer one
+      // are statements of their own.
+      at.literal_only = !started_ && line_ends && text.size() <= kLinePiece;
+      if (at.literal_only)
+        JoinLine();
+      else
+        CloseJoin();
+    }
     char* out = block_.end();
     const std::size_t taken = WritePiece(tpl_, text, at, out, problem_);
     block_.SetEnd(out);
+    if (at.literal_only) Joined(taken);
     started_ = true;
     if (block_.full()) Flush();
     return taken;
@@ -453,6 +493,9 @@ class Converter {
   bool parts_possible_ = false;
   bool parted_ = false;
   std::uint64_t statements_ = 0, parts_ = 0, groups_ = 0;
+  // Pascal's procedures join whole lines: how many, and their bytes.
+  bool joining_ = false;
+  std::size_t joined_lines_ = 0, joined_bytes_ = 0;
 };
 
 // "letter.txt:5: a batch file cannot echo '|': printed as '?' (2 lines in

@@ -432,19 +432,22 @@ TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures
     for (int i = 0; i < 2000; ++i) body += "WRITELN('L');\r\n\r\n";
     return body;
   }() + "END.\r\n");
-  text += "It's the last\r\n";
+  text += "It's the last\r\nand one more\r\n";
+  // Pascal's procedures join whole lines in one WRITELN of one string.
   const std::string pascal = Convert(Language::kPascal, text);
-  EXPECT_EQ(pascal.substr(0, 55), "PROGRAM Work (INPUT,OUTPUT);\r\nPROCEDURE Part1;\r\nBEGIN\r\n");
-  EXPECT_NE(pascal.find("\r\nEND;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWRITELN('It''s the last');\r\n\r\nEND;\r\n"
-                        "PROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\nGroup1;\r\nEND.\r\n"),
+  EXPECT_EQ(pascal.substr(0, 62), "PROGRAM Work (INPUT,OUTPUT);\r\n{$H+}\r\nPROCEDURE Part1;\r\nBEGIN\r\n");
+  EXPECT_NE(pascal.find("\r\nEND;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWRITELN('It''s the last'\r\n+LineEnding+'and one "
+                        "more');\r\n\r\nEND;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
+                        "Group1;\r\nEND.\r\n"),
             std::string::npos);
   const std::string modula2 = Convert(Language::kModula2, text);
   EXPECT_NE(modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteString(\"It's the last\");\r\nWriteLn;\r\n"
-                         "END Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\nBEGIN\r\n"
-                         "Group1;\r\nWriteLn;\r\nEND Work.\r\n"),
+                         "WriteString(\"and one more\");\r\nWriteLn;\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\n"
+                         "Part1;\r\nPart2;\r\nEND Group1;\r\nBEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
             std::string::npos);
   std::vector<std::string> want(2000, "L");
   want.push_back("It's the last");
+  want.push_back("and one more");
   for (Language language : {Language::kPascal, Language::kModula2}) {
     const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text));
     ASSERT_TRUE(printed);

@@ -630,6 +630,18 @@ std::size_t WritePieceTo(const SourceTemplate& tpl, std::string_view text, Piece
       out.append(kCrLf);
       break;
     }
+    case TextSyntax::kPascal:
+      if (at.literal_only) {
+        out.push_back('\'');
+        AppendPascal(piece, out);
+        out.push_back('\'');
+        return n;
+      }
+      out.append(last ? tpl.line_prefix : tpl.continued_prefix);
+      AppendPascal(piece, out);
+      out.append(last ? tpl.line_suffix : tpl.continued_suffix);
+      out.append(kCrLf);
+      break;
     case TextSyntax::kC: {
       out.append(last ? tpl.line_prefix : tpl.continued_prefix);
       std::size_t nuls = 0;
@@ -642,12 +654,9 @@ std::size_t WritePieceTo(const SourceTemplate& tpl, std::string_view text, Piece
       out.append(kCrLf);
       break;
     }
-    default:
+    case TextSyntax::kBasic:
       out.append(last ? tpl.line_prefix : tpl.continued_prefix);
-      if (tpl.syntax == TextSyntax::kPascal)
-        AppendPascal(piece, out);
-      else
-        AppendBasic(piece, out);
+      AppendBasic(piece, out);
       out.append(last ? tpl.line_suffix : tpl.continued_suffix);
       out.append(kCrLf);
       break;

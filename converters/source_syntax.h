@@ -84,6 +84,9 @@ struct PieceSpot {
   // Modula-2: the program imports Write, which prints a NUL; without it a
   // NUL is printed as '?'.
   bool nul_statement = true;
+  // Pascal: the line's literal alone ('...'), for a WRITELN that joins
+  // whole lines.
+  bool literal_only = false;
 };
 
 // Writes one statement line (a LISP line: a piece of its one statement) for

@@ -97,7 +97,16 @@ std::optional<std::string> ReadC(const Lines& statements) {
 
 // WRITE('...') and WRITELN('...'): quoted pieces ('' an apostrophe) and
 // #codes side by side; each WRITELN followed by the template's extra lines.
-std::optional<std::string> ReadPascal(const SourceTemplate& tpl, const Lines& statements) {
+// A WRITELN may join whole lines, one literal to a source line, each
+// after "+LineEnding+" (fpc's line end).
+std::optional<std::string> ReadPascal(const SourceTemplate& tpl, const Lines& lines) {
+  Lines statements;
+  for (const std::string& line : lines) {
+    if (line.rfind("+LineEnding+", 0) == 0 && !statements.empty())
+      statements.back() += line;
+    else
+      statements.push_back(line);
+  }
   std::string printed;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     std::string_view s = statements[i];
@@ -105,6 +114,10 @@ std::optional<std::string> ReadPascal(const SourceTemplate& tpl, const Lines& st
     if (!newline && !Take(s, "WRITE(")) return std::nullopt;
     bool any = false;
     while (!s.empty() && s.front() != ')') {
+      if (any && Take(s, "+LineEnding+")) {
+        printed.push_back('\n');
+        if (s.empty() || s.front() != '\'') return std::nullopt;
+      }
       any = true;
       if (s.front() == '#') {
         s.remove_prefix(1);
@@ -388,6 +401,8 @@ std::optional<std::vector<std::string>> ReadGeneratedProgram(const SourceTemplat
   Lines statements;
   if (at < tpl.header_lines.size() && lines[at] != "BEGIN") {
     if (tpl.syntax != TextSyntax::kPascal && !modula2) return std::nullopt;
+    // fpc's long strings for the joined lines.
+    if (!modula2 && lines[at++] != "{$H+}") return std::nullopt;
     std::optional<Lines> unfolded = UnfoldProcedures(modula2, lines, at);
     if (!unfolded || at != trailer_at) return std::nullopt;
     statements = std::move(*unfolded);
