@@ -25,7 +25,7 @@ constexpr std::size_t kPieceRoom = kMostPieceBytes + 16;
 // Room for what goes into the header once it is written (Write's import,
 // the first procedure's heading) and for a procedure's heading before a
 // statement.
-constexpr std::size_t kHeaderRoom = 256;
+constexpr std::size_t kHeaderRoom = 512;
 // The most a template's prefix, or its suffix with the line end and the
 // extra lines, may take to be copied as one move.
 constexpr std::size_t kShortSize = 32;
@@ -35,11 +35,26 @@ constexpr std::size_t kShortSize = 32;
 // each, which the program's body calls.
 constexpr std::uint64_t kPartStatements = 2000;
 constexpr std::uint64_t kGroupParts = 1000;
-// There, whole lines are joined in one WRITELN of one string (fpc takes
-// some 65,000 different strings in a program), of at most this many lines
-// and bytes (a string of more than 255 is an ansistring: {$H+}).
+// There, whole lines are joined in one string of at most this many lines
+// and bytes (fpc takes some 65,000 different strings in a program, and
+// gm2's time grows faster than their number): in Pascal a WRITELN of
+// them with LineEnding between (a string of more than 255 is an
+// ansistring: {$H+}); in Modula-2 with a separator that none of them
+// holds, written by WriteLines.
 constexpr std::size_t kJoinLines = 400;
 constexpr std::size_t kJoinBytes = 16384;
+constexpr std::string_view kSeparators = "~^`|@#$&*+=_{}[]<>/!?;:%";
+constexpr std::string_view kWriteLines =
+    "PROCEDURE WriteLines(s: ARRAY OF CHAR; sep: CHAR);\r\n"
+    "VAR i: CARDINAL;\r\n"
+    "BEGIN\r\n"
+    "i := 0;\r\n"
+    "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO\r\n"
+    "IF s[i] = sep THEN WriteLn ELSE Write(s[i]) END;\r\n"
+    "INC(i)\r\n"
+    "END;\r\n"
+    "WriteLn\r\n"
+    "END WriteLines;\r\n";
 
 // The first byte of buf that ends a line or the text (CR, LF, 26, 30), or
 // buf's size: 16 bytes at a time compared at once.
@@ -100,6 +115,34 @@ class SourceBlock {
  private:
   std::unique_ptr<char[]> buf_;
   std::size_t len_ = 0;
+};
+
+// Where the runs of plain bytes in one buffer end: the stop bytes of a
+// window of 64 found at once, then taken one after the other.
+class StopFinder {
+ public:
+  StopFinder(const PlainScanner& scanner, std::string_view buf) : scanner_(scanner), buf_(buf) {}
+  // The first stop byte at or after i, or the buffer's size.
+  std::size_t Next(std::size_t i) {
+    for (;;) {
+      if (i - base_ < 64) {
+        if (const std::uint64_t m = mask_ >> (i - base_)) return i + static_cast<std::size_t>(__builtin_ctzll(m));
+        i = base_ + 64;
+      }
+      if (i + 64 > buf_.size()) {
+        while (i < buf_.size() && !scanner_.IsStop(buf_[i])) ++i;
+        return i;
+      }
+      base_ = i;
+      mask_ = scanner_.StopMask(buf_.data() + i);
+    }
+  }
+
+ private:
+  const PlainScanner& scanner_;
+  std::string_view buf_;
+  std::size_t base_ = static_cast<std::size_t>(-1) / 2;  // no window yet
+  std::uint64_t mask_ = 0;
 };
 
 class Converter {
@@ -196,6 +239,7 @@ class Converter {
   // The lines of buf from pos, as far as buf goes; pos ends behind what
   // was taken.
   Step Lines(std::string_view buf, std::size_t& pos) {
+    StopFinder stops(scanner_, buf);
     while (pos < buf.size() && !stopped_) {
       const char* p = buf.data() + pos;
       const std::size_t rest = buf.size() - pos;
@@ -204,7 +248,7 @@ class Converter {
       if (line_.empty() && !started_) {
         // The common case: a line of plain text, whole in the buffer, goes
         // out as prefix, text and suffix straight from it.
-        n = scanner_.PlainRun(p, rest);
+        n = stops.Next(pos) - pos;
         plain = plain_lines_ && n < rest && IsLineEndByte(p[n]) && p[n] != kEndMark && scanner_.PlainLine({p, n});
       }
       if (!plain) n += LineEndIn(std::string_view(p + n, rest - n));
@@ -284,8 +328,58 @@ class Converter {
   void BeginParts() {
     parted_ = true;
     parts_ = 1;
-    joining_ = !modula2_;
-    block_.Insert(body_at_, modula2_ ? "PROCEDURE Part1;\r\n" : "{$H+}\r\nPROCEDURE Part1;\r\n");
+    joining_ = true;
+    if (modula2_) {
+      ImportWrite();
+      block_.Insert(body_at_, std::string(kWriteLines) + "PROCEDURE Part1;\r\n");
+    } else {
+      block_.Insert(body_at_, "{$H+}\r\nPROCEDURE Part1;\r\n");
+    }
+  }
+
+  // Modula-2's Write, in the header's import list while the header is here.
+  void ImportWrite() {
+    if (write_imported_) return;
+    block_.Insert(import_at_, "Write, ");
+    if (body_at_ > import_at_) body_at_ += 7;
+    write_imported_ = true;
+  }
+
+  // A whole Modula-2 line (no NUL, one piece) joins the open WriteLines, or
+  // opens one with a separator it does not hold; false where it holds
+  // every separator.
+  bool JoinModula2(std::string_view text) {
+    if (joined_lines_ > 0 && std::memchr(text.data(), separator_, text.size())) CloseJoin();
+    if (joined_lines_ == 0) {
+      separator_ = 0;
+      for (char c : kSeparators)
+        if (!std::memchr(text.data(), c, text.size())) {
+          separator_ = c;
+          break;
+        }
+      if (separator_ == 0) return false;
+      const std::size_t first_quote = text.find_first_of("\"'");
+      quote_ = first_quote != std::string_view::npos && text[first_quote] == '"' ? '\'' : '"';
+      block_.Append("WriteLines(");
+      block_.Append(&quote_, 1);
+    } else {
+      block_.Append(&separator_, 1);
+    }
+    ++joined_lines_;
+    // The literal goes on in the other quote where the text holds its own.
+    for (std::size_t i = 0; i < text.size();) {
+      const void* q = std::memchr(text.data() + i, quote_, text.size() - i);
+      const std::size_t run = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text.data()) - i : text.size() - i;
+      block_.Append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+      block_.Append(&quote_, 1);
+      block_.Append(" + ");
+      quote_ = quote_ == '"' ? '\'' : '"';
+      block_.Append(&quote_, 1);
+    }
+    Joined(text.size());
+    return true;
   }
 
   // A whole line's literal goes next in the open WRITELN, or opens one.
@@ -299,7 +393,12 @@ class Converter {
   void CloseJoin() {
     if (joined_lines_ == 0) return;
     joined_lines_ = joined_bytes_ = 0;
-    Put(");\r\n\r\n");
+    if (modula2_) {
+      const char end[] = {quote_, ',', ' ', '"', separator_, '"', ')', ';', '\r', '\n'};
+      Put(std::string_view(end, sizeof end));
+    } else {
+      Put(");\r\n\r\n");
+    }
   }
 
   // Before each statement line: once a procedure holds kPartStatements,
@@ -372,7 +471,13 @@ class Converter {
     BeforeStatement();
     if (block_.full()) Flush();
     if (!Number()) return;
-    if (joining_) {
+    if (joining_ && modula2_) {
+      if (!JoinModula2(text)) {
+        block_.AppendShort(prefix_);
+        block_.Append(text);
+        block_.AppendShort(suffix_);
+      }
+    } else if (joining_) {
       JoinLine();
       block_.Append("'", 1);
       block_.Append(text);
@@ -419,21 +524,26 @@ class Converter {
     // are, in fact: only GW-BASIC numbers its lines).
     if ((!started_ || tpl_.syntax != TextSyntax::kLisp) && !Number()) return text.size();
     PieceSpot at{.first = !started_, .line_ends = line_ends};
-    if (modula2_ && !write_imported_ && std::memchr(text.data(), 0, std::min(text.size(), kLinePiece))) {
+    const bool nul = modula2_ && std::memchr(text.data(), 0, std::min(text.size(), kLinePiece));
+    if (nul && !write_imported_) {
       // A NUL is printed by Write, imported in the header while that is
       // still here; after that it can only be a '?'.
-      if (header_held_) {
-        block_.Insert(import_at_, "Write, ");
-        if (body_at_ > import_at_) body_at_ += 7;
-        write_imported_ = true;
-      } else {
+      if (header_held_)
+        ImportWrite();
+      else
         at.nul_statement = false;
-      }
     }
-    if (joining_) {
+    const bool whole = !started_ && line_ends && text.size() <= kLinePiece;
+    if (joining_ && modula2_ && whole && !nul && JoinModula2(text)) {
+      started_ = true;
+      return text.size();
+    }
+    if (joining_ && modula2_) {
+      CloseJoin();
+    } else if (joining_) {
       // A whole line joins the open WRITELN; the pieces of a longer one
       // are statements of their own.
-      at.literal_only = !started_ && line_ends && text.size() <= kLinePiece;
+      at.literal_only = whole;
       if (at.literal_only)
         JoinLine();
       else
@@ -493,9 +603,10 @@ class Converter {
   bool parts_possible_ = false;
   bool parted_ = false;
   std::uint64_t statements_ = 0, parts_ = 0, groups_ = 0;
-  // Pascal's procedures join whole lines: how many, and their bytes.
+  // The procedures join whole lines: how many so far, and their bytes.
   bool joining_ = false;
   std::size_t joined_lines_ = 0, joined_bytes_ = 0;
+  char separator_ = 0, quote_ = '"';  // Modula-2's, in the open WriteLines
 };
 
 // "letter.txt:5: a batch file cannot echo '|': printed as '?' (2 lines in

@@ -516,6 +516,21 @@ std::size_t ScanRun(const char* p, std::size_t n, const StopBytes& stops, const 
   return i;
 }
 
+template <Ranges kRanges>
+std::uint64_t Mask64(const char* p, const StopBytes& stops) {
+  Block w[9];
+  LoadStops(stops, w, std::make_index_sequence<9>{});
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    Block b;
+    std::memcpy(&b, p + k * sizeof b, sizeof b);
+    Block hit;
+    StopLanes<kRanges, Block, SignedBlock>(b, w, hit);
+    mask |= std::uint64_t{LaneMask(hit)} << (k * sizeof b);
+  }
+  return mask;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KESTRYN_WIDE_SCAN 1
 // The same scan 32 bytes at a time, for processors with AVX2 (chosen when
@@ -544,9 +559,43 @@ __attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size
   }
   return i + ScanRun<kRanges>(p + i, n - i, stops, stop);
 }
+
+template <Ranges kRanges>
+__attribute__((target("avx2"))) std::uint64_t Mask64Wide(const char* p, const StopBytes& stops) {
+  WideBlock wide[9];
+  LoadStops(stops, wide, std::make_index_sequence<9>{});
+  const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
+    WideBlock b;
+    std::memcpy(&b, at, sizeof b);
+    WideBlock hit;
+    StopLanes<kRanges, WideBlock, SignedWideBlock>(b, wide, hit);
+    return static_cast<std::uint32_t>(
+        __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
+  };
+  return lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
+}
 #endif
 
 }  // namespace
+
+std::uint64_t PlainScanner::StopMask(const char* p) const {
+#ifdef KESTRYN_WIDE_SCAN
+  if (wide_) {
+    switch (ranges_) {
+      case 0: return Mask64Wide<Ranges::kControlsAndHigh>(p, stops_);
+      case 1: return Mask64Wide<Ranges::kControls>(p, stops_);
+      case 2: return Mask64Wide<Ranges::kHigh>(p, stops_);
+      default: return Mask64Wide<Ranges::kNone>(p, stops_);
+    }
+  }
+#endif
+  switch (ranges_) {
+    case 0: return Mask64<Ranges::kControlsAndHigh>(p, stops_);
+    case 1: return Mask64<Ranges::kControls>(p, stops_);
+    case 2: return Mask64<Ranges::kHigh>(p, stops_);
+    default: return Mask64<Ranges::kNone>(p, stops_);
+  }
+}
 
 PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
   const Specials sp = SpecialsOf(syntax);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class PlainScanner {
   explicit PlainScanner(TextSyntax syntax, ScanWidth width = ScanWidth::kWidest);
   // The length of the plain run at the start of the n bytes at p.
   std::size_t PlainRun(const char* p, std::size_t n) const;
+  // The bytes among the 64 at p that end a plain run, one bit each from
+  // bit 0 up: a whole window at once, for many short lines.
+  std::uint64_t StopMask(const char* p) const;
+  bool IsStop(char c) const { return stop_[static_cast<unsigned char>(c)]; }
   // Whether a plain run that ends at a line end is a plain line: for a
   // batch file, one that echo prints as it is.
   bool PlainLine(std::string_view text) const {

@@ -163,7 +163,23 @@ std::optional<std::string> ReadPascal(const SourceTemplate& tpl, const Lines& li
 // Write(CHR(0)) where Write is imported: a literal holds anything but its
 // own quote and a NUL, and literals joined by + are one string; WriteLn;
 // ends the printed line.
-std::optional<std::string> ReadModula2(const Lines& statements, bool write_imported) {
+// The literals of one string, joined by +, up to what follows them.
+bool TakeModula2String(std::string_view& s, std::string& text) {
+  for (;;) {
+    if (s.empty()) return false;
+    const char quote = s.front();
+    if (quote != '"' && quote != '\'') return false;
+    const std::size_t close = s.find(quote, 1);
+    if (close == std::string_view::npos) return false;
+    const std::string_view literal = s.substr(1, close - 1);
+    if (literal.find('\0') != std::string_view::npos) return false;
+    text.append(literal);
+    s.remove_prefix(close + 1);
+    if (!Take(s, " + ")) return true;
+  }
+}
+
+std::optional<std::string> ReadModula2(const Lines& statements, bool write_imported, bool write_lines) {
   std::string printed;
   for (const std::string& line : statements) {
     if (line == "WriteLn;") {
@@ -176,20 +192,20 @@ std::optional<std::string> ReadModula2(const Lines& statements, bool write_impor
         printed.push_back('\0');
         continue;
       }
-      if (!Take(s, "WriteString(")) return std::nullopt;
-      for (;;) {
-        if (s.empty()) return std::nullopt;
-        const char quote = s.front();
-        if (quote != '"' && quote != '\'') return std::nullopt;
-        const std::size_t close = s.find(quote, 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        const std::string_view text = s.substr(1, close - 1);
-        if (text.find('\0') != std::string_view::npos) return std::nullopt;
-        printed.append(text);
-        s.remove_prefix(close + 1);
-        if (!Take(s, " + ")) break;
+      // WriteLines("...", "~"): the lines between the separators.
+      if (write_lines && Take(s, "WriteLines(")) {
+        std::string text;
+        if (!TakeModula2String(s, text) || s.size() < 7 || s.substr(0, 3) != ", \"" || s.substr(4, 3) != "\");")
+          return std::nullopt;
+        for (char c : text) printed.push_back(c == s[3] ? '\n' : c);
+        printed.push_back('\n');
+        s.remove_prefix(7);
+        continue;
       }
-      if (!Take(s, ");")) return std::nullopt;
+      if (!Take(s, "WriteString(")) return std::nullopt;
+      std::string text;
+      if (!TakeModula2String(s, text) || !Take(s, ");")) return std::nullopt;
+      printed += text;
     }
   }
   return printed;
@@ -338,6 +354,21 @@ std::optional<Lines> UnfoldProcedures(bool modula2, const Lines& lines, std::siz
   };
   std::vector<Procedure> procedures;
   std::size_t parts = 0, groups = 0;
+  // Modula-2's WriteLines first, as the converters write it.
+  if (modula2) {
+    static const Lines kWriteLines = {"PROCEDURE WriteLines(s: ARRAY OF CHAR; sep: CHAR);",
+                                      "VAR i: CARDINAL;",
+                                      "BEGIN",
+                                      "i := 0;",
+                                      "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO",
+                                      "IF s[i] = sep THEN WriteLn ELSE Write(s[i]) END;",
+                                      "INC(i)",
+                                      "END;",
+                                      "WriteLn",
+                                      "END WriteLines;"};
+    for (const std::string& l : kWriteLines)
+      if (at >= lines.size() || lines[at++] != l) return std::nullopt;
+  }
   while (at < lines.size() && lines[at] != "BEGIN") {
     std::string_view head = lines[at];
     if (!Take(head, "PROCEDURE ") || head.empty() || head.back() != ';') return std::nullopt;
@@ -399,7 +430,8 @@ std::optional<std::vector<std::string>> ReadGeneratedProgram(const SourceTemplat
     if (lines[lines.size() - tpl.trailer_lines.size() + i] != tpl.trailer_lines[i]) return std::nullopt;
   const std::size_t trailer_at = lines.size() - tpl.trailer_lines.size();
   Lines statements;
-  if (at < tpl.header_lines.size() && lines[at] != "BEGIN") {
+  const bool parted = at < tpl.header_lines.size() && lines[at] != "BEGIN";
+  if (parted) {
     if (tpl.syntax != TextSyntax::kPascal && !modula2) return std::nullopt;
     // fpc's long strings for the joined lines.
     if (!modula2 && lines[at++] != "{$H+}") return std::nullopt;
@@ -416,7 +448,7 @@ std::optional<std::vector<std::string>> ReadGeneratedProgram(const SourceTemplat
   switch (tpl.syntax) {
     case TextSyntax::kC: printed = ReadC(statements); break;
     case TextSyntax::kPascal: printed = ReadPascal(tpl, statements); break;
-    case TextSyntax::kModula2: printed = ReadModula2(statements, write_imported); break;
+    case TextSyntax::kModula2: printed = ReadModula2(statements, write_imported, parted && write_imported); break;
     case TextSyntax::kLisp: printed = ReadLisp(statements); break;
     case TextSyntax::kBatch: printed = ReadBatch(statements); break;
     case TextSyntax::kBasic: {
