@@ -40,17 +40,18 @@ constexpr std::uint64_t kGroupParts = 1000;
 // gm2's time grows faster than their number): in Pascal a WRITELN of
 // them with LineEnding between (a string of more than 255 is an
 // ansistring: {$H+}); in Modula-2 with a separator that none of them
-// holds, written by WriteLines.
+// holds, and a stand-in for the double quote, written by WriteLines (gm2
+// folds a string joined by + slowly too).
 constexpr std::size_t kJoinLines = 400;
 constexpr std::size_t kJoinBytes = 16384;
 constexpr std::string_view kSeparators = "~^`|@#$&*+=_{}[]<>/!?;:%";
 constexpr std::string_view kWriteLines =
-    "PROCEDURE WriteLines(s: ARRAY OF CHAR; sep: CHAR);\r\n"
+    "PROCEDURE WriteLines(s: ARRAY OF CHAR; sep, quote: CHAR);\r\n"
     "VAR i: CARDINAL;\r\n"
     "BEGIN\r\n"
     "i := 0;\r\n"
     "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO\r\n"
-    "IF s[i] = sep THEN WriteLn ELSE Write(s[i]) END;\r\n"
+    "IF s[i] = sep THEN WriteLn ELSIF s[i] = quote THEN Write('\"') ELSE Write(s[i]) END;\r\n"
     "INC(i)\r\n"
     "END;\r\n"
     "WriteLn\r\n"
@@ -346,43 +347,43 @@ class Converter {
   }
 
   // A whole Modula-2 line (no NUL, one piece) joins the open WriteLines, or
-  // opens one with a separator it does not hold; false where it holds
-  // every separator.
+  // opens one with a separator and a stand-in for the double quote that it
+  // does not hold; false where it holds all but one of the candidates.
   bool JoinModula2(std::string_view text) {
-    if (joined_lines_ > 0 && std::memchr(text.data(), separator_, text.size())) CloseJoin();
+    const auto holds = [text](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+    if (joined_lines_ > 0 && (holds(separator_) || holds(quote_))) CloseJoin();
     if (joined_lines_ == 0) {
-      separator_ = 0;
-      for (char c : kSeparators)
-        if (!std::memchr(text.data(), c, text.size())) {
+      separator_ = quote_ = 0;
+      for (char c : kSeparators) {
+        if (holds(c)) continue;
+        if (separator_ == 0) {
           separator_ = c;
+        } else {
+          quote_ = c;
           break;
         }
-      if (separator_ == 0) return false;
-      const std::size_t first_quote = text.find_first_of("\"'");
-      quote_ = first_quote != std::string_view::npos && text[first_quote] == '"' ? '\'' : '"';
-      block_.Append("WriteLines(");
-      block_.Append(&quote_, 1);
+      }
+      if (quote_ == 0) return false;
+      block_.Append("WriteLines(\"");
     } else {
       block_.Append(&separator_, 1);
     }
     ++joined_lines_;
-    // The literal goes on in the other quote where the text holds its own.
     for (std::size_t i = 0; i < text.size();) {
-      const void* q = std::memchr(text.data() + i, quote_, text.size() - i);
+      const void* q = std::memchr(text.data() + i, '"', text.size() - i);
       const std::size_t run = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text.data()) - i : text.size() - i;
       block_.Append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;
       block_.Append(&quote_, 1);
-      block_.Append(" + ");
-      quote_ = quote_ == '"' ? '\'' : '"';
-      block_.Append(&quote_, 1);
+      ++i;
     }
     Joined(text.size());
     return true;
   }
 
-  // A whole line's literal goes next in the open WRITELN, or opens one.
+  // A whole Pascal line's literal goes next in the open WRITELN, or opens
+  // one.
   void JoinLine() {
     block_.Append(joined_lines_++ ? std::string_view("\r\n+LineEnding+") : std::string_view("WRITELN("));
   }
@@ -394,7 +395,7 @@ class Converter {
     if (joined_lines_ == 0) return;
     joined_lines_ = joined_bytes_ = 0;
     if (modula2_) {
-      const char end[] = {quote_, ',', ' ', '"', separator_, '"', ')', ';', '\r', '\n'};
+      const char end[] = {'"', ',', ' ', '"', separator_, '"', ',', ' ', '"', quote_, '"', ')', ';', '\r', '\n'};
       Put(std::string_view(end, sizeof end));
     } else {
       Put(");\r\n\r\n");
@@ -606,7 +607,7 @@ class Converter {
   // The procedures join whole lines: how many so far, and their bytes.
   bool joining_ = false;
   std::size_t joined_lines_ = 0, joined_bytes_ = 0;
-  char separator_ = 0, quote_ = '"';  // Modula-2's, in the open WriteLines
+  char separator_ = 0, quote_ = 0;  // Modula-2's, in the open WriteLines
 };
 
 // "letter.txt:5: a batch file cannot echo '|': printed as '?' (2 lines in

@@ -441,13 +441,14 @@ TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures
                         "Group1;\r\nEND.\r\n"),
             std::string::npos);
   // Modula-2's join them in one string, between separators that are not in
-  // them, printed by WriteLines (which needs Write).
+  // them (and a stand-in for a double quote), printed by WriteLines (which
+  // needs Write).
   const std::string modula2 = Convert(Language::kModula2, text);
-  EXPECT_EQ(modula2.substr(0, 114),
+  EXPECT_EQ(modula2.substr(0, 121),
             "MODULE Work;\r\nFROM InOut IMPORT Write, WriteString, WriteLn;\r\nPROCEDURE WriteLines(s: ARRAY OF CHAR; "
-            "sep: CHAR);\r\n");
+            "sep, quote: CHAR);\r\n");
   EXPECT_NE(modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more\", "
-                         "\"~\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
+                         "\"~\", \"^\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
                          "BEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
             std::string::npos);
   std::vector<std::string> want(2000, "L");

@@ -209,6 +209,7 @@ struct Toolchain {
   const char* source;
   const char* build;  // run in the scratch directory; builds ./work
   const char* run;
+  bool large = false;  // builds the text of 100,000 lines too
 };
 void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
 
@@ -264,6 +265,35 @@ TEST_P(RealToolchain, GeneratedProgramPrintsEveryKindOfLine) {
   ExpectPrinted(t.language == Language::kLisp ? LispPrinted(out) : SplitLines(out, "\n"), t.language, false);
 }
 
+// A text of 100,000 lines (both quotes, percent signs, a NUL now and then,
+// a long line among them) builds and prints every line: the Pascal and
+// Modula-2 programs have their statements in procedures, their lines joined
+// in strings, within what fpc and gm2 take (and soon).
+TEST_P(RealToolchain, AHundredThousandLinesBuildAndPrint) {
+  const Toolchain& t = GetParam();
+  if (!t.large) GTEST_SKIP() << "the large text is built by one toolchain of each language";
+  if (!HaveTool(t.tool)) GTEST_SKIP() << t.tool << " is not installed";
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    std::string line = "line " + std::to_string(i);
+    if (i % 3 == 0) line += " it's";
+    if (i % 5 == 0) line += " \"quoted\"";
+    if (i % 7 == 0) line += " 50% ~^`|";
+    if (i % 1000 == 0) line += std::string("\0", 1);
+    if (i == 50000) line += std::string(1000, 'x');
+    text += line + "\r\n";
+    lines.push_back(line);
+  }
+  WriteFile("letter.txt", text);
+  ConvertResult result;
+  const std::string out = BuildAndRun(t, &result);
+  EXPECT_EQ(result.outcome, ConvertOutcome::kDone);
+  const std::vector<std::string> printed = t.language == Language::kLisp ? LispPrinted(out) : SplitLines(out, "\n");
+  ASSERT_GE(printed.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(printed[i], lines[i]) << "line " << i + 1;
+}
+
 const char kModula2Build[] =
     "M2=$(gm2 -print-file-name=m2) && gm2 -fpim -flibs=log,pim,iso -I$M2/m2pim -I$M2/m2log "
     "-L$M2/m2pim -L$M2/m2log -L$M2/m2iso Work.mod -o work";
@@ -273,16 +303,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Today's compilers: no implicit int, and every warning an error.
         Toolchain{"Gcc", Language::kC, "gcc", "work.c",
-                  "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work"},
+                  "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work", true},
         Toolchain{"Gcc89", Language::kC, "gcc", "work.c",
                   "gcc -std=c89 -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
         Toolchain{"Clang", Language::kC, "clang", "work.c", "clang -std=c17 -Wall -Wextra -Werror -o work work.c",
                   "./work"},
         Toolchain{"Clang2x", Language::kC, "clang", "work.c",
                   "clang -std=c2x -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
-        Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work"},
-        Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod", kModula2Build, "./work"},
-        Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "LC_ALL=C.UTF-8 sbcl --script work.lsp"}),
+        Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work", true},
+        Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod", kModula2Build, "./work", true},
+        Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "LC_ALL=C.UTF-8 sbcl --script work.lsp", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class GeneratedPrograms : public testing::LineProgramTest {};

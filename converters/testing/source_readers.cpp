@@ -192,14 +192,16 @@ std::optional<std::string> ReadModula2(const Lines& statements, bool write_impor
         printed.push_back('\0');
         continue;
       }
-      // WriteLines("...", "~"): the lines between the separators.
+      // WriteLines("...", "~", "^"): the lines between the separators, the
+      // stand-in a double quote.
       if (write_lines && Take(s, "WriteLines(")) {
         std::string text;
-        if (!TakeModula2String(s, text) || s.size() < 7 || s.substr(0, 3) != ", \"" || s.substr(4, 3) != "\");")
+        if (!TakeModula2String(s, text) || s.size() < 12 || s.substr(0, 3) != ", \"" || s.substr(4, 4) != "\", \"" ||
+            s.substr(9, 3) != "\");")
           return std::nullopt;
-        for (char c : text) printed.push_back(c == s[3] ? '\n' : c);
+        for (char c : text) printed.push_back(c == s[3] ? '\n' : c == s[8] ? '"' : c);
         printed.push_back('\n');
-        s.remove_prefix(7);
+        s.remove_prefix(12);
         continue;
       }
       if (!Take(s, "WriteString(")) return std::nullopt;
@@ -356,12 +358,12 @@ std::optional<Lines> UnfoldProcedures(bool modula2, const Lines& lines, std::siz
   std::size_t parts = 0, groups = 0;
   // Modula-2's WriteLines first, as the converters write it.
   if (modula2) {
-    static const Lines kWriteLines = {"PROCEDURE WriteLines(s: ARRAY OF CHAR; sep: CHAR);",
+    static const Lines kWriteLines = {"PROCEDURE WriteLines(s: ARRAY OF CHAR; sep, quote: CHAR);",
                                       "VAR i: CARDINAL;",
                                       "BEGIN",
                                       "i := 0;",
                                       "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO",
-                                      "IF s[i] = sep THEN WriteLn ELSE Write(s[i]) END;",
+                                      "IF s[i] = sep THEN WriteLn ELSIF s[i] = quote THEN Write('\"') ELSE Write(s[i]) END;",
                                       "INC(i)",
                                       "END;",
                                       "WriteLn",
