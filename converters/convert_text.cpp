@@ -95,6 +95,11 @@ class SourceBlock {
     char bytes[kShortSize] = {};
     std::size_t size = 0;
   };
+  // n bytes (n at most 64) of 64 readable at p, copied in one fixed move.
+  void AppendFixed(const char* p, std::size_t n) {
+    std::memcpy(buf_.get() + len_, p, 64);
+    len_ += n;
+  }
   void AppendShort(const Short& s) {
     std::memcpy(buf_.get() + len_, s.bytes, kShortSize);
     len_ += s.size;
@@ -162,6 +167,7 @@ class Converter {
     modula2_ = tpl.syntax == TextSyntax::kModula2;
     parts_possible_ = (modula2_ || tpl.syntax == TextSyntax::kPascal) && !flush_each_line_;
     echo_ = !io.input_open() && io.keyboard().terminal_mode();
+    fast_lines_ = plain_lines_ && !tpl.numbered && !flush_each_line_;
     result_.input_name = io.input_open() ? io.input_name() : "keyboard";
   }
 
@@ -242,6 +248,19 @@ class Converter {
   Step Lines(std::string_view buf, std::size_t& pos) {
     StopFinder stops(scanner_, buf);
     while (pos < buf.size() && !stopped_) {
+      // The commonest line of all: plain, whole, and ending in CR LF or LF.
+      if (fast_lines_ && line_.empty() && !started_) {
+        const std::size_t n = stops.Next(pos) - pos;
+        const char* p = buf.data() + pos;
+        if (pos + n + 1 < buf.size() && scanner_.PlainLine({p, n})) {
+          const std::size_t end = p[n] == '\n' ? 1 : p[n] == '\r' && p[n + 1] == '\n' ? 2 : 0;
+          if (end != 0) {
+            FastPlainLine(p, n, buf.data() + buf.size());
+            pos += n + end;
+            continue;
+          }
+        }
+      }
       const char* p = buf.data() + pos;
       const std::size_t rest = buf.size() - pos;
       std::size_t n = 0;
@@ -349,9 +368,17 @@ class Converter {
   // A whole Modula-2 line (no NUL, one piece) joins the open WriteLines, or
   // opens one with a separator and a stand-in for the double quote that it
   // does not hold; false where it holds all but one of the candidates.
-  bool JoinModula2(std::string_view text) {
+  bool JoinModula2(std::string_view text, bool plain = false) {
     const auto holds = [text](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
-    if (joined_lines_ > 0 && (holds(separator_) || holds(quote_))) CloseJoin();
+    if (joined_lines_ > 0) {
+      bool held = false;
+      if (text.size() > 32) {
+        held = holds(separator_) || holds(quote_);
+      } else {
+        for (char t : text) held = held || t == separator_ || t == quote_;
+      }
+      if (held) CloseJoin();
+    }
     if (joined_lines_ == 0) {
       separator_ = quote_ = 0;
       for (char c : kSeparators) {
@@ -364,13 +391,18 @@ class Converter {
         }
       }
       if (quote_ == 0) return false;
-      block_.Append("WriteLines(\"");
+      block_.Append("WriteLines(\"", 12);
     } else {
       block_.Append(&separator_, 1);
     }
     ++joined_lines_;
+    if (plain) {
+      block_.Append(text.data(), text.size());
+      Joined(text.size());
+      return true;
+    }
     for (std::size_t i = 0; i < text.size();) {
-      const void* q = std::memchr(text.data() + i, '"', text.size() - i);
+      const void* q = plain ? nullptr : std::memchr(text.data() + i, '"', text.size() - i);
       const std::size_t run = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text.data()) - i : text.size() - i;
       block_.Append(text.data() + i, run);
       i += run;
@@ -385,7 +417,10 @@ class Converter {
   // A whole Pascal line's literal goes next in the open WRITELN, or opens
   // one.
   void JoinLine() {
-    block_.Append(joined_lines_++ ? std::string_view("\r\n+LineEnding+") : std::string_view("WRITELN("));
+    if (joined_lines_++)
+      block_.Append("\r\n+LineEnding+", 14);
+    else
+      block_.Append("WRITELN(", 8);
   }
   void Joined(std::size_t bytes) {
     joined_bytes_ += bytes;
@@ -467,13 +502,61 @@ class Converter {
     }
   }
 
+  // A plain line with nothing else to it (no number, no procedure to
+  // begin): prefix, text and suffix, in fixed moves where the input buffer
+  // (ending at limit) has the bytes.
+  void FastPlainLine(const char* p, std::size_t n, const char* limit) {
+    if (parts_possible_) {
+      if (!FastJoin(p, n, limit)) WritePlainLine({p, n});
+      return;
+    }
+    block_.AppendShort(prefix_);
+    if (n <= 64 && p + 64 <= limit)
+      block_.AppendFixed(p, n);
+    else
+      block_.Append(p, n);
+    block_.AppendShort(suffix_);
+    ++line_number_;
+    if (block_.full()) Flush();
+  }
+
+  // A plain line that goes on the open string of a long program's
+  // procedure, where nothing else is to be done first; false otherwise.
+  bool FastJoin(const char* p, std::size_t n, const char* limit) {
+    if (!joining_ || joined_lines_ == 0 || statements_ >= kPartStatements || block_.full()) return false;
+    if (modula2_) {
+      bool held = false;
+      if (n > 32) {
+        held = std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
+      } else {
+        for (std::size_t i = 0; i < n; ++i) held = held || p[i] == separator_ || p[i] == quote_;
+      }
+      if (held) return false;
+      block_.Append(&separator_, 1);
+    } else {
+      block_.Append("\r\n+LineEnding+'", 15);
+    }
+    if (n <= 64 && p + 64 <= limit)
+      block_.AppendFixed(p, n);
+    else
+      block_.Append(p, n);
+    if (!modula2_) block_.Append("'", 1);
+    ++statements_;
+    ++joined_lines_;
+    ++line_number_;
+    joined_bytes_ += n;
+    if (joined_lines_ >= kJoinLines || joined_bytes_ >= kJoinBytes) CloseJoin();
+    if (block_.full()) Flush();
+    return true;
+  }
+
   // A plain line, as the template has it.
   void WritePlainLine(std::string_view text) {
     BeforeStatement();
     if (block_.full()) Flush();
     if (!Number()) return;
     if (joining_ && modula2_) {
-      if (!JoinModula2(text)) {
+      if (!JoinModula2(text, true)) {
         block_.AppendShort(prefix_);
         block_.Append(text);
         block_.AppendShort(suffix_);
@@ -591,6 +674,7 @@ class Converter {
   bool number_limit_ = false;
   bool stopped_ = false;
   bool flush_each_line_ = false;
+  bool fast_lines_ = false;      // plain lines take the shortest way
   bool echo_ = false;            // typed text is echoed
   bool echoed_in_line_ = false;  // some of the typed line is on the screen
   // The header while it is in the block: where its BEGIN and its import

@@ -432,12 +432,12 @@ TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures
     for (int i = 0; i < 2000; ++i) body += "WRITELN('L');\r\n\r\n";
     return body;
   }() + "END.\r\n");
-  text += "It's the last\r\nand one more\r\n";
+  text += "It's the last\r\nand one more\r\nplain\r\n";
   // Pascal's procedures join whole lines in one WRITELN of one string.
   const std::string pascal = Convert(Language::kPascal, text);
   EXPECT_EQ(pascal.substr(0, 62), "PROGRAM Work (INPUT,OUTPUT);\r\n{$H+}\r\nPROCEDURE Part1;\r\nBEGIN\r\n");
   EXPECT_NE(pascal.find("\r\nEND;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWRITELN('It''s the last'\r\n+LineEnding+'and one "
-                        "more');\r\n\r\nEND;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
+                        "more'\r\n+LineEnding+'plain');\r\n\r\nEND;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
                         "Group1;\r\nEND.\r\n"),
             std::string::npos);
   // Modula-2's join them in one string, between separators that are not in
@@ -447,17 +447,60 @@ TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures
   EXPECT_EQ(modula2.substr(0, 121),
             "MODULE Work;\r\nFROM InOut IMPORT Write, WriteString, WriteLn;\r\nPROCEDURE WriteLines(s: ARRAY OF CHAR; "
             "sep, quote: CHAR);\r\n");
-  EXPECT_NE(modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more\", "
+  EXPECT_NE(modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more~plain\", "
                          "\"~\", \"^\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
                          "BEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
             std::string::npos);
   std::vector<std::string> want(2000, "L");
   want.push_back("It's the last");
   want.push_back("and one more");
+  want.push_back("plain");
   for (Language language : {Language::kPascal, Language::kModula2}) {
     const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text));
     ASSERT_TRUE(printed);
     EXPECT_EQ(*printed, want);
+  }
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// A text of 5,000 lines of every kind, through every language but the
+// batch file (which cannot echo some of them): the long Pascal and Modula-2
+// programs' joined strings and the lines that cannot join them, read back
+// line for line.
+TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
+  const std::string kinds[] = {
+      "plain words",
+      "It's",
+      "say \"hi\"",
+      "both ' and \"",
+      std::string("a NUL \0 here", 12),
+      "\x1b[1mbold\x1b[0m\ttab",
+      "",
+      "caf\xc3\xa9 \xe2\x82\xac",
+      "~^`|@#$&*+=_{}[]<>/!?;:% every separator",
+      "~^ two separators",
+      "50% and \\ back",
+      std::string(400, 'x') + "'\"",
+  };
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    lines.push_back(kinds[i % std::size(kinds)] + (i % 7 == 0 ? "" : " " + std::to_string(i)));
+    text += lines.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
+                            Language::kQuickBasic, Language::kGwBasic}) {
+    SCOPED_TRACE(TemplateFor(language).output_extension);
+    int code = 1;
+    const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text, &code));
+    ASSERT_TRUE(printed) << "not a program of the converters' form";
+    EXPECT_EQ(*printed, lines);
+    EXPECT_EQ(code, 0) << screen();
   }
 }
 

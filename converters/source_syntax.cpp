@@ -310,6 +310,11 @@ void AppendModula2(const SourceTemplate& tpl, std::string_view text, Out& out, T
 // state for an empty or blank text, switch echo on or off for "on" and
 // "off", and show echo's help for "/?".
 bool NeedsEchoDot(std::string_view echoed) {
+  // The common case at once: a text that begins with a word not "on" or
+  // "off".
+  if (!echoed.empty() && echoed[0] != ' ' && echoed[0] != '\t' && echoed[0] != '/' && echoed[0] != 'o' &&
+      echoed[0] != 'O')
+    return false;
   const std::size_t start = echoed.find_first_not_of(" \t");
   if (start == std::string_view::npos) return true;
   std::string_view word = echoed.substr(start);
