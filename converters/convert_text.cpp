@@ -1,6 +1,9 @@
 #include "converters/convert_text.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +80,39 @@ std::size_t LineEndIn(std::string_view buf) {
   return n;
 }
 
+// A fixed move of 16 * k bytes through vector registers (a plain memcpy of
+// that size may become a slow string move).
+template <std::size_t k>
+[[gnu::always_inline]] inline void CopyBlocks(char* to, const char* from) {
+#if defined(__SSE2__)
+  for (std::size_t i = 0; i < k; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
+#else
+  std::memcpy(to, from, 16 * k);
+#endif
+}
+
+// n rounded up to whole blocks of 16.
+constexpr std::size_t Rounded(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+
+// Whether c1 or c2 stands among the n bytes at p (Rounded(n) of them
+// readable): a block of 16 compared at once.
+inline bool HoldsEither(const char* p, std::size_t n, char c1, char c2) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(c1), b = _mm_set1_epi8(c2);
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+    if (n - i < 16) mask &= (1u << (n - i)) - 1;
+    if (mask != 0) return true;
+  }
+  return false;
+#else
+  return std::memchr(p, c1, n) || std::memchr(p, c2, n);
+#endif
+}
+
 // The generated source on its way out: gathered in one block and handed on
 // to the output file (or the screen) when the block is full.
 class SourceBlock {
@@ -95,13 +131,14 @@ class SourceBlock {
     char bytes[kShortSize] = {};
     std::size_t size = 0;
   };
-  // n bytes (n at most 64) of 64 readable at p, copied in one fixed move.
+  // n bytes (at most 64) of 64 readable at p, copied in one fixed move.
   void AppendFixed(const char* p, std::size_t n) {
-    std::memcpy(buf_.get() + len_, p, 64);
+    CopyBlocks<4>(buf_.get() + len_, p);
     len_ += n;
   }
   void AppendShort(const Short& s) {
-    std::memcpy(buf_.get() + len_, s.bytes, kShortSize);
+    static_assert(kShortSize == 32);
+    CopyBlocks<2>(buf_.get() + len_, s.bytes);
     len_ += s.size;
   }
   // Writing straight into the block: where it ends, and its new end.
@@ -525,12 +562,8 @@ class Converter {
   bool FastJoin(const char* p, std::size_t n, const char* limit) {
     if (!joining_ || joined_lines_ == 0 || statements_ >= kPartStatements || block_.full()) return false;
     if (modula2_) {
-      bool held = false;
-      if (n > 32) {
-        held = std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
-      } else {
-        for (std::size_t i = 0; i < n; ++i) held = held || p[i] == separator_ || p[i] == quote_;
-      }
+      const bool held = p + Rounded(n) <= limit ? HoldsEither(p, n, separator_, quote_)
+                                                : std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
       if (held) return false;
       block_.Append(&separator_, 1);
     } else {

@@ -603,7 +603,11 @@ std::uint64_t PlainScanner::StopMask(const char* p) const {
 }
 
 PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
-  const Specials sp = SpecialsOf(syntax);
+  Specials sp = SpecialsOf(syntax);
+  // Modula-2's runs stop at every control character too (a NUL among
+  // them): one range compare instead of the line ends' four; a line with
+  // another control goes the longer way, found plain there.
+  if (syntax == TextSyntax::kModula2) sp = {true, false, {'"', '\'', '"', '"', '"'}};
   ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
 #ifdef KESTRYN_WIDE_SCAN
   wide_ = width == ScanWidth::kWidest && __builtin_cpu_supports("avx2");

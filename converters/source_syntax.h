@@ -63,7 +63,13 @@ class PlainScanner {
   // Whether a plain run that ends at a line end is a plain line: for a
   // batch file, one that echo prints as it is.
   bool PlainLine(std::string_view text) const {
-    return text.size() <= kLinePiece && (syntax_ != TextSyntax::kBatch || PlainBatchLine(text));
+    if (text.size() > kLinePiece) return false;
+    if (syntax_ != TextSyntax::kBatch) return true;
+    // echo prints a text that begins with a word other than "on" or "off"
+    // as it is (see PlainBatchLine).
+    const char c = text.empty() ? ' ' : text[0];
+    if (text.size() <= 122 && c != ' ' && c != '\t' && c != '/' && c != 'o' && c != 'O') return true;
+    return PlainBatchLine(text);
   }
 
   using Block = unsigned char __attribute__((vector_size(16)));
