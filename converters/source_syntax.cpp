@@ -128,11 +128,23 @@ constexpr ByteTable kPlainLisp = PlainBytes(TextSyntax::kLisp);
 constexpr ByteTable kPlainBasic = PlainBytes(TextSyntax::kBasic);
 constexpr ByteTable kPlainBatch = PlainBytes(TextSyntax::kBatch);
 
-// The length of the run of bytes from i that stand for themselves.
-std::size_t RunAt(std::string_view text, std::size_t i, const ByteTable& t) {
+// The scanner of each syntax's plain runs, made once.
+const PlainScanner& ScannerOf(TextSyntax syntax);
+
+// The length of the run of bytes from i that stand for themselves: the
+// scanner's runs (16 or 32 bytes at a time), and the bytes it stops at that
+// the language holds as they are all the same (a tab, a Modula-2 control).
+std::size_t RunAt(std::string_view text, std::size_t i, const ByteTable& t, TextSyntax syntax) {
+  const PlainScanner& scanner = ScannerOf(syntax);
   std::size_t run = i;
-  while (run < text.size() && t.plain[static_cast<unsigned char>(text[run])]) ++run;
-  return run - i;
+  for (;;) {
+    run += scanner.PlainRun(text.data() + run, text.size() - run);
+    if (run < text.size() && t.plain[static_cast<unsigned char>(text[run])]) {
+      ++run;
+      continue;
+    }
+    return run - i;
+  }
 }
 
 // C: a quote and a backslash take a backslash, a percent sign is doubled
@@ -144,7 +156,7 @@ void AppendC(std::string_view text, Out& out, std::size_t& nuls) {
   bool after_question = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A run of bytes that stand for themselves goes out at once.
-    if (const std::size_t run = RunAt(text, i, kPlainC)) {
+    if (const std::size_t run = RunAt(text, i, kPlainC, TextSyntax::kC)) {
       out.append(text.data() + i, run);
       after_question = false;
       i += run;
@@ -188,7 +200,7 @@ void AppendC(std::string_view text, Out& out, std::size_t& nuls) {
 template <typename Out>
 void AppendPascal(std::string_view text, Out& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainPascal)) {
+    if (const std::size_t run = RunAt(text, i, kPlainPascal, TextSyntax::kPascal)) {
       out.append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;
@@ -209,7 +221,7 @@ void AppendPascal(std::string_view text, Out& out) {
 template <typename Out>
 void AppendLisp(std::string_view text, Out& out, TextProblem& problem) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainLisp)) {
+    if (const std::size_t run = RunAt(text, i, kPlainLisp, TextSyntax::kLisp)) {
       out.append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;
@@ -233,7 +245,7 @@ void AppendLisp(std::string_view text, Out& out, TextProblem& problem) {
 template <typename Out>
 void AppendBasic(std::string_view text, Out& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainBasic)) {
+    if (const std::size_t run = RunAt(text, i, kPlainBasic, TextSyntax::kBasic)) {
       out.append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;
@@ -335,7 +347,7 @@ bool NeedsEchoDot(std::string_view echoed) {
 template <typename Out>
 void AppendBatch(std::string_view text, Out& out, TextProblem& problem) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainBatch)) {
+    if (const std::size_t run = RunAt(text, i, kPlainBatch, TextSyntax::kBatch)) {
       out.append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;
@@ -601,6 +613,17 @@ std::uint64_t PlainScanner::StopMask(const char* p) const {
     default: return Mask64<Ranges::kNone>(p, stops_);
   }
 }
+
+namespace {
+
+const PlainScanner& ScannerOf(TextSyntax syntax) {
+  static const PlainScanner scanners[] = {PlainScanner(TextSyntax::kModula2), PlainScanner(TextSyntax::kPascal),
+                                          PlainScanner(TextSyntax::kC),       PlainScanner(TextSyntax::kLisp),
+                                          PlainScanner(TextSyntax::kBasic),   PlainScanner(TextSyntax::kBatch)};
+  return scanners[static_cast<int>(syntax)];
+}
+
+}  // namespace
 
 PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
   Specials sp = SpecialsOf(syntax);
