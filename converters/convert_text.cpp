@@ -440,7 +440,8 @@ class Converter {
     }
     for (std::size_t i = 0; i < text.size();) {
       const void* q = plain ? nullptr : std::memchr(text.data() + i, '"', text.size() - i);
-      const std::size_t run = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text.data()) - i : text.size() - i;
+      const std::size_t run =
+          q ? static_cast<std::size_t>(static_cast<const char*>(q) - text.data()) - i : text.size() - i;
       block_.Append(text.data() + i, run);
       i += run;
       if (i == text.size()) break;

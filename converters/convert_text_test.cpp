@@ -234,15 +234,16 @@ namespace fs = std::filesystem;
 INSTANTIATE_TEST_SUITE_P(
     ConvertText, Dialogues,
     ::testing::Values(
-        DialogueCase{"PeriodAtTheEndTakesTheDefaultExtension",
-                     Language::kC,
-                     {{"letter.DOC", "hi\r\n"}},
-                     nullptr,
-                     "letter.\r\nout.\r\n",
-                     0,
-                     "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
-                     {{"out.C", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
-                     {}},
+        DialogueCase{
+            "PeriodAtTheEndTakesTheDefaultExtension",
+            Language::kC,
+            {{"letter.DOC", "hi\r\n"}},
+            nullptr,
+            "letter.\r\nout.\r\n",
+            0,
+            "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
+            {{"out.C", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
+            {}},
         DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo",
                      Language::kQuickBasic,
                      {{"letter.doc", "hi\r\n"}},
@@ -301,15 +302,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "out.bas\r\n",
                      {{"out.bas", "PRINT\"x\"\r\n"}},
                      {}},
-        DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage",
-                     Language::kC,
-                     {{"a.txt", "x\r\n"}},
-                     nullptr,
-                     "a.txt\rno/such/dir/x.c\rok.c\r",
-                     0,
-                     "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
-                     {{"ok.c", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"x\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
-                     {}},
+        DialogueCase{
+            "UncreatableOutputIsAskedAgainWithoutAMessage",
+            Language::kC,
+            {{"a.txt", "x\r\n"}},
+            nullptr,
+            "a.txt\rno/such/dir/x.c\rok.c\r",
+            0,
+            "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
+            {{"ok.c", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"x\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
+            {}},
         DialogueCase{"AFullDeviceIsReportedAndFails",
                      Language::kC,
                      {{"a.txt", "x\r\n"}},
@@ -357,7 +359,7 @@ namespace kestryn {
 namespace {
 
 std::vector<Language> AllLanguages() {
-  return {Language::kModula2, Language::kPascal, Language::kC,      Language::kLisp,
+  return {Language::kModula2,    Language::kPascal,  Language::kC,    Language::kLisp,
           Language::kQuickBasic, Language::kGwBasic, Language::kBatch};
 }
 
@@ -427,17 +429,19 @@ TEST_F(ConvertTextFiles, AModula2NulIsWrittenWithWriteImported) {
 TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "L\r\n";
-  EXPECT_EQ(Convert(Language::kPascal, text), "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\n" + [] {
-    std::string body;
-    for (int i = 0; i < 2000; ++i) body += "WRITELN('L');\r\n\r\n";
-    return body;
-  }() + "END.\r\n");
+  EXPECT_EQ(
+      Convert(Language::kPascal, text), "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\n" + [] {
+        std::string body;
+        for (int i = 0; i < 2000; ++i) body += "WRITELN('L');\r\n\r\n";
+        return body;
+      }() + "END.\r\n");
   text += "It's the last\r\nand one more\r\nplain\r\n";
   // Pascal's procedures join whole lines in one WRITELN of one string.
   const std::string pascal = Convert(Language::kPascal, text);
   EXPECT_EQ(pascal.substr(0, 62), "PROGRAM Work (INPUT,OUTPUT);\r\n{$H+}\r\nPROCEDURE Part1;\r\nBEGIN\r\n");
   EXPECT_NE(pascal.find("\r\nEND;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWRITELN('It''s the last'\r\n+LineEnding+'and one "
-                        "more'\r\n+LineEnding+'plain');\r\n\r\nEND;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
+                        "more'\r\n+LineEnding+'plain');\r\n\r\nEND;\r\nPROCEDURE "
+                        "Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
                         "Group1;\r\nEND.\r\n"),
             std::string::npos);
   // Modula-2's join them in one string, between separators that are not in
@@ -447,10 +451,11 @@ TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures
   EXPECT_EQ(modula2.substr(0, 121),
             "MODULE Work;\r\nFROM InOut IMPORT Write, WriteString, WriteLn;\r\nPROCEDURE WriteLines(s: ARRAY OF CHAR; "
             "sep, quote: CHAR);\r\n");
-  EXPECT_NE(modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more~plain\", "
-                         "\"~\", \"^\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
-                         "BEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more~plain\", "
+                   "\"~\", \"^\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
+                   "BEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
+      std::string::npos);
   std::vector<std::string> want(2000, "L");
   want.push_back("It's the last");
   want.push_back("and one more");
@@ -493,8 +498,8 @@ TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
     lines.push_back(kinds[i % std::size(kinds)] + (i % 7 == 0 ? "" : " " + std::to_string(i)));
     text += lines.back() + (i % 2 ? "\r\n" : "\n");
   }
-  for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp,
-                            Language::kQuickBasic, Language::kGwBasic}) {
+  for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
+                            Language::kGwBasic}) {
     SCOPED_TRACE(TemplateFor(language).output_extension);
     int code = 1;
     const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text, &code));

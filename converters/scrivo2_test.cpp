@@ -129,8 +129,9 @@ TEST_F(Scrivo2, TextTypedAtATerminalIsEchoed) {
   for (bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "pipe");
     std::filesystem::remove(dir() / "out.bas");
-    testing::LineConsole console(std::vector<std::string>{"b", "\x1b", "out.bas\r", "ab\xc3\xa9\r", "cd", terminal ? "\x04" : "\x1a"}, dir().string(),
-                        terminal);
+    testing::LineConsole console(
+        std::vector<std::string>{"b", "\x1b", "out.bas\r", "ab\xc3\xa9\r", "cd", terminal ? "\x04" : "\x1a"},
+        dir().string(), terminal);
     EXPECT_EQ(RunScrivo2(console.io()), 0);
     const std::string shown = console.output();
     const std::string after = shown.substr(shown.find("out> out.bas\r\n") + 14);

@@ -29,10 +29,10 @@ struct TextProblem {
     kBatchTooLong,  // longer than a DOS command line
   };
   Kind kind = Kind::kNone;
-  bool nul = false;          // a NUL printed as '?'
-  bool too_long = false;     // a batch line printed as several lines
-  bool not_utf8 = false;     // bytes (in bytes) that are not UTF-8
-  std::string bytes;         // the bytes printed as '?', each once, in the order met
+  bool nul = false;       // a NUL printed as '?'
+  bool too_long = false;  // a batch line printed as several lines
+  bool not_utf8 = false;  // bytes (in bytes) that are not UTF-8
+  std::string bytes;      // the bytes printed as '?', each once, in the order met
   explicit operator bool() const { return kind != Kind::kNone; }
   void Note(Kind k, unsigned char byte);
   // "a batch file cannot echo '|', '<' or '>': printed as '?'", ...

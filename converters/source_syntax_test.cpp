@@ -83,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                "printf(\"\\033[0m caf\xc3\xa9 \\202\\177\\n\");\r\n"},
         // A NUL is printf's %c of a 0; 30 of them in one call at most.
         Escape{"CNul", Language::kC, std::string("a\0b\0", 4), "printf(\"a%cb%c\\n\", 0, 0);\r\n"},
-        Escape{"CThirtyOneNuls", Language::kC, std::string(31, '\0'), [] {
+        Escape{"CThirtyOneNuls", Language::kC, std::string(31, '\0'),
+               [] {
                  std::string first = "printf(\"", args;
                  for (int i = 0; i < 30; ++i) first += "%c", args += ", 0";
                  return first + "\"" + args + ");\r\nprintf(\"%c\\n\", 0);\r\n";
                }()},
-        Escape{"CNulBeforeQuestionMarks", Language::kC, std::string("?\0??", 4),
-               "printf(\"?%c?\\?\\n\", 0);\r\n"},
+        Escape{"CNulBeforeQuestionMarks", Language::kC, std::string("?\0??", 4), "printf(\"?%c?\\?\\n\", 0);\r\n"},
         // LISP: a backslash before a quote and a backslash; UTF-8 only.
         Escape{"LispQuotesAndBackslash", Language::kLisp, "say \"a\\b\"", "(PRINT \"say \\\"a\\\\b\\\"\")\r\n"},
         Escape{"LispNotUtf8", Language::kLisp, "caf\x82", "(PRINT \"caf?\")\r\n", K::kNotUtf8},

@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Today's compilers: no implicit int, and every warning an error.
         Toolchain{"Gcc", Language::kC, "gcc", "work.c",
                   "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work", true},
-        Toolchain{"Gcc89", Language::kC, "gcc", "work.c",
-                  "gcc -std=c89 -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
+        Toolchain{"Gcc89", Language::kC, "gcc", "work.c", "gcc -std=c89 -pedantic -Wall -Wextra -Werror -o work work.c",
+                  "./work"},
         Toolchain{"Clang", Language::kC, "clang", "work.c", "clang -std=c17 -Wall -Wextra -Werror -o work work.c",
                   "./work"},
         Toolchain{"Clang2x", Language::kC, "clang", "work.c",

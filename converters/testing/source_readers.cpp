@@ -358,16 +358,17 @@ std::optional<Lines> UnfoldProcedures(bool modula2, const Lines& lines, std::siz
   std::size_t parts = 0, groups = 0;
   // Modula-2's WriteLines first, as the converters write it.
   if (modula2) {
-    static const Lines kWriteLines = {"PROCEDURE WriteLines(s: ARRAY OF CHAR; sep, quote: CHAR);",
-                                      "VAR i: CARDINAL;",
-                                      "BEGIN",
-                                      "i := 0;",
-                                      "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO",
-                                      "IF s[i] = sep THEN WriteLn ELSIF s[i] = quote THEN Write('\"') ELSE Write(s[i]) END;",
-                                      "INC(i)",
-                                      "END;",
-                                      "WriteLn",
-                                      "END WriteLines;"};
+    static const Lines kWriteLines = {
+        "PROCEDURE WriteLines(s: ARRAY OF CHAR; sep, quote: CHAR);",
+        "VAR i: CARDINAL;",
+        "BEGIN",
+        "i := 0;",
+        "WHILE (i <= HIGH(s)) AND (s[i] # 0C) DO",
+        "IF s[i] = sep THEN WriteLn ELSIF s[i] = quote THEN Write('\"') ELSE Write(s[i]) END;",
+        "INC(i)",
+        "END;",
+        "WriteLn",
+        "END WriteLines;"};
     for (const std::string& l : kWriteLines)
       if (at >= lines.size() || lines[at++] != l) return std::nullopt;
   }
