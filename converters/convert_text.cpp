@@ -645,7 +645,8 @@ class Converter {
     const bool nul = modula2_ && std::memchr(text.data(), 0, std::min(text.size(), kLinePiece));
     if (nul && !write_imported_) {
       // A NUL is printed by Write, imported in the header while that is
-      // still here; after that it can only be a '?'.
+      // still here (a long program imports it with its procedures); a
+      // program shown on the screen line by line can only show a '?'.
       if (header_held_)
         ImportWrite();
       else
