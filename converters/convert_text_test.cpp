@@ -414,6 +414,21 @@ TEST_F(ConvertTextFiles, AUtf8CharacterIsNeverCutAtAnyPieceWidth) {
   }
 }
 
+// A NUL after the first megabyte of the program: the program has its
+// statements in procedures by then, and imports Write with them.
+TEST_F(ConvertTextFiles, AModula2NulIsPrintedAtAnySize) {
+  std::vector<std::string> lines(30000, std::string(40, 'w'));
+  lines.push_back(std::string("a NUL \0 late", 13));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  int code = 1;
+  const auto printed =
+      testing::ReadGeneratedProgram(TemplateFor(Language::kModula2), Convert(Language::kModula2, text, &code));
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(*printed, lines);
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(ConvertTextFiles, AModula2NulIsWrittenWithWriteImported) {
   int code = 1;
   EXPECT_EQ(Convert(Language::kModula2, std::string("a\0b\r\n\0\r\n", 7), &code),
