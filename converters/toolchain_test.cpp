@@ -153,7 +153,7 @@ const std::vector<HostileLine>& HostileLines() {
         {quoted.substr(0, 1000), {Language::kBatch}},
         {words.substr(0, 100000), {Language::kBatch}},
         {std::string("a NUL \0 here", 12), {Language::kBatch}},
-        {std::string("\0\0NULs at the start, at the end\0", 34), {Language::kBatch}},
+        {std::string("\0\0NULs at the start, at the end\0", 32), {Language::kBatch}},
         {alternating, {Language::kBatch}},
         {"the last line", {}},
     };
