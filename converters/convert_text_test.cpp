@@ -526,3 +526,46 @@ TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
 
 }  // namespace
 }  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// The inputs the convert fuzzer failed on (kept in its corpus too): a
+// UTF-8 character at the end of a last line without a line end, where the
+// reading takes a line in steps of 183 bytes, printed whole, nothing
+// reported.
+struct FuzzCase {
+  const char* name;
+  Language language;
+  std::string text;  // the file
+  std::string line;  // its one line, as printed
+};
+void PrintTo(const FuzzCase& c, std::ostream* os) { *os << c.name; }
+
+class FuzzFound : public ConvertTextFiles, public ::testing::WithParamInterface<FuzzCase> {};
+
+TEST_P(FuzzFound, TheLineIsPrintedWhole) {
+  const FuzzCase& c = GetParam();
+  int code = 1;
+  const auto printed = testing::ReadGeneratedProgram(TemplateFor(c.language), Convert(c.language, c.text, &code));
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(*printed, std::vector<std::string>{c.line});
+  EXPECT_EQ(code, 0) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, FuzzFound,
+    ::testing::Values(FuzzCase{"LispFourBytesAt181", Language::kLisp, Line('x', 180) + "\xf0\x9f\x98\x80",
+                               Line('x', 180) + "\xf0\x9f\x98\x80"},
+                      FuzzCase{"LispThreeBytesAt363", Language::kLisp, Line('y', 362) + "\xe2\x82\xac",
+                               Line('y', 362) + "\xe2\x82\xac"},
+                      FuzzCase{"LispTwoBytesBefore26", Language::kLisp, Line('z', 182) + "\xdf\x8a" + "\x1a" + "after",
+                               Line('z', 182) + "\xdf\x8a"},
+                      FuzzCase{"CFourBytesAt181", Language::kC, Line('x', 180) + "\xf0\x9f\x98\x80",
+                               Line('x', 180) + "\xf0\x9f\x98\x80"},
+                      FuzzCase{"QuickBasicThreeBytesAt239", Language::kQuickBasic, Line('q', 238) + "\xe2\x82\xac",
+                               Line('q', 238) + "\xe2\x82\xac"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kestryn
