@@ -327,16 +327,17 @@ bool NeedsEchoDot(std::string_view echoed) {
   if (!echoed.empty() && echoed[0] != ' ' && echoed[0] != '\t' && echoed[0] != '/' && echoed[0] != 'o' &&
       echoed[0] != 'O')
     return false;
-  const std::size_t start = echoed.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return true;
-  std::string_view word = echoed.substr(start);
-  if (word.substr(0, 2) == "/?") return true;
-  word = word.substr(0, word.find_last_not_of(" \t") + 1);
-  if (word.size() != 2 && word.size() != 3) return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t start = 0, end = echoed.size();
+  while (start < end && blank(echoed[start])) ++start;
+  if (start == end) return true;
+  if (echoed.substr(start, 2) == "/?") return true;
+  while (end > start && blank(echoed[end - 1])) --end;
+  if (end - start != 2 && end - start != 3) return false;
   char lower[3];
-  for (std::size_t i = 0; i < word.size(); ++i)
-    lower[i] = static_cast<char>(word[i] >= 'A' && word[i] <= 'Z' ? word[i] - 'A' + 'a' : word[i]);
-  const std::string_view w(lower, word.size());
+  for (std::size_t i = start; i < end; ++i)
+    lower[i - start] = static_cast<char>(echoed[i] >= 'A' && echoed[i] <= 'Z' ? echoed[i] - 'A' + 'a' : echoed[i]);
+  const std::string_view w(lower, end - start);
   return w == "on" || w == "off";
 }
 
