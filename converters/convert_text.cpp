@@ -563,8 +563,11 @@ class Converter {
   bool FastJoin(const char* p, std::size_t n, const char* limit) {
     if (!joining_ || joined_lines_ == 0 || statements_ >= kPartStatements || block_.full()) return false;
     if (modula2_) {
-      const bool held = p + Rounded(n) <= limit ? HoldsEither(p, n, separator_, quote_)
-                                                : std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
+      // The scanner's plain lines hold neither '~' nor '^', the first pair.
+      const bool first_pair = separator_ == kSeparators[0] && quote_ == kSeparators[1];
+      const bool held = first_pair                 ? false
+                        : p + Rounded(n) <= limit ? HoldsEither(p, n, separator_, quote_)
+                                                  : std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
       if (held) return false;
       block_.Append(&separator_, 1);
     } else {

@@ -629,9 +629,11 @@ const PlainScanner& ScannerOf(TextSyntax syntax) {
 PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
   Specials sp = SpecialsOf(syntax);
   // Modula-2's runs stop at every control character too (a NUL among
-  // them): one range compare instead of the line ends' four; a line with
-  // another control goes the longer way, found plain there.
-  if (syntax == TextSyntax::kModula2) sp = {true, false, {'"', '\'', '"', '"', '"'}};
+  // them): one range compare instead of the line ends' four; and at '~'
+  // and '^', the first separator and quote stand-in of a long program's
+  // joined strings, which a plain line then never holds. A line with one
+  // of them goes the longer way, found plain there.
+  if (syntax == TextSyntax::kModula2) sp = {true, false, {'"', '\'', '~', '^', '"'}};
   ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
 #ifdef KESTRYN_WIDE_SCAN
   wide_ = width == ScanWidth::kWidest && __builtin_cpu_supports("avx2");
