@@ -565,7 +565,7 @@ class Converter {
     if (modula2_) {
       // The scanner's plain lines hold neither '~' nor '^', the first pair.
       const bool first_pair = separator_ == kSeparators[0] && quote_ == kSeparators[1];
-      const bool held = first_pair                 ? false
+      const bool held = first_pair                ? false
                         : p + Rounded(n) <= limit ? HoldsEither(p, n, separator_, quote_)
                                                   : std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
       if (held) return false;
