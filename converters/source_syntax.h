@@ -108,6 +108,10 @@ struct PieceSpot {
 // follow. Why the piece is not printed exactly goes into problem.
 std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, std::string& out,
                        TextProblem& problem);
+inline std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool first, bool line_ends,
+                              std::string& out, TextProblem& problem) {
+  return WritePiece(tpl, text, PieceSpot{.first = first, .line_ends = line_ends}, out, problem);
+}
 // The same into a buffer with room for kMostPieceBytes; out ends behind
 // what was written.
 std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, char*& out,
