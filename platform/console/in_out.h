@@ -89,6 +89,8 @@ class InOut {
   void SkipInputLineEnd() { open_.SkipInputLineEnd(); }
   bool end_of_input() const { return open_.end_of_input(); }
   bool input_open() const { return open_.input_open(); }
+  // The input file's name, as typed or given.
+  const std::string& input_name() const { return open_.input_name(); }
   bool output_open() const { return open_.output_open(); }
   // A write to the open output file has failed: nothing more reaches it.
   bool output_failed() const { return open_.output_failed(); }

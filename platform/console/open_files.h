@@ -41,6 +41,7 @@ class OpenFiles {
   void SkipInputLineEnd();
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
+  const std::string& input_name() const { return in_name_; }
   bool output_open() const { return out_ != nullptr; }
   bool output_failed() const;
 
