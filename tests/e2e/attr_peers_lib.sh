@@ -1,0 +1,86 @@
+# Sourced by the attr_*_test.sh scripts, after e2e_lib.sh: the DOS attribute
+# words the tools write and the texts --info shows for them, and the helpers
+# that start and stop the other programs the tests compare with.
+
+# Each action of fileflag's command line and the word it leaves (hex).
+attr_actions=(--normal:00 --read-only:01 --archive:20 --hidden:02 --system:07)
+# Every combination of read-only, hidden, system and archive.
+attr_combos=(00 01 02 03 04 05 06 07 20 21 22 23 24 25 26 27)
+
+# The last line --info and Info write for a word (two hex digits).
+attr_text() {
+  case $1 in
+    00) echo "This file is a normal file." ;;
+    01) echo "This file is a read-only file." ;;
+    02) echo "This file is a hidden file." ;;
+    04) echo "This file is a system file." ;;
+    07) echo " This file is read-only & hidden" ;;
+    20) echo "This is a normal, archived file." ;;
+    21) echo "file is read-only, archived file" ;;
+    22) echo "This is a hidden, archived file." ;;
+    24) echo "File is a system, archived file." ;;
+    27) echo "File is system file." ;;
+    *) echo " Invalid entry returned.." ;;
+  esac
+}
+
+# The attribute lines of `fileflag --info FILE` for a word: the number and
+# the text.
+attr_info_lines() {
+  printf 'The attribute number of file ->00%s\n%s' "$(echo "$1" | tr a-f A-F)" "$(attr_text "$1")"
+}
+
+# Letters for smbclient's setmode (r, h, s, a) of a word.
+attr_letters() {
+  local w=$((16#$1)) s=""
+  ((w & 1)) && s+=r
+  ((w & 2)) && s+=h
+  ((w & 4)) && s+=s
+  ((w & 32)) && s+=a
+  echo "$s"
+}
+
+# A word as two lower-case hex digits, only the bits the tools deal in.
+attr_dos_bits() { printf '%02x' $(($1 & 0x27)); }
+
+# A process started by the test, stopped by its pid: TERM, a few seconds'
+# grace, then KILL; its children (by parent pid) go the same way.
+stop_pid() {
+  local pid=$1 kids
+  [ -n "$pid" ] || return 0
+  kids=$(pgrep -P "$pid" 2> /dev/null)
+  kill "$pid" $kids 2> /dev/null
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" $kids 2> /dev/null
+  wait "$pid" 2> /dev/null
+  return 0
+}
+
+# An unmount that waits for a FUSE daemon still busy, within a time limit.
+unmount_dir() {
+  local dir=$1
+  mountpoint -q "$dir" 2> /dev/null || return 0
+  for _ in $(seq 100); do
+    umount "$dir" 2> /dev/null && return 0
+    sleep 0.1
+  done
+  umount -l "$dir" 2> /dev/null
+  return 1
+}
+
+# A free TCP port on the loopback, chosen at random so that tests run side by
+# side do not meet.
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+    if ! ss -Htln "sport = :$port" 2> /dev/null | grep -q .; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
