@@ -15,3 +15,7 @@ add_test(NAME e2e.attr_samba
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_samba_test.sh
           $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
 set_tests_properties(e2e.attr_samba PROPERTIES TIMEOUT 300)
+add_test(NAME e2e.attr_ntfs
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_ntfs_test.sh
+          $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
+set_tests_properties(e2e.attr_ntfs PROPERTIES TIMEOUT 300)
