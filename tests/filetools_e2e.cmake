@@ -19,3 +19,10 @@ add_test(NAME e2e.attr_ntfs
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_ntfs_test.sh
           $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
 set_tests_properties(e2e.attr_ntfs PROPERTIES TIMEOUT 300)
+add_test(NAME e2e.attr_vfat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_vfat_test.sh
+          $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
+add_test(NAME e2e.attr_fusefat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_fusefat_test.sh
+          $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
+set_tests_properties(e2e.attr_vfat e2e.attr_fusefat PROPERTIES TIMEOUT 300)

@@ -84,3 +84,36 @@ free_port() {
   done
   return 1
 }
+
+# --- FAT images, read and changed with mtools while they are not mounted.
+export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
+
+# A fresh image of 4 MiB.
+fat_image() { truncate -s 4M "$1" && mkfs.fat "$1" > /dev/null; }
+
+# A file put on the image with exactly the bits of a word (two hex digits).
+fat_put() {  # image name word
+  local w=$((16#$3)) set=()
+  printf 'hello' | mcopy -o -i "$1" - "::$2" || return 1
+  ((w & 1)) && set+=(+r)
+  ((w & 2)) && set+=(+h)
+  ((w & 4)) && set+=(+s)
+  ((w & 32)) && set+=(+a)
+  mattrib -i "$1" -a -r -h -s "::$2" && { ((${#set[@]} == 0)) || mattrib -i "$1" "${set[@]}" "::$2"; }
+}
+
+# The word the image holds for a file, as mattrib shows it (two hex digits).
+fat_word() {  # image name
+  local flags w=0
+  flags=$(mattrib -i "$1" "::$2" 2> /dev/null | sed -n 's/::.*//p')
+  [ -n "$flags" ] || return 1
+  [[ $flags == *R* ]] && ((w |= 1))
+  [[ $flags == *H* ]] && ((w |= 2))
+  [[ $flags == *S* ]] && ((w |= 4))
+  [[ $flags == *A* ]] && ((w |= 32))
+  printf '%02x\n' "$w"
+}
+
+# The date and time the image's directory holds for a file, as mdir lists
+# them ("1980-01-01 0:00").
+fat_date() { mdir -a -i "$1" "::$2" 2> /dev/null | awk -v n="$2" 'toupper($1) == toupper(n) { print $(NF - 1), $NF }'; }
