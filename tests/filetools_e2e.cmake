@@ -26,3 +26,6 @@ add_test(NAME e2e.attr_fusefat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_fusefat_test.sh
           $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
 set_tests_properties(e2e.attr_vfat e2e.attr_fusefat PROPERTIES TIMEOUT 300)
+add_test(NAME e2e.attr_faults
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_faults_test.sh $<TARGET_FILE:fileflag>)
+set_tests_properties(e2e.attr_faults PROPERTIES TIMEOUT 600)

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# fileflag when something goes wrong in the middle of a change, made to
+# happen by strace at every system call the program makes once it has opened
+# the file: another file renamed over the name at that point, a signal that
+# ends the program there, a call that fails there. Whatever the point, the
+# file renamed in keeps its mode and attributes, a read-only file that stays
+# read-only is never left writable (root never even makes it writable for a
+# moment), and exit status 0 means the whole change landed.
+set -u
+. "$(dirname "$0")/need_tools.sh" strace getfattr setfattr pgrep
+. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/attr_peers_lib.sh"
+fileflag=$1
+make_scratch
+chmod 755 "$tmp"
+cd "$tmp"
+if ! strace -qq -o /dev/null true 2> /dev/null; then
+  echo "skipped: strace cannot trace here"
+  exit 77
+fi
+printf 'x' > probe
+if ! setfattr -n user.test -v 1 probe 2> /dev/null; then
+  echo "skipped: no user extended attributes on $tmp"
+  exit 77
+fi
+
+stored() { getfattr --only-values -n user.DOSATTRIB "$1" 2> /dev/null; }
+mode() { stat -c %a "$1"; }
+
+# strace's options for the user the program runs as (-u NAME), or none.
+as=()
+
+# The points to act at: every system call from the open of the file (by its
+# name, as given) to the end, each as NAME:N (the Nth call of that name, as
+# strace's when= counts them), from a run that nothing disturbs.
+points() {  # file, then the command
+  local file=$1
+  shift
+  strace -qq -o "$tmp/clean.trace" "${as[@]}" "$@" > /dev/null 2>&1
+  awk -v file="\"$file\"" '
+    /^(---|\+\+\+)/ { next }
+    { n = $0; sub(/\(.*/, "", n); count[n]++ }
+    !after && n ~ /^open(at|at2)?$/ && index($0, file) { after = 1 }
+    after && n != "exit_group" { print n ":" count[n] }' "$tmp/clean.trace"
+}
+
+# Runs the command under strace with one injection, in the background;
+# sets run_pid (strace's) and prog_pid (the program's, once it runs).
+start_injected() {  # injection, then the command
+  local inject=$1
+  shift
+  strace -qq -o "$tmp/run.trace" -e inject="$inject" "${as[@]}" "$@" > "$tmp/out" 2> "$tmp/err" &
+  run_pid=$!
+  prog_pid=""
+  for _ in $(seq 100); do
+    prog_pid=$(pgrep -P "$run_pid") && break
+    kill -0 "$run_pid" 2> /dev/null || break
+    sleep 0.05
+  done
+}
+
+# The program has stopped at the injected SIGSTOP (a tracing or a job stop),
+# or has ended.
+stopped_or_gone() {
+  local s
+  s=$(proc_state "$prog_pid") || return 0
+  [ "$s" = t ] || [ "$s" = T ]
+}
+
+# Whether a run's stop was reached: the program still exists, stopped.
+is_stopped() { [ -n "$prog_pid" ] && proc_state "$prog_pid" > /dev/null; }
+
+# --- Another file renamed over the name while the change is under way.
+# DOC (0644) is the file named; OTHER (0600, no attributes) is renamed over
+# its name at the point; KEEP is a second name of DOC.
+race_setup() {
+  rm -f doc other keep
+  printf 'doc' > doc
+  printf 'other' > other
+  chmod 644 doc
+  chmod 600 other
+  ln doc keep
+}
+race_setup
+for action in --read-only:0x1:444 --system:0x7:444 --hidden:0x2:644; do
+  IFS=: read -r act word final <<< "$action"
+  reached=0
+  for point in $(points doc "$fileflag" "$act" doc); do
+    race_setup
+    start_injected "${point%%:*}:signal=SIGSTOP:when=${point##*:}" "$fileflag" "$act" doc
+    wait_until stopped_or_gone
+    if is_stopped; then
+      reached=$((reached + 1))
+      mv -f other doc
+      kill -CONT "$prog_pid"
+    fi
+    timeout 60 tail --pid="$run_pid" -f /dev/null
+    wait "$run_pid"
+    status=$?
+    what="$act, another file renamed over the name after $point"
+    check "$(mode doc) $(stored doc)" "600 " "$what: the file renamed in is untouched"
+    if [ "$status" -eq 0 ]; then
+      check "$(mode keep) $(stored keep)" "$final $word" "$what: the file opened got the change"
+    else
+      check "$(mode keep) $(stored keep)" "644 " "$what: failed (status $status), the file opened as it was"
+    fi
+  done
+  [ "$reached" -gt 0 ] || { echo "FAIL: $act: no point to stop at"; fail=1; }
+done
+
+# --- As a user who needs the write permission to change the attributes (and
+# as root, who does not): a signal that ends the program at any point, or a
+# call that fails there, leaves a read-only file read-only.
+users=("")
+if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
+  users+=(nobody)
+  mkdir "$tmp/nobody"
+  chown nobody "$tmp/nobody"
+fi
+for user in "${users[@]}"; do
+  as=()
+  dir=$tmp
+  if [ -n "$user" ]; then
+    as=(-u "$user")
+    dir=$tmp/nobody
+  fi
+  cd "$dir"
+  ro_setup() {
+    rm -f ro
+    printf 'protected' > ro
+    [ -n "$user" ] && chown "$user" ro
+    setfattr -n user.DOSATTRIB -v '"0x1"' ro
+    chmod 444 ro
+  }
+  who=${user:-$(id -un)}
+  for action in --system:0x7 --read-only:0x1; do
+    IFS=: read -r act word <<< "$action"
+    ro_setup
+    all=$(points ro "$fileflag" "$act" ro)
+    [ -n "$all" ] || { echo "FAIL: $act as $who: no point to act at"; fail=1; continue; }
+    for point in $all; do
+      name=${point%%:*} nth=${point##*:}
+
+      # A stop there: root never makes the file writable, even for a moment.
+      if [ "$(id -un)" = "$who" ] && [ "$(id -u)" -eq 0 ]; then
+        ro_setup
+        start_injected "$name:signal=SIGSTOP:when=$nth" "$fileflag" "$act" ro
+        wait_until stopped_or_gone
+        if is_stopped; then
+          check "$(mode ro)" 444 "$act as root, stopped after $point: the file stays read-only"
+          kill -CONT "$prog_pid"
+        fi
+        timeout 60 tail --pid="$run_pid" -f /dev/null
+        wait "$run_pid"
+      fi
+
+      # A signal that ends the program there.
+      ro_setup
+      start_injected "$name:signal=SIGTERM:when=$nth" "$fileflag" "$act" ro
+      timeout 60 tail --pid="$run_pid" -f /dev/null
+      wait "$run_pid"
+      status=$?
+      what="$act as $who, ended by a signal after $point"
+      check "$(mode ro)" 444 "$what: the file stays read-only"
+      if [ "$status" -eq 0 ]; then
+        check "$(stored ro)" "$word" "$what: status 0, so the change landed"
+      else
+        case $(stored ro) in
+          0x1 | "$word") ;;
+          *) echo "FAIL: $what: the attribute is '$(stored ro)'"; fail=1 ;;
+        esac
+      fi
+
+      # The call fails there.
+      ro_setup
+      start_injected "$name:error=EIO:when=$nth" "$fileflag" "$act" ro
+      timeout 60 tail --pid="$run_pid" -f /dev/null
+      wait "$run_pid"
+      status=$?
+      what="$act as $who, $point failing"
+      if [ "$status" -eq 0 ]; then
+        check "$(mode ro) $(stored ro)" "444 $word" "$what: status 0, so the change landed"
+      else
+        check "$status" 1 "$what: exit code"
+        [ "$name" = write ] || check_that "$what: a line saying so (got '$(cat "$tmp/err")')" \
+          grep -q "^fileflag: ro: " "$tmp/err"
+        # Only a user who needs the write permission for the change, and
+        # whose putting back of the mode fails, can be left with it.
+        case $user:$name in
+          ?*:chmod | ?*:fchmod | ?*:fchmodat | ?*:fchmodat2) ;;
+          *) check "$(mode ro)" 444 "$what: the file stays read-only" ;;
+        esac
+      fi
+    done
+  done
+  cd "$tmp"
+done
+as=()
+
+# --- A file server's record of a version we do not know: left as it is, and
+# said so.
+blob=0x00000600060000000100000021000000a1a2a3a4a5a6a7a8b1b2b3b4
+printf 'x' > future
+setfattr -n user.DOSATTRIB -v "$blob" future
+for act in --hidden --normal --read-only; do
+  "$fileflag" "$act" future 2> "$tmp/err"
+  check "$?" 1 "$act on a record of version 6: exit code"
+  check_that "$act on a record of version 6: a line saying so (got '$(cat "$tmp/err")')" \
+    grep -q "^fileflag: future: " "$tmp/err"
+  check "$(getfattr -n user.DOSATTRIB -e hex future 2> /dev/null | sed -n 's/^user.DOSATTRIB=//p')" \
+    "$blob" "$act on a record of version 6: the record kept"
+done
+
+[ $fail -eq 0 ] && echo "attribute faults: all passed"
+exit $fail
