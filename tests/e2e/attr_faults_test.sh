@@ -13,7 +13,7 @@ set -u
 fileflag=$1
 make_scratch
 chmod 755 "$tmp"
-cd "$tmp"
+cd "$tmp" || exit 1
 if ! strace -qq -o /dev/null true 2> /dev/null; then
   echo "skipped: strace cannot trace here"
   exit 77
@@ -124,7 +124,7 @@ for user in "${users[@]}"; do
     as=(-u "$user")
     dir=$tmp/nobody
   fi
-  cd "$dir"
+  cd "$dir" || exit 1
   ro_setup() {
     rm -f ro
     printf 'protected' > ro
@@ -193,7 +193,7 @@ for user in "${users[@]}"; do
       fi
     done
   done
-  cd "$tmp"
+  cd "$tmp" || exit 1
 done
 as=()
 
