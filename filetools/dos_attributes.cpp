@@ -105,9 +105,19 @@ std::string FormatDosAttrib(std::uint16_t word) {
   return "0x" + hex;
 }
 
-std::string UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word) {
+std::optional<unsigned> UnknownDosAttribVersion(std::string_view value) {
+  const std::size_t nul = value.find('\0');
+  if (nul == std::string_view::npos || nul + 1 == value.size()) return std::nullopt;
+  if (FindBlob(value, nul)) return std::nullopt;
+  const std::size_t at = (nul + 2) & ~std::size_t{1};
+  return at + 2 <= value.size() ? static_cast<unsigned>(Le16(value, at)) : 0u;
+}
+
+std::optional<std::string> UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word) {
   if (!old) return FormatDosAttrib(word);
   const std::size_t nul = old->find('\0');
+  if (nul != std::string_view::npos && nul + 1 == old->size()) return FormatDosAttrib(word) + '\0';
+  if (UnknownDosAttribVersion(*old)) return std::nullopt;
   const std::optional<BlobLayout> blob = nul == std::string_view::npos ? std::nullopt : FindBlob(*old, nul);
   if (!blob) return FormatDosAttrib(word);
 

@@ -290,12 +290,15 @@ TEST(FileflagCommand, AServerBlobKeepsItsOtherFields) {
   }
 }
 
-// Devices and FIFOs are not files whose attributes the tools keep: refused
-// as not found, their mode and date untouched, whoever the user.
+// Devices, FIFOs and links are not files whose attributes the tools keep:
+// refused as what they are (not as missing), their mode and date untouched,
+// whoever the user.
 TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  std::vector<std::string> names{"fifo"};
+  dir.Write("target", "x");
+  ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+  std::vector<std::string> names{"fifo", "link"};  // the link's file is looked at through it
   if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
   for (const char* action : {"--read-only", "--system", "--zero-date", "--info"}) {
     for (const std::string& name : names) {
@@ -303,7 +306,7 @@ TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
       ASSERT_EQ(::stat((dir / name).c_str(), &before), 0);
       CommandResult run = Command(dir, {action, name});
       EXPECT_EQ(run.code, 1) << action << " " << name;
-      EXPECT_EQ(run.errors, "fileflag: " + name + ": No such file or directory\n");
+      EXPECT_EQ(run.errors, "fileflag: " + name + ": not a regular file\n");
       struct stat after {};
       ASSERT_EQ(::stat((dir / name).c_str(), &after), 0);
       EXPECT_EQ(after.st_mode, before.st_mode) << action << " " << name;
