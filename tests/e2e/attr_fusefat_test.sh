@@ -55,6 +55,9 @@ for c in "${attr_combos[@]}"; do
     check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines "$c")" "--info on a file DOS made $c"
   else
     check "$status" 1 "--info on a file DOS made $c: exit code"
+    # What it cannot read, it does not claim.
+    shown=$(echo "$out" | sed -n 's/^The attribute number of file ->//p')
+    [ -z "$shown" ] || check "$shown" "00$(echo "$c" | tr a-f A-F)" "--info on a file DOS made $c failed: the number it shows"
     check_that "--info on a file DOS made $c: a line naming fusefat (got '$(cat "$tmp/err")')" \
       grep -qi "^fileflag: $mnt/G_$c: .*fusefat" "$tmp/err"
   fi
