@@ -140,6 +140,23 @@ for a in "${attr_actions[@]}"; do
   done
 done
 
+# What the word means to a client: a file we made read-only cannot be
+# written through the share; one the server made read-only and we made
+# normal again can.
+printf 'new' > "$tmp/upload"
+put() { smb -c "put $tmp/upload $1" 2>&1 | grep -q NT_STATUS_ACCESS_DENIED && echo refused || echo written; }
+printf 'x' > "$share/ours"
+"$fileflag" --read-only "$share/ours"
+check "$(put ours)" refused "a client writes a file fileflag made read-only"
+"$fileflag" --normal "$share/ours"
+check "$(put ours)" written "a client writes the file fileflag made normal again"
+printf 'x' > "$share/theirs"
+smb -c 'setmode theirs +r' > /dev/null 2>&1
+check "$(put theirs)" refused "a client writes a file the server made read-only"
+"$fileflag" --archive "$share/theirs"
+check "$(put theirs)" written "a client writes it after fileflag --archive"
+check "$(cat "$share/theirs")" new "the file written through the share"
+
 # The date: reset by us, seen by the server as 1 January 1980.
 printf 'x' > "$share/dated"
 (cd "$share" && "$fileflag" --zero-date dated)
