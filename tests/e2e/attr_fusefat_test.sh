@@ -11,6 +11,9 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1 filewright=$2
+# Every run has a time limit, so that a file system that hangs gives the
+# script back in time to unmount it.
+ff() { timeout 60 "$fileflag" "$@"; }
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting a FAT image with fusefat needs root"
   exit 77
@@ -49,7 +52,7 @@ mount_img
 
 # --info: the word the image holds, or a failure that says why.
 for c in "${attr_combos[@]}"; do
-  out=$("$fileflag" --info "$mnt/G_$c" 2> "$tmp/err")
+  out=$(ff --info "$mnt/G_$c" 2> "$tmp/err")
   status=$?
   if [ "$status" -eq 0 ]; then
     check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines "$c")" "--info on a file DOS made $c"
@@ -69,7 +72,7 @@ for a in "${attr_actions[@]}"; do
   action=${a%%:*}
   p=$(echo "${action:2:1}" | tr a-z A-Z)
   for c in "${attr_combos[@]}"; do
-    "$fileflag" "$action" "$mnt/${p}_$c" > /dev/null 2> "$tmp/err"
+    ff "$action" "$mnt/${p}_$c" > /dev/null 2> "$tmp/err"
     status_of[${p}_$c]=$?
     message_of[${p}_$c]=$(cat "$tmp/err")
   done
@@ -80,7 +83,7 @@ done
 check "$?" 0 "filewright Normal on fusefat: exit code"
 
 # The date reset: a file's date changes even here, seen back through fusefat.
-"$fileflag" --zero-date "$mnt/DATED" 2> "$tmp/err"
+ff --zero-date "$mnt/DATED" 2> "$tmp/err"
 check "$?" 0 "--zero-date on fusefat: exit code ($(cat "$tmp/err"))"
 check "$(stat -c %y "$mnt/DATED" | cut -c1-19)" "1980-01-01 00:00:00" "--zero-date on fusefat: the date"
 (cd "$mnt" && printf 'DLGDATE\rdn' | timeout 60 "$filewright" > /dev/null 2>&1)

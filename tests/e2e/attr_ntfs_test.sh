@@ -8,6 +8,9 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1 filewright=$2
+# Every run has a time limit, so that a file system that hangs gives the
+# script back in time to unmount it.
+ff() { timeout 60 "$fileflag" "$@"; }
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting an NTFS image needs root"
   exit 77
@@ -59,7 +62,7 @@ mount_img
 for c in "${attr_combos[@]}"; do
   printf 'hello' > "$mnt/g_$c"
   set_word "g_$c" "$other$c"
-  out=$("$fileflag" --info "$mnt/g_$c" 2>&1)
+  out=$(ff --info "$mnt/g_$c" 2>&1)
   check "$?" 0 "--info on a file Windows made $c: exit code"
   check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines "$c")" "--info on a file Windows made $c"
   check "$(word "g_$c")" "$other$c" "--info on a file Windows made $c leaves the word"
@@ -76,12 +79,12 @@ for a in "${attr_actions[@]}"; do
     set_word "${p}_$c" "$other$c"
     names+=("$mnt/${p}_$c")
   done
-  out=$("$fileflag" "$action" "${names[@]}" 2>&1)
+  out=$(ff "$action" "${names[@]}" 2>&1)
   check "$?" 0 "$action on every combination: exit code"
   check "$out" "" "$action on every combination: silent"
   for c in "${attr_combos[@]}"; do
     check "$(word "${p}_$c")" "$other$want" "$action on a file Windows made $c: system.ntfs_attrib_be"
-    info=$("$fileflag" --info "$mnt/${p}_$c" 2> /dev/null | sed -n 3,4p)
+    info=$(ff --info "$mnt/${p}_$c" 2> /dev/null | sed -n 3,4p)
     check "$info" "$(attr_info_lines "$want")" "$action on a file Windows made $c: --info"
   done
   unmount_img
@@ -96,7 +99,7 @@ done
 # with no other bit: nothing of it stays.
 printf 'x' > "$mnt/rhsa"
 set_word rhsa 00000027
-"$fileflag" --normal "$mnt/rhsa"
+ff --normal "$mnt/rhsa"
 check "$?" 0 "--normal on an RHSA file: exit code"
 check "$(volume_word "$(word rhsa)")" 00000000 "--normal on an RHSA file: system.ntfs_attrib_be"
 
@@ -113,13 +116,13 @@ printf 'x' > "$mnt/dlg"
 (cd "$mnt" && printf 'dlg\rhn' | timeout 60 "$filewright" > /dev/null 2>&1)
 check "$?" 0 "filewright Hidden on NTFS: exit code"
 check "$(word dlg)" 00000002 "filewright Hidden: system.ntfs_attrib_be"
-out=$("$fileflag" --info "$mnt/dlg" 2>&1)
+out=$(ff --info "$mnt/dlg" 2>&1)
 check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines 02)" "--info on the file filewright made hidden"
 
 # The date: both times written, the access time as it was.
 printf 'x' > "$mnt/dated"
 touch -a -d '2020-05-06 07:08:10' "$mnt/dated"
-"$fileflag" --zero-date "$mnt/dated"
+ff --zero-date "$mnt/dated"
 check "$?" 0 "--zero-date on NTFS: exit code"
 check "$(stat -c %y "$mnt/dated" | cut -c1-19)" "1980-01-01 00:00:00" "--zero-date on NTFS: the date"
 check "$(stat -c %x "$mnt/dated" | cut -c1-19)" "2020-05-06 07:08:10" "--zero-date on NTFS: the access time kept"

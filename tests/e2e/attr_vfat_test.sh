@@ -8,6 +8,9 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1 filewright=$2
+# Every run has a time limit, so that a file system that hangs gives the
+# script back in time to unmount it.
+ff() { timeout 60 "$fileflag" "$@"; }
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: a loop mount needs root"
   exit 77
@@ -49,7 +52,7 @@ fat_put "$img" HID 22
 mount_img
 
 for c in "${attr_combos[@]}"; do
-  out=$("$fileflag" --info "$mnt/G_$c" 2>&1)
+  out=$(ff --info "$mnt/G_$c" 2>&1)
   check "$?" 0 "--info on a file DOS made $c: exit code"
   check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines "$c")" "--info on a file DOS made $c"
 done
@@ -59,11 +62,11 @@ for a in "${attr_actions[@]}"; do
   p=$(echo "${action:2:1}" | tr a-z A-Z)
   names=()
   for c in "${attr_combos[@]}"; do names+=("$mnt/${p}_$c"); done
-  out=$("$fileflag" "$action" "${names[@]}" 2>&1)
+  out=$(ff "$action" "${names[@]}" 2>&1)
   check "$?" 0 "$action on every combination: exit code"
   check "$out" "" "$action on every combination: silent"
   for c in "${attr_combos[@]}"; do
-    info=$("$fileflag" --info "$mnt/${p}_$c" 2> /dev/null | sed -n 3,4p)
+    info=$(ff --info "$mnt/${p}_$c" 2> /dev/null | sed -n 3,4p)
     check "$info" "$(attr_info_lines "$want")" "$action on a file DOS made $c: --info"
     # vfat shows read-only as the write permission.
     w=$(stat -c %A "$mnt/${p}_$c" | cut -c3)
@@ -71,7 +74,7 @@ for a in "${attr_actions[@]}"; do
   done
 done
 
-"$fileflag" --zero-date "$mnt/DATED"
+ff --zero-date "$mnt/DATED"
 check "$?" 0 "--zero-date on vfat: exit code"
 (cd "$mnt" && printf 'HID\rin' | timeout 60 "$filewright" > "$tmp/fw.out" 2>&1)
 check "$?" 0 "filewright Info on vfat: exit code"
