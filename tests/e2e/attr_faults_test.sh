@@ -67,6 +67,13 @@ stopped_or_gone() {
   [ "$s" = t ] || [ "$s" = T ]
 }
 
+# Waits for the run to end, within a time limit; gives its exit status.
+finish_run() {
+  timeout 60 tail --pid="$run_pid" -f /dev/null ||
+    kill -KILL $prog_pid "$run_pid" 2> /dev/null
+  wait "$run_pid"
+}
+
 # Whether a run's stop was reached: the program still exists, stopped.
 is_stopped() { [ -n "$prog_pid" ] && proc_state "$prog_pid" > /dev/null; }
 
@@ -94,8 +101,7 @@ for action in --read-only:0x1:444 --system:0x7:444 --hidden:0x2:644; do
       mv -f other doc
       kill -CONT "$prog_pid"
     fi
-    timeout 60 tail --pid="$run_pid" -f /dev/null
-    wait "$run_pid"
+    finish_run
     status=$?
     what="$act, another file renamed over the name after $point"
     check "$(mode doc) $(stored doc)" "600 " "$what: the file renamed in is untouched"
@@ -150,15 +156,13 @@ for user in "${users[@]}"; do
           check "$(mode ro)" 444 "$act as root, stopped after $point: the file stays read-only"
           kill -CONT "$prog_pid"
         fi
-        timeout 60 tail --pid="$run_pid" -f /dev/null
-        wait "$run_pid"
+        finish_run
       fi
 
       # A signal that ends the program there.
       ro_setup
       start_injected "$name:signal=SIGTERM:when=$nth" "$fileflag" "$act" ro
-      timeout 60 tail --pid="$run_pid" -f /dev/null
-      wait "$run_pid"
+      finish_run
       status=$?
       what="$act as $who, ended by a signal after $point"
       check "$(mode ro)" 444 "$what: the file stays read-only"
@@ -174,8 +178,7 @@ for user in "${users[@]}"; do
       # The call fails there.
       ro_setup
       start_injected "$name:error=EIO:when=$nth" "$fileflag" "$act" ro
-      timeout 60 tail --pid="$run_pid" -f /dev/null
-      wait "$run_pid"
+      finish_run
       status=$?
       what="$act as $who, $point failing"
       if [ "$status" -eq 0 ]; then
