@@ -22,7 +22,8 @@ fi
 make_scratch
 mnt=$tmp/mnt img=$tmp/ntfs.img
 mkdir "$mnt"
-trap 'unmount_dir "$mnt"; e2e_cleanup' EXIT
+loopdev=""
+trap 'unmount_dir "$mnt"; [ -z "$loopdev" ] || losetup -d "$loopdev"; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
 truncate -s 16M "$img" && mkntfs -F -Q "$img" > "$tmp/mkntfs.out" 2>&1 ||
   { echo "FAIL: mkntfs"; cat "$tmp/mkntfs.out"; exit 1; }
@@ -135,6 +136,24 @@ check "$(ntfsinfo -F /dated "$img" 2> /dev/null | sed -n 's/^[[:space:]]*File Al
 for f in rhsa hid dlg dated g_00 g_27; do
   check "$(image_streams "$f")" "" "$f: no named stream"
 done
+
+# A partition rather than an image file: ntfs-3g on a block device (here a
+# loop device) names its mount "fuseblk".
+if command -v losetup > /dev/null && loopdev=$(losetup -f --show "$img" 2> /dev/null); then
+  timeout 60 ntfs-3g "$loopdev" "$mnt" > "$tmp/ntfs-3g.out" 2>&1 || { echo "FAIL: ntfs-3g on $loopdev"; cat "$tmp/ntfs-3g.out"; }
+  check "$(awk -v m="$mnt" '$5 == m { for (i = 6; i < NF; i++) if ($i == "-") { print $(i + 1); exit } }' /proc/self/mountinfo)" fuseblk "the loop device's mount type"
+  out=$(ff --info "$mnt/g_27" 2>&1)
+  check "$(echo "$out" | sed -n 3,4p)" "$(attr_info_lines 27)" "--info on a block device's volume"
+  ff --hidden "$mnt/rhsa"
+  check "$?" 0 "--hidden on a block device's volume: exit code"
+  check "$(word rhsa)" 00000002 "--hidden on a block device's volume: system.ntfs_attrib_be"
+  unmount_img
+  losetup -d "$loopdev" && loopdev=""
+  check "$(image_word rhsa)" 00000002 "--hidden on a block device's volume: ntfsinfo"
+  check "$(image_streams rhsa)" "" "--hidden on a block device's volume: no named stream"
+else
+  echo "note: no loop device here, the block device's mount is not tried"
+fi
 
 [ $fail -eq 0 ] && echo "attributes on NTFS: all passed"
 exit $fail
