@@ -13,6 +13,9 @@ set -u
 fileflag=$1
 make_scratch
 chmod 755 "$tmp"
+# A leak checker cannot run under a tracer: a sanitizer's build would end
+# every run with a failure of its own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 cd "$tmp" || exit 1
 if ! strace -qq -o /dev/null true 2> /dev/null; then
   echo "skipped: strace cannot trace here"
@@ -30,6 +33,11 @@ mode() { stat -c %a "$1"; }
 # strace's options for the user the program runs as (-u NAME), or none.
 as=()
 
+# Calls that neither touch a file nor change which signals are held: a stop
+# after one of them is the same as a stop after the call before it, and
+# their failures are not the file's (a sanitizer's run makes hundreds).
+calls_between='^(mmap|munmap|mprotect|madvise|mremap|brk|prctl|gettid|getpid|getppid|sched_[a-z_]*|futex|clock_[a-z_]*|gettimeofday|getrandom|arch_prctl|set_tid_address|set_robust_list|rseq|sigaltstack|prlimit64|getrlimit|rt_sigaction|uname|sysinfo|exit|exit_group)$'
+
 # The points to act at: every system call from the open of the file (by its
 # name, as given) to the end, each as NAME:N (the Nth call of that name, as
 # strace's when= counts them), from a run that nothing disturbs.
@@ -41,7 +49,7 @@ points() {  # file, then the command
     /^(---|\+\+\+)/ { next }
     { n = $0; sub(/\(.*/, "", n); count[n]++ }
     !after && n ~ /^open(at|at2)?$/ && index($0, file) { after = 1 }
-    after && n != "exit_group" { print n ":" count[n] }' "$tmp/clean.trace"
+    after && n !~ skip { print n ":" count[n] }' skip="$calls_between" "$tmp/clean.trace"
 }
 
 # Runs the command under strace with one injection, in the background;
@@ -77,6 +85,14 @@ finish_run() {
 # Whether a run's stop was reached: the program still exists, stopped.
 is_stopped() { [ -n "$prog_pid" ] && proc_state "$prog_pid" > /dev/null; }
 
+# The run's stop came before its first open of the file (in run.trace).
+stopped_before_open() {  # file
+  awk -v file="\"$1\"" '
+    /^--- SIGSTOP/ { exit 0 }
+    { n = $0; sub(/\(.*/, "", n) }
+    n ~ /^open(at|at2)?$/ && index($0, file) { exit 1 }' "$tmp/run.trace"
+}
+
 # --- Another file renamed over the name while the change is under way.
 # DOC (0644) is the file named; OTHER (0600, no attributes) is renamed over
 # its name at the point; KEEP is a second name of DOC.
@@ -104,11 +120,18 @@ for action in --read-only:0x1:444 --system:0x7:444 --hidden:0x2:644; do
     finish_run
     status=$?
     what="$act, another file renamed over the name after $point"
-    check "$(mode doc) $(stored doc)" "600 " "$what: the file renamed in is untouched"
+    # The change is the first file's or, where this run's stop came before
+    # its open (the runs' calls do not always match), wholly the second's.
+    whole_second="$( ((16#${word#0x} & 1)) && echo 400 || echo 600) $word"
+    stopped_before_open doc || whole_second="(none)"
+    got="$(mode keep) $(stored keep) / $(mode doc) $(stored doc)"
     if [ "$status" -eq 0 ]; then
-      check "$(mode keep) $(stored keep)" "$final $word" "$what: the file opened got the change"
+      case $got in
+        "$final $word / 600 " | "644  / $whole_second") ;;
+        *) echo "FAIL: $what: the file opened, then the file renamed in: '$got'"; fail=1 ;;
+      esac
     else
-      check "$(mode keep) $(stored keep)" "644 " "$what: failed (status $status), the file opened as it was"
+      check "$got" "644  / 600 " "$what: failed (status $status), both files as they were"
     fi
   done
   [ "$reached" -gt 0 ] || { echo "FAIL: $act: no point to stop at"; fail=1; }
