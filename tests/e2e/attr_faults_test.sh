@@ -12,6 +12,7 @@ set -u
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1
 make_scratch
+trap 'exit 1' INT TERM HUP
 chmod 755 "$tmp"
 # A leak checker cannot run under a tracer: a sanitizer's build would end
 # every run with a failure of its own.
@@ -35,8 +36,9 @@ as=()
 
 # Calls that neither touch a file nor change which signals are held: a stop
 # after one of them is the same as a stop after the call before it, and
-# their failures are not the file's (a sanitizer's run makes hundreds).
-calls_between='^(mmap|munmap|mprotect|madvise|mremap|brk|prctl|gettid|getpid|getppid|sched_[a-z_]*|futex|clock_[a-z_]*|gettimeofday|getrandom|arch_prctl|set_tid_address|set_robust_list|rseq|sigaltstack|prlimit64|getrlimit|rt_sigaction|uname|sysinfo|exit|exit_group)$'
+# their failures are not the file's (a sanitizer's run makes hundreds, and
+# probes memory through a pipe).
+calls_between='^(mmap|munmap|mprotect|madvise|mremap|brk|prctl|gettid|getpid|getppid|sched_[a-z_]*|futex|clock_[a-z_]*|gettimeofday|getrandom|arch_prctl|set_tid_address|set_robust_list|rseq|sigaltstack|prlimit64|getrlimit|rt_sigaction|uname|sysinfo|pipe2|exit|exit_group)$'
 
 # The points to act at: every system call from the open of the file (by its
 # name, as given) to the end, each as NAME:N (the Nth call of that name, as
@@ -50,6 +52,24 @@ points() {  # file, then the command
     { n = $0; sub(/\(.*/, "", n); count[n]++ }
     !after && n ~ /^open(at|at2)?$/ && index($0, file) { after = 1 }
     after && n !~ skip { print n ":" count[n] }' skip="$calls_between" "$tmp/clean.trace"
+}
+
+# Of those points, the calls on the file (by its name or on the descriptor
+# its open gave) and the holding or releasing of signals: the calls whose
+# failure the change must survive. Run after points.
+file_points() {  # file
+  awk -v file="\"$1\"" '
+    /^(---|\+\+\+)/ { next }
+    { n = $0; sub(/\(.*/, "", n); count[n]++ }
+    fd == "" && n ~ /^open(at|at2)?$/ && index($0, file) {
+      if ($NF ~ /^[0-9]+$/) fd = $NF
+      print n ":" count[n]
+      next
+    }
+    fd == "" { next }
+    index($0, file) || index($0, n "(" fd ",") == 1 || index($0, n "(" fd ")") == 1 || n == "rt_sigprocmask" {
+      print n ":" count[n]
+    }' "$tmp/clean.trace"
 }
 
 # Runs the command under strace with one injection, in the background;
@@ -166,6 +186,7 @@ for user in "${users[@]}"; do
     IFS=: read -r act word <<< "$action"
     ro_setup
     all=$(points ro "$fileflag" "$act" ro)
+    on_file=" $(file_points ro | tr '\n' ' ')"
     [ -n "$all" ] || { echo "FAIL: $act as $who: no point to act at"; fail=1; continue; }
     for point in $all; do
       name=${point%%:*} nth=${point##*:}
@@ -199,6 +220,7 @@ for user in "${users[@]}"; do
       fi
 
       # The call fails there.
+      [[ $on_file == *" $point "* ]] || continue
       ro_setup
       start_injected "$name:error=EIO:when=$nth" "$fileflag" "$act" ro
       finish_run
