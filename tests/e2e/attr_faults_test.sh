@@ -12,6 +12,9 @@ set -u
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1
 make_scratch
+# A run stopped by its injected SIGSTOP outlives its strace: both are ended.
+run_pid="" prog_pid=""
+trap 'kill -KILL $prog_pid $run_pid 2> /dev/null; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
 chmod 755 "$tmp"
 # A leak checker cannot run under a tracer: a sanitizer's build would end
@@ -87,12 +90,12 @@ start_injected() {  # injection, then the command
   done
 }
 
-# The program has stopped at the injected SIGSTOP (a tracing or a job stop),
-# or has ended.
+# The program has stopped at the injected SIGSTOP, or has ended. (Under
+# strace it shows the state of a tracing stop at every call, so the trace
+# says when the stop is the signal's.)
 stopped_or_gone() {
-  local s
-  s=$(proc_state "$prog_pid") || return 0
-  [ "$s" = t ] || [ "$s" = T ]
+  [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2> /dev/null || return 0
+  grep -q '^--- stopped by SIGSTOP' "$tmp/run.trace" 2> /dev/null
 }
 
 # Waits for the run to end, within a time limit; gives its exit status.
@@ -103,7 +106,10 @@ finish_run() {
 }
 
 # Whether a run's stop was reached: the program still exists, stopped.
-is_stopped() { [ -n "$prog_pid" ] && proc_state "$prog_pid" > /dev/null; }
+is_stopped() {
+  [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2> /dev/null &&
+    grep -q '^--- stopped by SIGSTOP' "$tmp/run.trace" 2> /dev/null
+}
 
 # The run's stop came before its first open of the file (in run.trace).
 stopped_before_open() {  # file
