@@ -50,6 +50,11 @@ AttributeProblem CannotKeep(std::uint16_t set, std::uint16_t cleared, const Attr
   return {0, text + " on this file system (" + volume.name + ")"};
 }
 
+// "the attributes cannot be read (set) on this file system (fuse.fusefat)".
+AttributeProblem OutOfReach(const char* what, const AttributeVolume& volume) {
+  return {0, std::string("the attributes cannot be ") + what + " on this file system (" + volume.name + ")"};
+}
+
 // The first bit that did not land: "read-only did not take effect on this
 // file system", or "clearing hidden did not take effect ...".
 AttributeProblem DidNotTake(std::uint16_t wanted, std::uint16_t got) {
@@ -82,7 +87,15 @@ std::uint32_t Native32(std::string_view b) {
 }
 std::string PutNative32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 
+// A name for a file system the mount table does not name (a btrfs
+// subvolume's device, for one).
 std::string MagicName(std::uint64_t magic) {
+  static constexpr std::pair<std::uint64_t, const char*> kNames[] = {
+      {0xEF53, "ext4"}, {0x9123683E, "btrfs"}, {0x58465342, "xfs"},     {0xF2F52010, "f2fs"},
+      {0x6969, "nfs"},  {0x2FC12FC1, "zfs"},   {0x794C7630, "overlay"}, {volume_magic::kTmpfs, "tmpfs"},
+  };
+  for (const auto& [m, name] : kNames)
+    if (m == magic) return name;
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   do {
@@ -103,17 +116,25 @@ AttributeVolume Classify(MetadataCalls& file, const VolumeType& type) {
     case m::kNtfsOld: return named(AttributeHome::kNtfs, "ntfs3");
     case m::kCifs:
     case m::kSmb2: return named(AttributeHome::kCifs, "cifs");
-    case m::kExfat: return named(AttributeHome::kDosAttrib, "exfat");
-    case m::kTmpfs: return named(AttributeHome::kDosAttrib, "tmpfs");
+    case m::kExfat:
+      // The FAT driver's calls, where this driver has them.
+      return named(file.GetFatAttributes() ? AttributeHome::kFat : AttributeHome::kOutOfReach, "exfat");
     default: break;
   }
   AttributeVolume volume{AttributeHome::kDosAttrib, type.name.empty() ? MagicName(type.magic) : type.name};
-  if (type.magic == m::kFuse) {
+  if (type.magic == m::kFuse && type.name.find("fat") != std::string::npos) {
+    // fusefat, exfat-fuse: a FAT byte no call reaches.
+    volume.home = AttributeHome::kOutOfReach;
+  } else if (type.magic == m::kFuse) {
     // ntfs-3g's mounts are named "fuse" or "fuseblk" only; the volume's own
     // word is the sign.
     const bool ntfs_named = type.name.find("ntfs") != std::string::npos;
-    const std::optional<std::string> word = ntfs_named ? std::nullopt : file.GetExtendedAttribute(kNtfsAttribName);
+    int e = 0;
+    const std::optional<std::string> word = ntfs_named ? std::nullopt : file.GetExtendedAttribute(kNtfsAttribName, &e);
     if (ntfs_named || (word && word->size() == 4)) volume.home = AttributeHome::kNtfs;
+    // A look that failed tells nothing: no user.DOSATTRIB is written where
+    // the volume may be NTFS.
+    if (!ntfs_named && !word && e != ENODATA && !Unsupported(e)) volume.err = e;
   }
   return volume;
 }
@@ -145,7 +166,8 @@ std::optional<std::uint32_t> GetNativeWord(MetadataCalls& file, AttributeHome ho
     case AttributeHome::kFat: return file.GetFatAttributes(err);
     case AttributeHome::kNtfs: return GetWord(file, kNtfsWord, err);
     case AttributeHome::kCifs: return GetWord(file, kCifsWord, err);
-    case AttributeHome::kDosAttrib: break;
+    case AttributeHome::kDosAttrib:
+    case AttributeHome::kOutOfReach: break;
   }
   *err = EINVAL;
   return std::nullopt;
@@ -156,7 +178,8 @@ bool SetNativeWord(MetadataCalls& file, AttributeHome home, std::uint32_t word, 
     case AttributeHome::kFat: return file.SetFatAttributes(word, err);
     case AttributeHome::kNtfs: return file.SetExtendedAttribute(kNtfsWord.name, kNtfsWord.encode(word), err);
     case AttributeHome::kCifs: return file.SetExtendedAttribute(kCifsWord.name, kCifsWord.encode(word), err);
-    case AttributeHome::kDosAttrib: break;
+    case AttributeHome::kDosAttrib:
+    case AttributeHome::kOutOfReach: break;
   }
   *err = EINVAL;
   return false;
@@ -173,15 +196,11 @@ std::uint16_t WordFromNative(AttributeHome home, std::uint32_t native, const Fil
 AttributeReading ReadNative(MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume) {
   int e = 0;
   const std::optional<std::uint32_t> native = GetNativeWord(file, volume.home, &e);
-  if (!native) {
-    const std::uint16_t guess = dos_attr::kArchive | (NoWriteBit(st.permissions) ? dos_attr::kReadOnly : 0);
-    return {guess, Errno(e)};
-  }
+  if (!native) return {std::nullopt, Unsupported(e) ? OutOfReach("read", volume) : Errno(e)};
   return {WordFromNative(volume.home, *native, st), {}};
 }
 
-AttributeProblem WriteNative(MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume,
-                             std::uint16_t word) {
+AttributeProblem WriteNative(MetadataCalls& file, const AttributeVolume& volume, std::uint16_t word) {
   int e = 0;
   const std::optional<std::uint32_t> old = GetNativeWord(file, volume.home, &e);
   if (!old) return Unsupported(e) ? CannotKeep(word, kDosBits & ~word, volume) : Errno(e);
@@ -190,12 +209,12 @@ AttributeProblem WriteNative(MetadataCalls& file, const FileStatus& st, const At
   if (!SetNativeWord(file, volume.home, native, &e)) {
     return Unsupported(e) ? CannotKeep(word, kDosBits & ~word, volume) : Errno(e);
   }
+  // Read back (the word as stored: the CIFS client's mode may lag behind
+  // the server); a change that cannot be seen, or was not kept, is undone.
   const std::optional<std::uint32_t> now = GetNativeWord(file, volume.home, &e);
-  if (!now) return Errno(e);
-  // The word as stored: the CIFS client's mode may lag behind the server.
-  const auto got = static_cast<std::uint16_t>(*now & kDosBits);
-  (void)st;
-  return DidNotTake(word, got);
+  AttributeProblem p = now ? DidNotTake(word, static_cast<std::uint16_t>(*now & kDosBits)) : Errno(e);
+  if (p) SetNativeWord(file, volume.home, *old, &e);
+  return p;
 }
 
 // --- user.DOSATTRIB and the write bits.
@@ -233,17 +252,14 @@ std::string UnknownForm(unsigned version) {
          (version ? " version " + std::to_string(version) : std::string()) + ")";
 }
 
-AttributeReading ReadDosAttrib(const MetadataCalls& file, const FileStatus& st, const AttributeVolume& volume) {
+AttributeReading ReadDosAttrib(const MetadataCalls& file, const FileStatus& st) {
   const StoredValue s = ReadStored(file);
-  AttributeReading r{WordFromStored(st, s.value), {}};
-  if (!s.supported) {
-    r.problem = {0, "hidden, system and archive cannot be read on this file system (" + volume.name + ")"};
-  } else if (s.err) {
-    r.problem = Errno(s.err);
-  } else if (s.value) {
-    if (const std::optional<unsigned> v = UnknownDosAttribVersion(*s.value)) r.problem = {0, UnknownForm(*v)};
+  if (s.err) return {std::nullopt, Errno(s.err)};
+  if (s.value) {
+    if (const std::optional<unsigned> v = UnknownDosAttribVersion(*s.value))
+      return {std::nullopt, {0, UnknownForm(*v)}};
   }
-  return r;
+  return {WordFromStored(st, s.value), {}};
 }
 
 // The steps of one change of user.DOSATTRIB and the mode, and their undoing.
@@ -271,44 +287,57 @@ class DosAttribChange {
 
     // Write permission given back comes first: the attribute may need it.
     if (!read_only && target != mode_) {
-      if (AttributeProblem p = Chmod(target, word)) return p;
+      if (AttributeProblem p = Chmod(target)) return p;
     }
-    if (!s.supported) {
-      // Without the attribute only read-only is kept, and a file reads as
-      // archived.
-      const std::uint16_t set = word & (dos_attr::kHidden | dos_attr::kSystem);
-      const std::uint16_t cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
-      if (set || cleared) return Undo(CannotKeep(set, cleared, volume_));
-    } else {
-      const std::optional<std::string> value =
-          UpdateDosAttrib(old_ ? std::optional<std::string_view>(*old_) : std::nullopt, word & kDosBits);
+    bool stored = s.supported;
+    const std::optional<std::string> value =
+        stored ? UpdateDosAttrib(old_ ? std::optional<std::string_view>(*old_) : std::nullopt, word & kDosBits)
+               : std::nullopt;
+    // A value that already says so is not written again (nor is a
+    // read-only file opened to write it).
+    if (stored && value != old_) {
       int e = 0;
       if (!SetValue(value, &e)) {
-        if (Unsupported(e)) {
-          const std::uint16_t set = word & (dos_attr::kHidden | dos_attr::kSystem);
-          const std::uint16_t cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
-          if (set || cleared) return Undo(CannotKeep(set, cleared, volume_));
-        } else {
-          return Undo(Errno(e));
-        }
-      } else {
-        value_changed_ = true;
+        if (!Unsupported(e)) return Undo(Errno(e));
+        stored = false;
       }
     }
-    // Taking write permission away is the last step.
-    if (target != mode_) {
-      if (AttributeProblem p = Chmod(target, word)) return Undo(p);
+    // Without the attribute only read-only is kept, as the write
+    // permission, and a file reads as archived.
+    std::uint16_t unkept_set = 0, unkept_cleared = 0;
+    if (!stored) {
+      unkept_set = word & (dos_attr::kHidden | dos_attr::kSystem);
+      unkept_cleared = word & dos_attr::kArchive ? 0 : dos_attr::kArchive;
     }
+    // Taking write permission away is the last step (tried also where the
+    // change will be undone, so that the message names every bit).
+    if (target != mode_) {
+      if (AttributeProblem p = Chmod(target)) return Undo(p);
+    }
+    if (mode_ != target && unsupported_mode_) {
+      (read_only ? unkept_set : unkept_cleared) |= dos_attr::kReadOnly;
+    }
+    if (unkept_set || unkept_cleared) return Undo(CannotKeep(unkept_set, unkept_cleared, volume_));
     return {};
   }
 
+  // Puts back what was changed, then gives the problem.
+  AttributeProblem Undo(AttributeProblem p) {
+    int e = 0;
+    if (value_changed_) SetValue(old_, &e);
+    if (mode_ != original_mode_) file_.SetPermissions(original_mode_, &e);
+    return p;
+  }
+
  private:
-  AttributeProblem Chmod(fs::perms to, std::uint16_t word) {
+  // A mode the file system cannot keep is noted (unsupported_mode_), for
+  // the message that names every bit not kept.
+  AttributeProblem Chmod(fs::perms to) {
     int e = 0;
     if (!file_.SetPermissions(to, &e)) {
       if (!Unsupported(e)) return Errno(e);
-      const std::uint16_t ro = dos_attr::kReadOnly;
-      return CannotKeep(word & ro, ro & ~word, volume_);
+      unsupported_mode_ = true;
+      return {};
     }
     mode_ = to;
     return {};
@@ -323,7 +352,10 @@ class DosAttribChange {
       return value ? file_.SetExtendedAttribute(kDosAttribName, *value, e)
                    : file_.RemoveExtendedAttribute(kDosAttribName, e);
     };
-    if (set(err)) return true;
+    if (set(err)) {
+      value_changed_ = true;
+      return true;
+    }
     if (*err != EACCES || (mode_ & fs::perms::owner_write) != fs::perms::none) return false;
     EndingSignalsWait wait;
     if (!file_.SetPermissions(mode_ | fs::perms::owner_write)) return false;
@@ -339,20 +371,13 @@ class DosAttribChange {
     return ok;
   }
 
-  // Puts back what was changed, then gives the problem.
-  AttributeProblem Undo(AttributeProblem p) {
-    int e = 0;
-    if (value_changed_) SetValue(old_, &e);
-    if (mode_ != original_mode_) file_.SetPermissions(original_mode_, &e);
-    return p;
-  }
-
   MetadataCalls& file_;
   const AttributeVolume& volume_;
   fs::perms mode_;
   const fs::perms original_mode_;
   std::optional<std::string> old_;
   bool value_changed_ = false;
+  bool unsupported_mode_ = false;
 };
 
 std::vector<std::pair<std::uint64_t, AttributeVolume>>& VolumeCache() {
@@ -367,15 +392,19 @@ std::string AttributeProblem::Describe() const { return text.empty() ? ErrorText
 AttributeVolume VolumeOf(MetadataCalls& file, const FileStatus& status) {
   for (const auto& [device, volume] : VolumeCache())
     if (device == status.device) return volume;
-  const std::optional<VolumeType> type = file.Volume();
-  AttributeVolume volume = type ? Classify(file, *type) : AttributeVolume{AttributeHome::kDosAttrib, "unknown"};
-  if (type) VolumeCache().emplace_back(status.device, volume);
+  int e = 0;
+  const std::optional<VolumeType> type = file.Volume(&e);
+  if (!type) return {AttributeHome::kDosAttrib, "unknown", e != 0 ? e : EIO};
+  AttributeVolume volume = Classify(file, *type);
+  if (volume.err == 0) VolumeCache().emplace_back(status.device, volume);
   return volume;
 }
 
 AttributeReading ReadAttributeWord(MetadataCalls& file, const FileStatus& status) {
   const AttributeVolume volume = VolumeOf(file, status);
-  if (volume.home == AttributeHome::kDosAttrib) return ReadDosAttrib(file, status, volume);
+  if (volume.err != 0) return {std::nullopt, Errno(volume.err)};
+  if (volume.home == AttributeHome::kOutOfReach) return {std::nullopt, OutOfReach("read", volume)};
+  if (volume.home == AttributeHome::kDosAttrib) return ReadDosAttrib(file, status);
   return ReadNative(file, status, volume);
 }
 
@@ -383,16 +412,21 @@ AttributeProblem WriteAttributeWord(MetadataCalls& file, const FileStatus& statu
                                     FileStatus* now_out) {
   if (word & (dos_attr::kVolumeLabel | dos_attr::kDirectory)) return {EACCES, {}};
   const AttributeVolume volume = VolumeOf(file, status);
-  if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, status, volume, word);
+  if (volume.err != 0) return Errno(volume.err);
+  if (volume.home == AttributeHome::kOutOfReach) return OutOfReach("set", volume);
+  if (volume.home != AttributeHome::kDosAttrib) return WriteNative(file, volume, word);
 
   DosAttribChange change(file, status, volume);
   if (AttributeProblem p = change.Apply(word)) return p;
+  // Read back; a change that cannot be seen, or was not kept, is undone.
   int e = 0;
   const std::optional<FileStatus> now = file.Status(&e);
-  if (!now) return Errno(e);
+  if (!now) return change.Undo(Errno(e));
+  const AttributeReading back = ReadDosAttrib(file, *now);
+  if (!back.word) return change.Undo(back.problem);
+  if (AttributeProblem p = DidNotTake(word & kDosBits, *back.word & kDosBits)) return change.Undo(p);
   if (now_out) *now_out = *now;
-  const AttributeReading back = ReadDosAttrib(file, *now, volume);
-  return DidNotTake(word & kDosBits, back.word & kDosBits);
+  return {};
 }
 
 AttributeProblem SetFileStamp(MetadataCalls& file, const FileStatus& status, DosStamp stamp, FileStatus* now_out) {

@@ -9,11 +9,15 @@
 //    system.ntfs_attrib_be; only the DOS bits change, the rest is kept.
 //  - CIFS mounts: the server's word as the client shows it,
 //    user.cifs.dosattrib; read-only also from the mode the client maps it to.
+//  - FAT file systems whose byte no call reaches (fusefat, exfat without
+//    the FAT driver's calls): the word can be neither read nor set.
 //  - Any other file system: user.DOSATTRIB (the text form, or a file
 //    server's blob updated in place) with read-only also as the write
-//    permission; read-only is read from either.
+//    permission; read-only is read from either. Without user attributes
+//    only read-only is kept, and a file reads as archived.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "filetools/dos_attributes.h"
@@ -21,11 +25,12 @@
 
 namespace kestryn {
 
-enum class AttributeHome { kDosAttrib, kFat, kNtfs, kCifs };
+enum class AttributeHome { kDosAttrib, kFat, kNtfs, kCifs, kOutOfReach };
 
 struct AttributeVolume {
   AttributeHome home = AttributeHome::kDosAttrib;
   std::string name;  // the file system's type, for messages
+  int err = 0;       // why the kind could not be told (nothing is then done)
 };
 
 // The extended attributes other homes use.
@@ -47,10 +52,8 @@ struct AttributeProblem {
 };
 
 struct AttributeReading {
-  std::uint16_t word = 0;
-  // Set where part of the word could not be read (the word then holds what
-  // could).
-  AttributeProblem problem;
+  std::optional<std::uint16_t> word;  // nothing when it cannot be read
+  AttributeProblem problem;           // why not
 };
 
 // The word of an open regular file, status being its status.

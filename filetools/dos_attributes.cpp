@@ -1,5 +1,7 @@
 #include "filetools/dos_attributes.h"
 
+#include "platform/posix/file_metadata.h"
+
 #include <ctime>
 
 namespace kestryn {
@@ -148,11 +150,9 @@ std::optional<std::string> UpdateDosAttrib(std::optional<std::string_view> old, 
 }
 
 std::optional<DosStamp> DosStampOf(std::chrono::sys_seconds time) {
-  const auto t = static_cast<std::time_t>(time.time_since_epoch().count());
-  // The programs run on one thread: localtime's shared result is copied at once.
-  const std::tm* local = std::localtime(&t);
-  if (local == nullptr) return std::nullopt;
-  const std::tm tm = *local;
+  const std::optional<std::tm> local = LocalTimeOf(time.time_since_epoch().count());
+  if (!local) return std::nullopt;
+  const std::tm& tm = *local;
   int year = tm.tm_year + 1900;
   if (year < 1980) return DosStamp{(0 << 9) | (1 << 5) | 1, 0};
   if (year > 2107) return DosStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};

@@ -80,10 +80,7 @@ std::optional<DosStamp> AttributeFile::Stamp(int* err) const {
 
 std::optional<std::uint16_t> AttributeFile::Attributes(int* err) const {
   const AttributeReading r = Read();
-  if (r.problem.err != 0) {
-    Fail(err, r.problem.err);
-    return std::nullopt;
-  }
+  if (!r.word) Fail(err, r.problem.err != 0 ? r.problem.err : EIO);
   return r.word;
 }
 
@@ -154,10 +151,12 @@ AttributeProblem ShowFileInfo(InOut& io, const std::string& name, AttributeFile&
   io.WriteString("The file's size is ->");
   io.WriteString(RightAligned(file.Size(), 6));
   io.WriteLn();
+  // A word that cannot be read is not guessed at.
+  if (!reading.word) return reading.problem;
   io.WriteString("The attribute number of file ->");
-  io.WriteString(FourHexDigits(reading.word));
+  io.WriteString(FourHexDigits(*reading.word));
   io.WriteLn();
-  io.WriteString(AttributeText(reading.word));
+  io.WriteString(AttributeText(*reading.word));
   return reading.problem;
 }
 

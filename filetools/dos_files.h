@@ -84,8 +84,8 @@ bool ZeroFileDate(AttributeFile& file, AttributeProblem* problem = nullptr);
 int CloseCheckedFile(std::unique_ptr<AttributeFile>& file);
 
 // The four report lines on an open file: year, size, attribute number and
-// the attribute's text, the last without a line end. Gives what kept part
-// of the word from being read, for the command line to say.
+// the attribute's text, the last without a line end. Where the word cannot
+// be read, the first two only; gives why, for the command line to say.
 AttributeProblem ShowFileInfo(InOut& io, const std::string& name, AttributeFile& file);
 
 // The Info text chosen by a whole attribute word.

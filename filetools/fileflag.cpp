@@ -87,6 +87,12 @@ class TextLines final : public CharWriter {
 
 int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                        StandardStreams& streams) {
+  // Not in the help: the actions, one a line, for the bash completion.
+  if (args.size() == 1 && args[0] == "--list-actions") {
+    std::string listing;
+    for (const ActionOption& a : kActions) listing.append("--").append(a.option.long_name).append("\n");
+    return WriteListing(streams, info, listing);
+  }
   std::vector<OptionDef> defs;
   for (const ActionOption& a : kActions) defs.push_back(a.option);
   const ParsedArguments parsed = ParseArguments(args, defs);
@@ -118,7 +124,7 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
           HeadlessConsole console(files, &lines);
           if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
           problem = ShowFileInfo(console.io(), name, *file);
-          lines.text() += '\n';
+          if (lines.text().empty() || lines.text().back() != '\n') lines.text() += '\n';
           out->Write(lines.text());
           break;
         }

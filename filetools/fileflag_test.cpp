@@ -290,6 +290,28 @@ TEST(FileflagCommand, AServerBlobKeepsItsOtherFields) {
   }
 }
 
+// Another program's record of a form not known here is never replaced: the
+// command line says so and exits 1, the dialogue goes on as if it had
+// worked, as the DOS program did after a refused call.
+TEST(FileflagCommand, AnUnknownRecordIsLeftAndNamed) {
+  ScratchDir dir;
+  dir.Write("f", "1");
+  const std::string v6 = testing::ServerDosAttrib("", 6, 0x02);
+  if (!testing::WriteDosAttrib(dir / "f", v6)) GTEST_SKIP() << "no user extended attributes here";
+  for (const char* action : {"--read-only", "--normal", "--info"}) {
+    CommandResult run = Command(dir, {action, "f"});
+    EXPECT_EQ(run.code, 1) << action;
+    const std::string tail = std::string(action) == "--info" ? ")\n" : "); left as it was\n";
+    EXPECT_EQ(run.errors, "fileflag: f: user.DOSATTRIB holds a form not known here (binary version 6" + tail);
+    EXPECT_EQ(testing::ReadDosAttrib(dir / "f"), v6) << action;
+  }
+  EXPECT_EQ(Command(dir, {"--info", "f"}).out.find("attribute number"), std::string::npos);
+  const auto run = RunLineProgram(RunFileflag, "f\rrn", dir.path());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.output, Start() + Pass({"f"}, "r"));
+  EXPECT_EQ(testing::ReadDosAttrib(dir / "f"), v6);
+}
+
 // Devices, FIFOs and links are not files whose attributes the tools keep:
 // refused as what they are (not as missing), their mode and date untouched,
 // whoever the user.

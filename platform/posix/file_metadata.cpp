@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace kestryn {
 namespace {
@@ -68,7 +69,7 @@ std::string PathOf(const FileSystem& files, const std::string& name) {
 // first buffer, the buffer grown while the value grows between the calls.
 template <typename Get>
 std::optional<std::string> ReadXattr(Get get, int* err) {
-  char first[256];
+  char first[80];  // every text form and a file server's blob fit; the kernel allocates this much
   ssize_t n = get(first, sizeof first);
   if (n >= 0) return std::string(first, static_cast<std::size_t>(n));
   std::string buf;
@@ -110,6 +111,9 @@ sigset_t EndingSignals() {
 #endif
 #ifdef SIGPWR
            SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+           SIGSTKFLT,
 #endif
        })
     sigaddset(&set, sig);
@@ -172,6 +176,15 @@ fs::perms FileCreationMask() {
 
 fs::perms SetFileCreationMask(fs::perms mask) {
   return static_cast<fs::perms>(::umask(static_cast<mode_t>(mask & fs::perms::mask)));
+}
+
+std::optional<std::tm> LocalTimeOf(std::int64_t seconds) {
+  static const bool zone_read = (::tzset(), true);
+  (void)zone_read;
+  const auto t = static_cast<time_t>(seconds);
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return tm;
 }
 
 std::string MountTypeOf(std::uint64_t device) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -72,6 +73,10 @@ bool RemoveExtendedAttribute(const FileSystem& files, const std::string& name, c
 std::filesystem::perms FileCreationMask();
 // Sets the mask; gives the one it replaces.
 std::filesystem::perms SetFileCreationMask(std::filesystem::perms mask);
+
+// A time as the local time's calendar fields (localtime_r: the zone is
+// looked up once, not again for every time). Nothing when it has none.
+std::optional<std::tm> LocalTimeOf(std::int64_t seconds);
 
 // The mount table's type for a device number ("" when none), read from the
 // table each time.
