@@ -137,6 +137,18 @@ for f in rhsa hid dlg dated g_00 g_27; do
   check "$(image_streams "$f")" "" "$f: no named stream"
 done
 
+# A volume mounted read-only: every change fails, saying so, and the word
+# stays.
+timeout 60 ntfs-3g -o ro "$img" "$mnt" > "$tmp/ntfs-3g.out" 2>&1 || { echo "FAIL: ntfs-3g -o ro"; cat "$tmp/ntfs-3g.out"; }
+for act in --hidden --normal --zero-date; do
+  ff "$act" "$mnt/g_21" 2> "$tmp/err"
+  check "$?" 1 "$act on a read-only mount: exit code"
+  check_that "$act on a read-only mount: a line saying so (got '$(cat "$tmp/err")')" \
+    grep -q "^fileflag: $mnt/g_21: " "$tmp/err"
+done
+check "$(word g_21)" "${other}21" "changes on a read-only mount: the word stays"
+unmount_img
+
 # A partition rather than an image file: ntfs-3g on a block device (here a
 # loop device) names its mount "fuseblk".
 if command -v losetup > /dev/null && loopdev=$(losetup -f --show "$img" 2> /dev/null); then

@@ -140,6 +140,16 @@ for a in "${attr_actions[@]}"; do
   done
 done
 
+# A file another program on this machine marked in the text form (as Wine
+# does): the text form stays, the server reads the new word from it.
+printf 'x' > "$share/wine"
+setfattr -n user.DOSATTRIB -v '"0x22"' "$share/wine"
+check "$(server_words wine)" "wine 22" "the server reads the text form"
+"$fileflag" --system "$share/wine"
+check "$?" 0 "--system on the text form: exit code"
+check "$(getfattr --only-values -n user.DOSATTRIB "$share/wine" 2> /dev/null)" 0x7 "--system keeps the text form"
+check "$(server_words wine)" "wine 07" "--system on the text form: the server's word"
+
 # What the word means to a client: a file we made read-only cannot be
 # written through the share; one the server made read-only and we made
 # normal again can.
