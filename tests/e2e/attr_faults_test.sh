@@ -37,31 +37,18 @@ mode() { stat -c %a "$1"; }
 # strace's options for the user the program runs as (-u NAME), or none.
 as=()
 
-# Calls that neither touch a file nor change which signals are held: a stop
-# after one of them is the same as a stop after the call before it, and
-# their failures are not the file's (a sanitizer's run makes hundreds, and
-# probes memory through a pipe).
-calls_between='^(mmap|munmap|mprotect|madvise|mremap|brk|prctl|gettid|getpid|getppid|sched_[a-z_]*|futex|clock_[a-z_]*|gettimeofday|getrandom|arch_prctl|set_tid_address|set_robust_list|rseq|sigaltstack|prlimit64|getrlimit|rt_sigaction|uname|sysinfo|pipe2|exit|exit_group)$'
-
-# The points to act at: every system call from the open of the file (by its
-# name, as given) to the end, each as NAME:N (the Nth call of that name, as
-# strace's when= counts them), from a run that nothing disturbs.
+# The points to act at, from a run that nothing disturbs: from the open of
+# the file (by its name, as given) to the end, every call on the file (by
+# its name or on the descriptor the open gave) and every holding or
+# releasing of signals, each as NAME:N (the Nth call of that name, as
+# strace's when= counts them). A stop after any other call is the same as
+# a stop after the one before it, and another call's failure is not the
+# file's (a sanitizer's run makes hundreds, and probes memory with them).
 points() {  # file, then the command
   local file=$1
   shift
   strace -qq -o "$tmp/clean.trace" "${as[@]}" "$@" > /dev/null 2>&1
   awk -v file="\"$file\"" '
-    /^(---|\+\+\+)/ { next }
-    { n = $0; sub(/\(.*/, "", n); count[n]++ }
-    !after && n ~ /^open(at|at2)?$/ && index($0, file) { after = 1 }
-    after && n !~ skip { print n ":" count[n] }' skip="$calls_between" "$tmp/clean.trace"
-}
-
-# Of those points, the calls on the file (by its name or on the descriptor
-# its open gave) and the holding or releasing of signals: the calls whose
-# failure the change must survive. Run after points.
-file_points() {  # file
-  awk -v file="\"$1\"" '
     /^(---|\+\+\+)/ { next }
     { n = $0; sub(/\(.*/, "", n); count[n]++ }
     fd == "" && n ~ /^open(at|at2)?$/ && index($0, file) {
@@ -100,7 +87,7 @@ stopped_or_gone() {
 
 # Waits for the run to end, within a time limit; gives its exit status.
 finish_run() {
-  timeout 60 tail --pid="$run_pid" -f /dev/null ||
+  timeout 60 tail -s 0.05 --pid="$run_pid" -f /dev/null ||
     kill -KILL $prog_pid "$run_pid" 2> /dev/null
   wait "$run_pid"
 }
@@ -111,12 +98,13 @@ is_stopped() {
     grep -q '^--- stopped by SIGSTOP' "$tmp/run.trace" 2> /dev/null
 }
 
-# The run's stop came before its first open of the file (in run.trace).
+# The run's stop came before its first open of the file that worked (in
+# run.trace).
 stopped_before_open() {  # file
   awk -v file="\"$1\"" '
     /^--- SIGSTOP/ { exit 0 }
     { n = $0; sub(/\(.*/, "", n) }
-    n ~ /^open(at|at2)?$/ && index($0, file) { exit 1 }' "$tmp/run.trace"
+    n ~ /^open(at|at2)?$/ && index($0, file) && $NF ~ /^[0-9]+$/ { exit 1 }' "$tmp/run.trace"
 }
 
 # --- Another file renamed over the name while the change is under way.
@@ -192,7 +180,6 @@ for user in "${users[@]}"; do
     IFS=: read -r act word <<< "$action"
     ro_setup
     all=$(points ro "$fileflag" "$act" ro)
-    on_file=" $(file_points ro | tr '\n' ' ')"
     [ -n "$all" ] || { echo "FAIL: $act as $who: no point to act at"; fail=1; continue; }
     for point in $all; do
       name=${point%%:*} nth=${point##*:}
@@ -226,7 +213,6 @@ for user in "${users[@]}"; do
       fi
 
       # The call fails there.
-      [[ $on_file == *" $point "* ]] || continue
       ro_setup
       start_injected "$name:error=EIO:when=$nth" "$fileflag" "$act" ro
       finish_run
