@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # fileflag when something goes wrong in the middle of a change, made to
-# happen by strace at every system call the program makes once it has opened
-# the file: another file renamed over the name at that point, a signal that
-# ends the program there, a call that fails there. Whatever the point, the
+# happen by strace after every call on the file (and every holding or
+# releasing of signals) once the program has opened it: another file renamed
+# over the name at that point, a signal that ends the program there, the
+# call failing. Whatever the point, the
 # file renamed in keeps its mode and attributes, a read-only file that stays
 # read-only is never left writable (root never even makes it writable for a
 # moment), and exit status 0 means the whole change landed.
@@ -168,16 +169,17 @@ for user in "${users[@]}"; do
     dir=$tmp/nobody
   fi
   cd "$dir" || exit 1
-  ro_setup() {
+  ro_setup() {  # the file, read-only, with the word $start
     rm -f ro
     printf 'protected' > ro
     [ -n "$user" ] && chown "$user" ro
-    setfattr -n user.DOSATTRIB -v '"0x1"' ro
+    setfattr -n user.DOSATTRIB -v "\"$start\"" ro
     chmod 444 ro
   }
   who=${user:-$(id -un)}
-  for action in --system:0x7 --read-only:0x1; do
-    IFS=: read -r act word <<< "$action"
+  # Each from a read-only word to another.
+  for action in --system:0x1:0x7 --read-only:0x21:0x1; do
+    IFS=: read -r act start word <<< "$action"
     ro_setup
     all=$(points ro "$fileflag" "$act" ro)
     [ -n "$all" ] || { echo "FAIL: $act as $who: no point to act at"; fail=1; continue; }
@@ -207,7 +209,7 @@ for user in "${users[@]}"; do
         check "$(stored ro)" "$word" "$what: status 0, so the change landed"
       else
         case $(stored ro) in
-          0x1 | "$word") ;;
+          "$start" | "$word") ;;
           *) echo "FAIL: $what: the attribute is '$(stored ro)'"; fail=1 ;;
         esac
       fi
