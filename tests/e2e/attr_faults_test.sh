@@ -17,6 +17,7 @@ make_scratch
 run_pid="" prog_pid=""
 trap 'kill -KILL $prog_pid $run_pid 2> /dev/null; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
+start_watchdog 480
 chmod 755 "$tmp"
 # A leak checker cannot run under a tracer: a sanitizer's build would end
 # every run with a failure of its own.

@@ -25,6 +25,7 @@ mkdir "$mnt"
 loopdev=""
 trap 'unmount_dir "$mnt"; [ -z "$loopdev" ] || losetup -d "$loopdev"; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
+start_watchdog 200
 truncate -s 16M "$img" && mkntfs -F -Q "$img" > "$tmp/mkntfs.out" 2>&1 ||
   { echo "FAIL: mkntfs"; cat "$tmp/mkntfs.out"; exit 1; }
 

@@ -117,3 +117,15 @@ fat_word() {  # image name
 # The date and time the image's directory holds for a file, as mdir lists
 # them ("1980-01-01 0:00").
 fat_date() { mdir -a -i "$1" "::$2" 2> /dev/null | awk -v n="$2" 'toupper($1) == toupper(n) { print $(NF - 1), $NF }'; }
+
+# Sends the script a TERM after that many seconds, so that its traps still
+# unmount and stop what it started before the test's own time limit would
+# kill it outright. Ended with the script's other background jobs.
+start_watchdog() {  # seconds
+  (
+    sleep "$1" &
+    s=$!
+    trap 'kill $s 2> /dev/null; exit 0' TERM
+    wait $s && kill -TERM $$
+  ) 2> /dev/null &
+}

@@ -18,6 +18,7 @@ make_scratch
 smb_pid=""
 trap 'stop_pid "$smb_pid"; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
+start_watchdog 200
 share=$tmp/share
 mkdir -p "$share" "$tmp"/smb/{lock,state,cache,pid,private,ncalrpc}
 probe=$share/.probe

@@ -24,6 +24,7 @@ mnt=$tmp/mnt img=$tmp/fat.img
 mkdir "$mnt"
 trap 'unmount_dir "$mnt"; e2e_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
+start_watchdog 200
 export TZ=UTC
 fat_image "$img" || { echo "FAIL: mkfs.fat"; exit 1; }
 
