@@ -317,6 +317,13 @@ class DosAttribChange {
     if (mode_ != target && unsupported_mode_) {
       (read_only ? unkept_set : unkept_cleared) |= dos_attr::kReadOnly;
     }
+    // Without the attribute a file always reads as archived: where that is
+    // all that is not kept, the write permission asked for stays (a
+    // read-only or a normal file on such a file system is still protected or
+    // writable as asked) and the archive bit is reported. Any bit asked for
+    // that cannot be kept undoes the whole change.
+    if (unkept_set == 0 && unkept_cleared == dos_attr::kArchive && !stored)
+      return CannotKeep(unkept_set, unkept_cleared, volume_);
     if (unkept_set || unkept_cleared) return Undo(CannotKeep(unkept_set, unkept_cleared, volume_));
     return {};
   }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "filetools/dos_files.h"
@@ -344,7 +345,6 @@ TEST(AttributeStore, ABitTheFileSystemCannotHoldIsSaidAndNothingChanges) {
   const Case cases[] = {
       {0x02, bare, "hidden cannot be kept and archive cannot be cleared on this file system (tmpfs)"},
       {0x27, bare, "hidden and system cannot be kept on this file system (tmpfs)"},
-      {0x00, bare_ro, "archive cannot be cleared on this file system (tmpfs)"},
       {0x01, bare_no_chmod, "read-only cannot be kept and archive cannot be cleared on this file system (tmpfs)"},
       // A FAT byte no call reaches: no change can be made or checked.
       {0x20, fusefat, "the attributes cannot be set on this file system (fuse.fusefat)"},
@@ -358,6 +358,19 @@ TEST(AttributeStore, ABitTheFileSystemCannotHoldIsSaidAndNothingChanges) {
     EXPECT_EQ(p.Describe(), c.message);
     EXPECT_EQ(f.state->status.permissions, c.state.status.permissions) << "the mode as it was";
     EXPECT_TRUE(f.state->xattrs.empty());
+  }
+  // Where only the archive bit cannot be cleared (a file without the
+  // attribute reads as archived), the write permission asked for is set all
+  // the same: normal and read-only still unprotect and protect the file.
+  for (const auto& [word, state, mode] :
+       {std::tuple{std::uint16_t{0x00}, bare_ro, 0644u}, std::tuple{std::uint16_t{0x01}, bare, 0444u}}) {
+    SCOPED_TRACE(word);
+    Subject g(state);
+    AttributeProblem p;
+    EXPECT_FALSE(SetAttributeWord(g.file, word, &p));
+    EXPECT_EQ(p.Describe(), "archive cannot be cleared on this file system (tmpfs)");
+    EXPECT_EQ(ModeBits(g.state->status.permissions), mode);
+    EXPECT_TRUE(g.state->xattrs.empty());
   }
   // What the mode alone holds is done, and read back without a problem.
   Subject f(bare);
