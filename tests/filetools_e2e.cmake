@@ -32,3 +32,7 @@ set_tests_properties(e2e.attr_vfat e2e.attr_fusefat PROPERTIES TIMEOUT 300)
 add_test(NAME e2e.attr_faults
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_faults_test.sh $<TARGET_FILE:fileflag>)
 set_tests_properties(e2e.attr_faults PROPERTIES TIMEOUT 600)
+add_test(NAME e2e.attr_exfat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr_exfat_test.sh
+          $<TARGET_FILE:fileflag> $<TARGET_FILE:filewright>)
+set_tests_properties(e2e.attr_exfat PROPERTIES TIMEOUT 300)
