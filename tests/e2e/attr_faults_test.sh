@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # fileflag when something goes wrong in the middle of a change, made to
 # happen by strace after every call on the file (and every holding or
-# releasing of signals) once the program has opened it: another file renamed
-# over the name at that point, a signal that ends the program there, the
-# call failing. Whatever the point, the
-# file renamed in keeps its mode and attributes, a read-only file that stays
-# read-only is never left writable (root never even makes it writable for a
-# moment), and exit status 0 means the whole change landed.
+# releasing of signals) once the program has opened it: another file or a
+# symbolic link renamed over the name at that point, a signal that ends the
+# program there, the call failing. Whatever the point, the file renamed in
+# (or the one the link points to) keeps its mode and attributes, a
+# read-only file that stays read-only is never left writable (root never
+# even makes it writable for a moment), and exit status 0 means the whole
+# change landed.
 set -u
 . "$(dirname "$0")/need_tools.sh" strace getfattr setfattr pgrep
 . "$(dirname "$0")/e2e_lib.sh"
@@ -151,6 +152,40 @@ for action in --read-only:0x1:444 --system:0x7:444 --hidden:0x2:644; do
     fi
   done
   [ "$reached" -gt 0 ] || { echo "FAIL: $act: no point to stop at"; fail=1; }
+done
+
+# A symbolic link renamed over the name at any point never leads the change
+# to the file it points to: the change is the first file's, or refused.
+link_setup() {
+  rm -f doc keep target lnk
+  printf 'doc' > doc
+  printf 'target' > target
+  chmod 644 doc
+  chmod 600 target
+  ln doc keep
+  ln -s target lnk
+}
+link_setup
+for action in --read-only:0x1:444 --hidden:0x2:644; do
+  IFS=: read -r act word final <<< "$action"
+  for point in $(points doc "$fileflag" "$act" doc); do
+    link_setup
+    start_injected "${point%%:*}:signal=SIGSTOP:when=${point##*:}" "$fileflag" "$act" doc
+    wait_until stopped_or_gone
+    if is_stopped; then
+      mv -f lnk doc
+      kill -CONT "$prog_pid"
+    fi
+    finish_run
+    status=$?
+    what="$act, a symbolic link renamed over the name after $point"
+    check "$(mode target) $(stored target)" "600 " "$what: the file it points to is untouched"
+    if [ "$status" -eq 0 ]; then
+      check "$(mode keep) $(stored keep)" "$final $word" "$what: the file opened got the change"
+    else
+      check "$(mode keep) $(stored keep)" "644 " "$what: refused (status $status), the file opened as it was"
+    fi
+  done
 done
 
 # --- As a user who needs the write permission to change the attributes (and
