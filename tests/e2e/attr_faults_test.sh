@@ -275,6 +275,26 @@ for user in "${users[@]}"; do
 done
 as=()
 
+# --- --info with a call failing at any point: status 0 only with the true
+# word, else a line saying so and no word it did not read.
+printf 'hidden' > seen
+setfattr -n user.DOSATTRIB -v '"0x23"' seen
+chmod 444 seen
+for point in $(points seen "$fileflag" --info seen); do
+  start_injected "${point%%:*}:error=EIO:when=${point##*:}" "$fileflag" --info seen
+  finish_run
+  status=$?
+  what="--info, $point failing"
+  shown=$(sed -n 's/^The attribute number of file ->//p' "$tmp/out")
+  if [ "$status" -eq 0 ]; then
+    check "$(sed -n 3,4p "$tmp/out")" "$(attr_info_lines 23)" "$what: status 0, so the true word"
+  else
+    check "$status" 1 "$what: exit code"
+    check_that "$what: a line saying so (got '$(cat "$tmp/err")')" grep -q "^fileflag: seen: " "$tmp/err"
+    [ -z "$shown" ] || check "$shown" 0023 "$what: the number it shows"
+  fi
+done
+
 # --- A file server's record of a version we do not know: left as it is, and
 # said so.
 blob=0x00000600060000000100000021000000a1a2a3a4a5a6a7a8b1b2b3b4
