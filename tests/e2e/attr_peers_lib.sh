@@ -120,12 +120,18 @@ fat_date() { mdir -a -i "$1" "::$2" 2> /dev/null | awk -v n="$2" 'toupper($1) ==
 
 # Sends the script a TERM after that many seconds, so that its traps still
 # unmount and stop what it started before the test's own time limit would
-# kill it outright. Ended with the script's other background jobs.
+# kill it outright. Ended with the script's other background jobs; ends by
+# itself once the script is gone, and works in the scratch folder, where
+# the test run's cleanup finds it.
 start_watchdog() {  # seconds
   (
-    sleep "$1" &
-    s=$!
-    trap 'kill $s 2> /dev/null; exit 0' TERM
-    wait $s && kill -TERM $$
+    me=$BASHPID
+    cd "$tmp" || exit 0
+    for _ in $(seq "$1"); do
+      sleep 1
+      # The script is gone (this shell has another parent now).
+      [ "$(awk '{ print $4 }' "/proc/$me/stat" 2> /dev/null)" = $$ ] || exit 0
+    done
+    kill -TERM $$
   ) 2> /dev/null &
 }

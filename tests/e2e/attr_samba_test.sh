@@ -56,7 +56,9 @@ start_server() {
   force user = root
   store dos attributes = yes
 EOF
-    smbd -F -s "$tmp/smb/smb.conf" --debug-stdout < /dev/null > "$tmp/smb/smbd.out" 2>&1 &
+    # Working in the scratch folder, where the test run's cleanup finds it
+    # should this script be killed outright.
+    (cd "$tmp/smb" && exec smbd -F -s "$tmp/smb/smb.conf" --debug-stdout < /dev/null > "$tmp/smb/smbd.out" 2>&1) &
     smb_pid=$!
     smb_port=$port
     for _ in $(seq 100); do
