@@ -44,14 +44,28 @@ function(kestryn_program name)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# A GoogleTest binary, its cases registered with CTest one by one.
+# A GoogleTest binary, its cases registered with CTest one by one. DEPS
+# names the libraries under test and the test-support layers the test uses
+# (kestryn_test_text, kestryn_test_system, kestryn_test_posix,
+# kestryn_test_console: platform/testing/CMakeLists.txt), so that a change
+# rebuilds only the tests over it; a test that names no layer gets them all
+# (kestryn_test_support), unless it says NO_TEST_SUPPORT.
 function(kestryn_test name)
   if(NOT KESTRYN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_TEST_SUPPORT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kestryn_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  set(support kestryn_test_support)
+  if(ARG_NO_TEST_SUPPORT)
+    set(support "")
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^kestryn_test_")
+      set(support "")
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${support} GTest::gtest GTest::gtest_main GTest::gmock)
   kestryn_options(${name})
   target_compile_definitions(${name} PRIVATE
     KESTRYN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

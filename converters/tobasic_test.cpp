@@ -1,6 +1,7 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
 #include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>

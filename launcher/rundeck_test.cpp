@@ -7,7 +7,8 @@
 
 #include "banners/maker_banner.h"
 #include "platform/console/console_main.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
 
 namespace kestryn {
 

@@ -1,6 +1,8 @@
 #include "platform/testing/screen_fixture.h"
 
 #include "platform/console/console_main.h"
+#include "platform/console/in_out.h"
+#include "platform/posix/files.h"
 
 namespace kestryn {
 

@@ -8,12 +8,15 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_console.h"
-#include "platform/posix/files.h"
 #include "platform/screen/screen_model.h"
 #include "platform/screen/screen_renderer.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/frame_glyphs.h"
+#include "platform/testing/posix_doubles.h"
 
 namespace kestryn {
+
+class FileSystem;
 
 // A screen program in-process, for tests: keys from a script (chunk ends are
 // pauses, so {"\x1b"} is a lone Esc), files relative to dir, and a model to

@@ -1,0 +1,70 @@
+#pragma once
+
+// The console chain of a line program in-process, and the runs of a line
+// program and of a command-line mode in a folder (kestryn_test_console).
+
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/console/command_line.h"
+#include "platform/console/in_out.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/stream_console.h"
+#include "platform/posix/files.h"
+#include "platform/testing/byte_doubles.h"
+
+namespace kestryn::testing {
+
+// The console chain of a line program in-process: keys from a script (every
+// byte a key, as from a pipe, or decoded as typed at a UTF-8 terminal; chunk
+// ends are pauses), output captured, file names relative to dir. At a
+// terminal, utf8 says whether the locale's keys are UTF-8.
+class LineConsole {
+ public:
+  explicit LineConsole(std::vector<std::string> key_chunks, const std::string& dir = ".", bool terminal = false,
+                       bool utf8 = true);
+  explicit LineConsole(std::string keys, const std::string& dir = ".", bool terminal = false, bool utf8 = true)
+      : LineConsole(std::vector<std::string>{std::move(keys)}, dir, terminal, utf8) {}
+
+  InOut& io() { return io_; }
+  Keyboard& keys() { return keyboard_; }
+  const FileSystem& files() const { return files_; }
+  // What the program wrote so far.
+  const std::string& output() const { return sink_.text(); }
+  void ClearOutput() { sink_.clear(); }
+  // Bytes of the key script taken so far.
+  std::size_t keys_consumed() const { return source_.consumed(); }
+
+ private:
+  ScriptedBytes source_;
+  Keyboard keyboard_;
+  StringSink sink_;
+  StreamConsole console_;
+  FileSystem files_;
+  InOut io_;
+};
+
+struct LineRun {
+  std::string output;
+  int code;
+};
+
+// Runs a line program on the keys in dir; a ProgramExit gives its code.
+LineRun RunLineProgram(const std::function<int(InOut&)>& program, std::string keys, const std::filesystem::path& dir,
+                       bool terminal = false);
+
+// A program's command-line mode run in dir, standard input and output the
+// files "stdin" and "stdout" there.
+struct CommandRun {
+  int code;
+  std::string errors;  // what went to standard error
+};
+using CommandLineMode =
+    std::function<int(std::span<const std::string>, const ProgramInfo&, const FileSystem&, StandardStreams&)>;
+CommandRun RunCommandInDir(const CommandLineMode& mode, const std::vector<std::string>& args, const ProgramInfo& info,
+                           const std::filesystem::path& dir);
+
+}  // namespace kestryn::testing
