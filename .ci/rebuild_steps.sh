@@ -15,7 +15,7 @@ if (($# == 0)); then
 fi
 dir=build/rebuild-steps
 rm -rf "$dir"
-cmake -S . -B "$dir" -G Ninja -DKESTRYN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.log"
+cmake --preset default -B "$dir" > "$dir.log"
 cmake --build "$dir" -j "$jobs" >> "$dir.log"
 total=$(ninja -C "$dir" -t targets all | grep -cE ': (CXX_COMPILER|CXX_EXECUTABLE_LINKER|CXX_STATIC_LIBRARY_LINKER)__')
 failed=0

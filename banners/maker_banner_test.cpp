@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/in_out.h"
 #include "platform/testing/line_console.h"
 
 namespace kestryn {

@@ -6,8 +6,6 @@
 # Debian keeps manual pages and changelogs gzip-compressed, without a time
 # stamp in the header, so the package is the same from one build to the next.
 
-set(KESTRYN_PACKAGE kestryn-suite)
-
 foreach(prog ${KESTRYN_PROGRAMS})
   if(NOT TARGET ${prog})
     message(FATAL_ERROR "the file programs names ${prog}, but no folder builds a program of that name")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/keyboard.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/files.h"
 #include "platform/testing/byte_doubles.h"

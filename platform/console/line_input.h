@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "platform/posix/terminal.h"
-#include "platform/text/byte_streams.h"
 #include "platform/text/line_ends.h"
 
 namespace kestryn {
+
+class ByteSink;
+class ByteSource;
 
 // Standard input for the programs that read whole lines.
 //

@@ -9,10 +9,11 @@
 
 #include "platform/console/command_line.h"
 #include "platform/console/line_input.h"
-#include "platform/posix/files.h"
 #include "platform/testing/posix_doubles.h"
 
 namespace kestryn {
+
+class FileSystem;
 
 // Line input over a test's bytes: read as typed at a terminal (no terminal's
 // mode is changed) or as from a pipe.
@@ -29,10 +30,8 @@ class FileStreams final : public StandardStreams {
  public:
   FileStreams(const FileSystem& files, std::string input, std::string output)
       : files_(files), input_(std::move(input)), output_(std::move(output)) {}
-  std::unique_ptr<InputFile> Input(int* err) override { return files_.OpenInput(input_, err); }
-  std::unique_ptr<OutputFile> Output(const InputFile* not_this, int* err) override {
-    return files_.CreateOutput(output_, not_this, err);
-  }
+  std::unique_ptr<InputFile> Input(int* err) override;
+  std::unique_ptr<OutputFile> Output(const InputFile* not_this, int* err) override;
   const std::string& errors() const { return errors_; }
 
  protected:

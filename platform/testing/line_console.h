@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/command_line.h"
-#include "platform/console/in_out.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/stream_console.h"
-#include "platform/posix/files.h"
-#include "platform/testing/byte_doubles.h"
+#include <memory>
+
+namespace kestryn {
+class FileSystem;
+class InOut;
+class Keyboard;
+class StandardStreams;
+struct ProgramInfo;
+}  // namespace kestryn
 
 namespace kestryn::testing {
 
@@ -28,23 +31,22 @@ class LineConsole {
                        bool utf8 = true);
   explicit LineConsole(std::string keys, const std::string& dir = ".", bool terminal = false, bool utf8 = true)
       : LineConsole(std::vector<std::string>{std::move(keys)}, dir, terminal, utf8) {}
+  ~LineConsole();
 
-  InOut& io() { return io_; }
-  Keyboard& keys() { return keyboard_; }
-  const FileSystem& files() const { return files_; }
+  InOut& io();
+  Keyboard& keys();
+  const FileSystem& files() const;
   // What the program wrote so far.
-  const std::string& output() const { return sink_.text(); }
-  void ClearOutput() { sink_.clear(); }
+  const std::string& output() const;
+  void ClearOutput();
   // Bytes of the key script taken so far.
-  std::size_t keys_consumed() const { return source_.consumed(); }
+  std::size_t keys_consumed() const;
 
  private:
-  ScriptedBytes source_;
-  Keyboard keyboard_;
-  StringSink sink_;
-  StreamConsole console_;
-  FileSystem files_;
-  InOut io_;
+  // The chain is the source file's: a test that only passes the InOut on is
+  // not rebuilt when a piece of the chain changes.
+  struct Chain;
+  std::unique_ptr<Chain> chain_;
 };
 
 struct LineRun {
