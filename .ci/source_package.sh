@@ -81,7 +81,7 @@ if [ -n "$in_git" ]; then
     [ "$dist" = UNRELEASED ] && { fail changelog "$v is UNRELEASED but not the newest entry"; continue; }
     [ -n "$(git log --format=%h -S"project(kestryn_suite VERSION $v " -- CMakeLists.txt)" ] ||
       fail changelog "debian/changelog has a release $v, but CMakeLists.txt never had that version"
-  done < <(dpkg-parsechangelog --all -S Version -S Distribution | paste - -)
+  done < <(dpkg-parsechangelog --all --format rfc822 | sed -n 's/^\(Version\|Distribution\): //p' | paste - -)
 fi
 
 first=$work/a
@@ -145,8 +145,22 @@ else
   cf_check=(--nocfprotection)
   echo "control-flow protection: not taken by this compiler and architecture"
 fi
+# Every compile and link line of the build has the distribution's hardening
+# flags (blhc). A program whose code has no call the compiler could check is
+# told apart from one built without _FORTIFY_SOURCE only that way:
+# hardening-check finds "only unprotected functions" in both.
+blhc --debian --all "$first/build.log" || fail hardening "blhc finds a compile or link without the hardening flags"
 for prog in "${programs[@]}"; do
-  hardening-check --quiet "${cf_check[@]}" "$unpacked/usr/bin/$prog" || fail hardening "$prog is not hardened"
+  report=$(hardening-check "${cf_check[@]}" "$unpacked/usr/bin/$prog")
+  if hardening-check --quiet "${cf_check[@]}" "$unpacked/usr/bin/$prog" > /dev/null; then
+    continue
+  elif grep -q 'Fortify Source functions: no, only unprotected functions found' <<< "$report" &&
+    hardening-check --quiet --nofortify "${cf_check[@]}" "$unpacked/usr/bin/$prog" > /dev/null; then
+    echo "$prog: no call the compiler could check is left (every compile had _FORTIFY_SOURCE, blhc above)"
+  else
+    echo "$report"
+    fail hardening "$prog is not hardened"
+  fi
 done
 
 # Unused code left out (-ffunction-sections -fdata-sections -Wl,--gc-sections):
