@@ -113,6 +113,9 @@ if(KESTRYN_TESTS)
     COMMAND bash ${PROJECT_SOURCE_DIR}/man/check_pages.sh ${PROJECT_VERSION})
   set_tests_properties(man.pages_lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME completion.bash
-    COMMAND bash ${PROJECT_SOURCE_DIR}/completion/completion_test.sh ${completion} ${PROJECT_SOURCE_DIR}/programs)
-  set_tests_properties(completion.bash PROPERTIES TIMEOUT 60)
+    COMMAND bash ${PROJECT_SOURCE_DIR}/completion/completion_test.sh ${completion} ${PROJECT_SOURCE_DIR}/programs
+            $<TARGET_FILE_DIR:scrivo2>)
+  add_test(NAME completion.tables_agree
+    COMMAND bash ${PROJECT_SOURCE_DIR}/completion/tables_agree_test.sh $<TARGET_FILE_DIR:scrivo2> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(completion.bash completion.tables_agree PROPERTIES TIMEOUT 60)
 endif()

@@ -2,10 +2,13 @@
 # Sources the bash completion and completes command lines as bash does
 # (COMP_WORDS, COMP_CWORD and the function registered for the command), in a
 # folder of a few files.
-# Usage: completion_test.sh COMPLETION_FILE PROGRAMS_FILE
+# The languages and fileflag's actions come from the programs, found on
+# PATH, or in BIN_DIR first when it is given.
+# Usage: completion_test.sh COMPLETION_FILE PROGRAMS_FILE [BIN_DIR]
 set -u
 completion=$1
 mapfile -t programs < "$2"
+[ -n "${3:-}" ] && PATH=$3:$PATH
 
 # shellcheck source=/dev/null
 . "$completion" || { echo "FAIL: $completion cannot be sourced"; exit 1; }

@@ -21,6 +21,8 @@ bool IsStandard(const std::string& name) { return name == "-"; }
 
 int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                       StandardStreams& streams) {
+  // Not in the help: what the bash completion offers after -l.
+  if (args.size() == 1 && args[0] == "--list-languages") return WriteListing(streams, info, LanguageListing());
   const ParsedArguments parsed = ParseArguments(args, kOptions);
   auto usage = [&](const std::string& text) {
     streams.Error(UsageError(info, text));

@@ -31,6 +31,13 @@ std::optional<Language> LanguageNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string LanguageListing() {
+  std::string lines;
+  for (const LanguageEntry& l : kLanguages)
+    lines.append(1, l.key).append("\t").append(l.name).append("\t").append(l.menu_label).append("\n");
+  return lines;
+}
+
 std::string LanguageHelpLines() {
   // "LANGUAGE: m or modula-2, ..." wrapped within 79 columns, then the
   // menu's spellings.

@@ -48,6 +48,10 @@ std::optional<Language> LanguageForKey(int key);
 // "GW Basic").
 std::optional<Language> LanguageNamed(std::string_view name);
 
+// One line per language, in the table's order: its key, its name and its
+// menu item, separated by tabs (scrivo2 --list-languages, for the completion).
+std::string LanguageListing();
+
 // The help's lines on the forms -l takes.
 std::string LanguageHelpLines();
 

@@ -1,5 +1,7 @@
 #include "filetools/dos_attributes.h"
 
+#include "platform/posix/file_metadata.h"
+
 #include <ctime>
 
 namespace kestryn {
@@ -105,9 +107,19 @@ std::string FormatDosAttrib(std::uint16_t word) {
   return "0x" + hex;
 }
 
-std::string UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word) {
+std::optional<unsigned> UnknownDosAttribVersion(std::string_view value) {
+  const std::size_t nul = value.find('\0');
+  if (nul == std::string_view::npos || nul + 1 == value.size()) return std::nullopt;
+  if (FindBlob(value, nul)) return std::nullopt;
+  const std::size_t at = (nul + 2) & ~std::size_t{1};
+  return at + 2 <= value.size() ? static_cast<unsigned>(Le16(value, at)) : 0u;
+}
+
+std::optional<std::string> UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word) {
   if (!old) return FormatDosAttrib(word);
   const std::size_t nul = old->find('\0');
+  if (nul != std::string_view::npos && nul + 1 == old->size()) return FormatDosAttrib(word) + '\0';
+  if (UnknownDosAttribVersion(*old)) return std::nullopt;
   const std::optional<BlobLayout> blob = nul == std::string_view::npos ? std::nullopt : FindBlob(*old, nul);
   if (!blob) return FormatDosAttrib(word);
 
@@ -138,11 +150,9 @@ std::string UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t w
 }
 
 std::optional<DosStamp> DosStampOf(std::chrono::sys_seconds time) {
-  const auto t = static_cast<std::time_t>(time.time_since_epoch().count());
-  // The programs run on one thread: localtime's shared result is copied at once.
-  const std::tm* local = std::localtime(&t);
-  if (local == nullptr) return std::nullopt;
-  const std::tm tm = *local;
+  const std::optional<std::tm> local = LocalTimeOf(time.time_since_epoch().count());
+  if (!local) return std::nullopt;
+  const std::tm& tm = *local;
   int year = tm.tm_year + 1900;
   if (year < 1980) return DosStamp{(0 << 9) | (1 << 5) | 1, 0};
   if (year > 2107) return DosStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};

@@ -37,13 +37,20 @@ inline constexpr char kDosAttribName[] = "user.DOSATTRIB";
 std::optional<std::uint16_t> ParseDosAttrib(std::string_view value);
 // The text form written: "0x" and lower-case hex digits, no NUL ("0x0" too).
 std::string FormatDosAttrib(std::uint16_t word);
+// Where a value holds bytes after its text that are no file server's blob
+// of a known version: the version its header names (0 when it has none).
+// Such a value is another program's record, never replaced. Nothing for a
+// text or a known blob.
+std::optional<unsigned> UnknownDosAttribVersion(std::string_view value);
 // The value that stores word in place of old (the value the file has, if
 // any). A file server's blob keeps its version and every byte but those of
 // its attribute word: the word replaced, marked valid where the version has
 // the flag, and the text before the blob, where it holds a word, given the
 // new one (as many digits as before where they suffice, so nothing moves).
-// Any other old value, or none, gives the text form.
-std::string UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word);
+// A text stays a text, its trailing NUL kept where it had one. Any other
+// old value, or none, gives the text form; nothing for a value of an
+// unknown binary form (UnknownDosAttribVersion), which stays as it is.
+std::optional<std::string> UpdateDosAttrib(std::optional<std::string_view> old, std::uint16_t word);
 
 // DOS date word (bits 15-9 year - 1980, 8-5 month, 4-0 day) and time word
 // (bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2).

@@ -61,7 +61,7 @@ TEST(DosAttribValue, ABlobKeepsItsOtherFieldsWhenItsWordIsWritten) {
     const char* what;
     std::string before;
     std::uint16_t word;
-    std::string after;
+    std::optional<std::string> after;  // nothing: the value is left as it is
   };
   const Case cases[] = {
       {"v1", Blob("0x20", 1, 0x20), 0x02, Blob("0x02", 1, 0x02)},
@@ -83,18 +83,26 @@ TEST(DosAttribValue, ABlobKeepsItsOtherFieldsWhenItsWordIsWritten) {
       {"bits above the DOS word cleared", Blob("", 4, 0x10020), 0x02, Blob("", 4, 0x02)},
       // Not a blob: the text form, as for no value at all.
       {"text form", "0x27", 0x02, "0x2"},
-      {"text form with NUL", std::string("0x6\0", 4), 0x20, "0x20"},
+      {"text form with NUL, NUL kept", std::string("0x6\0", 4), 0x20, std::string("0x20\0", 5)},
       {"garbage", "hidden", 0x02, "0x2"},
-      {"unknown version", Blob("", 9, 0x02), 0x07, "0x7"},
-      {"levels that differ", std::string("\0\0\4\0\5\0\0\0\1\0\0\0\2\0\0\0", 16), 0x02, "0x2"},
-      {"cut short", Blob("", 4, 0x26).substr(0, 10), 0x02, "0x2"},
+      // Another program's record, of a form not known here: never replaced.
+      {"unknown version", Blob("", 9, 0x02), 0x07, std::nullopt},
+      {"unknown version after a text", Blob("0x2", 6, 0x02), 0x07, std::nullopt},
+      {"levels that differ", std::string("\0\0\4\0\5\0\0\0\1\0\0\0\2\0\0\0", 16), 0x02, std::nullopt},
+      {"cut short", Blob("", 4, 0x26).substr(0, 10), 0x02, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string got = UpdateDosAttrib(c.before, c.word);
+    const std::optional<std::string> got = UpdateDosAttrib(c.before, c.word);
     EXPECT_EQ(got, c.after);
-    EXPECT_EQ(ParseDosAttrib(got), c.word);
+    EXPECT_EQ(UnknownDosAttribVersion(c.before).has_value(), !c.after.has_value());
+    if (got) {
+      EXPECT_EQ(ParseDosAttrib(*got), c.word);
+    }
   }
+  EXPECT_EQ(UnknownDosAttribVersion(Blob("", 9, 0x02)), 9u);
+  EXPECT_EQ(UnknownDosAttribVersion(std::string("\0\7", 2)), 0u);
+  EXPECT_EQ(UnknownDosAttribVersion("0x20"), std::nullopt);
   EXPECT_EQ(UpdateDosAttrib(std::nullopt, 0x21), "0x21");
 }
 

@@ -4,33 +4,14 @@
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
 namespace kestryn {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::uint16_t kFromXattr = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kArchive;
-constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-
 void Fail(int* err, int e) {
   if (err) *err = e;
-}
-
-std::uint16_t WordOf(const FileStatus& st, const std::optional<std::string>& xattr) {
-  unsigned word = 0;
-  if (st.type == fs::file_type::directory) word |= dos_attr::kDirectory;
-  if ((st.permissions & kAnyWrite) == fs::perms::none) word |= dos_attr::kReadOnly;
-  std::optional<std::uint16_t> stored;
-  if (xattr) stored = ParseDosAttrib(*xattr);
-  if (stored)
-    word |= *stored & kFromXattr;
-  else if (st.type == fs::file_type::regular)
-    word |= dos_attr::kArchive;
-  return static_cast<std::uint16_t>(word);
 }
 
 constexpr std::array<std::pair<std::uint16_t, std::string_view>, 12> kAttributeTexts{{
@@ -65,94 +46,86 @@ std::string FourHexDigits(std::uint16_t word) {
   return hex;
 }
 
+bool Report(const AttributeProblem& p, AttributeProblem* out) {
+  if (out) *out = p;
+  return !p;
+}
+
 }  // namespace
 
 std::unique_ptr<AttributeFile> OpenExistingFile(const FileSystem& files, const std::string& name, int* err) {
   std::unique_ptr<MetadataFile> file = MetadataFile::Open(files, name, err);
   if (!file) return nullptr;
-  return std::unique_ptr<AttributeFile>(new AttributeFile(std::move(file)));
+  // The descriptor's own status, as its open saw it: no call more.
+  const FileStatus status = file->opened();
+  return std::make_unique<AttributeFile>(std::move(file), status);
+}
+
+AttributeFile::AttributeFile(std::unique_ptr<MetadataCalls> calls) : calls_(std::move(calls)) {
+  status_ = calls_->Status().value_or(FileStatus{});
+}
+
+bool AttributeFile::Refresh(int* err) {
+  const std::optional<FileStatus> st = calls_->Status(err);
+  if (!st) return false;
+  status_ = *st;
+  return true;
 }
 
 std::optional<DosStamp> AttributeFile::Stamp(int* err) const {
-  const std::optional<FileTime> time = file_->ModificationTime(err);
-  if (!time) return std::nullopt;
-  const std::optional<DosStamp> stamp = DosStampOf(*time);
+  const std::optional<DosStamp> stamp = DosStampOf(std::chrono::floor<std::chrono::seconds>(status_.modification_time));
   if (!stamp) Fail(err, EOVERFLOW);
   return stamp;
 }
 
 std::optional<std::uint16_t> AttributeFile::Attributes(int* err) const {
-  const std::optional<FileStatus> st = file_->Status(err);
-  if (!st) return std::nullopt;
-  return WordOf(*st, file_->GetExtendedAttribute(kDosAttribName));
+  const AttributeReading r = Read();
+  if (!r.word) Fail(err, r.problem.err != 0 ? r.problem.err : EIO);
+  return r.word;
 }
 
+AttributeProblem AttributeFile::SetWord(std::uint16_t word) {
+  return WriteAttributeWord(*calls_, status_, word, &status_);
+}
+
+AttributeProblem AttributeFile::SetStamp(DosStamp stamp) { return SetFileStamp(*calls_, status_, stamp, &status_); }
+
+int AttributeFile::Close() { return calls_->Close(); }
+
 std::optional<std::uint16_t> GetDosAttributes(const FileSystem& files, const std::string& name, int* err) {
-  const std::optional<FileStatus> st = StatusOf(files, name, err);
-  if (!st) return std::nullopt;
-  return WordOf(*st, GetExtendedAttribute(files, name, kDosAttribName));
+  int e = 0;
+  std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &e);
+  if (!file) {
+    if (e == EISDIR) return dos_attr::kDirectory;
+    Fail(err, e);
+    return std::nullopt;
+  }
+  return file->Attributes(err);
+}
+
+bool SetAttributeWord(AttributeFile& file, std::uint16_t word, AttributeProblem* problem) {
+  return Report(file.SetWord(word), problem);
 }
 
 bool SetAttributeWord(const FileSystem& files, const std::string& name, std::uint16_t word, int* err) {
   Fail(err, 0);
-  int status_err = 0;
-  const std::optional<FileStatus> st = StatusOf(files, name, &status_err);
-  if (!st) {
-    Fail(err, status_err);
+  int e = 0;
+  std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &e);
+  if (!file) {
+    Fail(err, e);
     return false;
   }
-  // The attributes of regular files only: a device node or FIFO keeps its
-  // mode (it is not found), whoever asks.
-  if (st->type != fs::file_type::regular) {
-    Fail(err, st->type == fs::file_type::directory ? EISDIR : ENOENT);
+  AttributeProblem p;
+  if (!SetAttributeWord(*file, word, &p)) {
+    Fail(err, p.err != 0 ? p.err : EIO);
     return false;
   }
-  if (word & (dos_attr::kVolumeLabel | dos_attr::kDirectory)) {
-    Fail(err, EACCES);
-    return false;
-  }
-  int first_error = 0;
-  auto note = [&first_error](int e) {
-    if (first_error == 0) first_error = e;
-  };
-  auto chmod_to = [&](fs::perms p) {
-    int e = 0;
-    if (!SetPermissions(files, name, p, &e)) {
-      note(e);
-      return false;
-    }
-    return true;
-  };
-
-  const bool read_only = (word & dos_attr::kReadOnly) != 0;
-  constexpr fs::perms kOwnerWrite = fs::perms::owner_write;
-  fs::perms mode = st->permissions;
-  fs::perms target = mode;
-  if (read_only)
-    target = mode & ~kAnyWrite;
-  else if ((mode & kOwnerWrite) == fs::perms::none)
-    target = mode | kOwnerWrite | ((fs::perms::group_write | fs::perms::others_write) & ~FileCreationMask());
-
-  // The kernel refuses user attributes on a file its owner cannot write:
-  // write permission comes first, for good or for the attribute's sake.
-  if ((mode & kOwnerWrite) == fs::perms::none) {
-    const fs::perms writable = read_only ? (mode | kOwnerWrite) : target;
-    if (chmod_to(writable)) mode = writable;
-  }
-  // A file server's blob keeps its other fields (creation time and the
-  // like): only its attribute word changes.
-  const std::optional<std::string> old = GetExtendedAttribute(files, name, kDosAttribName);
-  const std::string value =
-      UpdateDosAttrib(old ? std::optional<std::string_view>(*old) : std::nullopt, word & dos_attr::kStored);
-  if (int e = 0; !SetExtendedAttribute(files, name, kDosAttribName, value, &e)) note(e);
-  // Taking write permission away is the last step.
-  if (mode != target) chmod_to(target);
-
-  Fail(err, first_error);
-  return first_error == 0;
+  return true;
 }
 
-bool ZeroFileDate(AttributeFile& file, int* err) { return file.SetStamp(DosStamp{0, 0}, err); }
+bool ZeroFileDate(AttributeFile& file, AttributeProblem* problem) {
+  return Report(file.SetStamp(DosStamp{0, 0}), problem);
+}
 
 int CloseCheckedFile(std::unique_ptr<AttributeFile>& file) {
   if (!file) return 0;
@@ -168,23 +141,23 @@ std::string_view AttributeText(std::uint16_t word) {
   return kInvalidEntry;
 }
 
-void ShowFileInfo(InOut& io, const std::string& name, AttributeFile& file) {
+AttributeProblem ShowFileInfo(InOut& io, const std::string& name, AttributeFile& file) {
+  (void)name;  // the open file answers, whatever the name leads to now
   const DosStamp stamp = file.Stamp().value_or(DosStamp{});
-  const std::uint64_t size = file.Size().value_or(0);
-  // The name names the open file; should it have gone since, the open file
-  // still answers.
-  const std::optional<std::uint16_t> by_name = GetDosAttributes(io.files(), name);
-  const std::uint16_t word = by_name ? *by_name : file.Attributes().value_or(0);
+  const AttributeReading reading = file.Read();
   io.WriteString("Year of the file ->");
   io.WriteString(RightAligned(kDosFirstYear + (stamp.date >> 9), 10));
   io.WriteLn();
   io.WriteString("The file's size is ->");
-  io.WriteString(RightAligned(size, 6));
+  io.WriteString(RightAligned(file.Size(), 6));
   io.WriteLn();
+  // A word that cannot be read is not guessed at.
+  if (!reading.word) return reading.problem;
   io.WriteString("The attribute number of file ->");
-  io.WriteString(FourHexDigits(word));
+  io.WriteString(FourHexDigits(*reading.word));
   io.WriteLn();
-  io.WriteString(AttributeText(word));
+  io.WriteString(AttributeText(*reading.word));
+  return reading.problem;
 }
 
 }  // namespace kestryn

@@ -260,10 +260,8 @@ TEST_F(FileAttributesOnDisk, ReadOnlyRefusesWritingAndNormalAllowsItAgain) {
   MakeFile("f", 0644, "text");
   ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x01));
   EXPECT_FALSE(std::ofstream(PathOf("f"), std::ios::app).is_open());
-  EXPECT_FALSE(OpenExistingFile(*files_, "f")->writable());
   ASSERT_TRUE(SetAttributeWord(*files_, "f", 0x00));
   EXPECT_TRUE(std::ofstream(PathOf("f"), std::ios::app).is_open());
-  EXPECT_TRUE(OpenExistingFile(*files_, "f")->writable());
 }
 
 TEST_F(FileAttributesOnDisk, VolumeLabelAndDirectoryBitsAreRefused) {
@@ -295,7 +293,7 @@ struct GetCase {
 TEST_F(FileAttributesOnDisk, GetReadsPermissionsAndTheStoredWord) {
   const GetCase cases[] = {
       {"no attribute: archive", 0644, std::nullopt, 0x20}, {"no attribute, no write bit", 0444, std::nullopt, 0x21},
-      {"stored read-only ignored", 0644, "0x1", 0x00},     {"read-only from the mode", 0444, "0x20", 0x21},
+      {"stored read-only read", 0644, "0x1", 0x01},        {"read-only from the mode", 0444, "0x20", 0x21},
       {"group write is not read-only", 0464, "0x0", 0x00}, {"trailing NUL", 0644, std::string("0x6\0", 4), 0x06},
       {"server blob v4", 0644, Blob("", 4, 0x22), 0x22},   {"server blob v3", 0444, Blob("0x27", 3, 0x27), 0x27},
       {"garbage: as if absent", 0644, "hidden", 0x20},     {"volume and directory bits not taken", 0644, "0x3a", 0x22},
@@ -323,16 +321,13 @@ TEST_F(FileAttributesOnDisk, OpenTakesReadOnlyFilesAndRefusesDirectories) {
 
   auto plain = OpenExistingFile(*files_, "plain");
   ASSERT_NE(plain, nullptr);
-  EXPECT_TRUE(plain->writable());
+  EXPECT_EQ(plain->Size(), 3u);
   auto locked = OpenExistingFile(*files_, "locked");
   ASSERT_NE(locked, nullptr);
-  if (!WritesPastPermissions()) {
-    EXPECT_FALSE(locked->writable());
-  }
   int err = 0;
-  // Only regular files: a device is not found.
+  // Only regular files: a device is not one, and is not called missing.
   EXPECT_EQ(OpenExistingFile(*files_, "/dev/null", &err), nullptr);
-  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(err, kNotRegularFile);
   EXPECT_EQ(OpenExistingFile(*files_, "dir", &err), nullptr);
   EXPECT_EQ(err, EISDIR);
   EXPECT_EQ(OpenExistingFile(*files_, "missing", &err), nullptr);

@@ -44,9 +44,11 @@ void OnePass(InOut& io) {
   io.WriteString("Enter your selection -->");
   int key = io.ReadKey();
   io.WriteChar(static_cast<unsigned char>(key));
+  // What was seen at the open may have changed while the key was awaited.
+  if (key == 'n' || key == 'r' || key == 'd') file->Refresh();
   switch (key) {
-    case 'n': SetAttributeWord(io.files(), name, dos_attr::kNormal); break;
-    case 'r': SetAttributeWord(io.files(), name, dos_attr::kReadOnly); break;
+    case 'n': SetAttributeWord(*file, dos_attr::kNormal); break;
+    case 'r': SetAttributeWord(*file, dos_attr::kReadOnly); break;
     case 'd': ZeroFileDate(*file); break;
     default: break;
   }
@@ -85,6 +87,12 @@ class TextLines final : public CharWriter {
 
 int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,
                        StandardStreams& streams) {
+  // Not in the help: the actions, one a line, for the bash completion.
+  if (args.size() == 1 && args[0] == "--list-actions") {
+    std::string listing;
+    for (const ActionOption& a : kActions) listing.append("--").append(a.option.long_name).append("\n");
+    return WriteListing(streams, info, listing);
+  }
   std::vector<OptionDef> defs;
   for (const ActionOption& a : kActions) defs.push_back(a.option);
   const ParsedArguments parsed = ParseArguments(args, defs);
@@ -105,26 +113,27 @@ int RunFileflagCommand(std::span<const std::string> args, const ProgramInfo& inf
   }
   int code = kExitNormal;
   for (const std::string& name : parsed.operands) {
-    std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &err);
+    AttributeProblem problem;
+    std::unique_ptr<AttributeFile> file = OpenExistingFile(files, name, &problem.err);
     if (file) {
       switch (action.action) {
-        case Action::kWord: SetAttributeWord(files, name, action.word, &err); break;
-        case Action::kZeroDate: ZeroFileDate(*file, &err); break;
+        case Action::kWord: SetAttributeWord(*file, action.word, &problem); break;
+        case Action::kZeroDate: ZeroFileDate(*file, &problem); break;
         case Action::kInfo: {
           TextLines lines;
           HeadlessConsole console(files, &lines);
           if (parsed.operands.size() > 1) lines.text() += StandardStreams::Printable(name) + ":\n";
-          ShowFileInfo(console.io(), name, *file);
-          lines.text() += '\n';
+          problem = ShowFileInfo(console.io(), name, *file);
+          if (lines.text().empty() || lines.text().back() != '\n') lines.text() += '\n';
           out->Write(lines.text());
           break;
         }
       }
       const int close_err = CloseCheckedFile(file);
-      if (err == 0) err = close_err;
+      if (!problem) problem.err = close_err;
     }
-    if (err != 0) {
-      streams.Error(FailureLine(info, name, err));
+    if (problem) {
+      streams.Error(std::string(info.name) + ": " + name + ": " + problem.Describe());
       code = kExitFailure;
     }
   }

@@ -291,12 +291,37 @@ TEST(FileflagCommand, AServerBlobKeepsItsOtherFields) {
   }
 }
 
-// Devices and FIFOs are not files whose attributes the tools keep: refused
-// as not found, their mode and date untouched, whoever the user.
+// Another program's record of a form not known here is never replaced: the
+// command line says so and exits 1, the dialogue goes on as if it had
+// worked, as the DOS program did after a refused call.
+TEST(FileflagCommand, AnUnknownRecordIsLeftAndNamed) {
+  ScratchDir dir;
+  dir.Write("f", "1");
+  const std::string v6 = testing::ServerDosAttrib("", 6, 0x02);
+  if (!testing::WriteDosAttrib(dir / "f", v6)) GTEST_SKIP() << "no user extended attributes here";
+  for (const char* action : {"--read-only", "--normal", "--info"}) {
+    CommandResult run = Command(dir, {action, "f"});
+    EXPECT_EQ(run.code, 1) << action;
+    const std::string tail = std::string(action) == "--info" ? ")\n" : "); left as it was\n";
+    EXPECT_EQ(run.errors, "fileflag: f: user.DOSATTRIB holds a form not known here (binary version 6" + tail);
+    EXPECT_EQ(testing::ReadDosAttrib(dir / "f"), v6) << action;
+  }
+  EXPECT_EQ(Command(dir, {"--info", "f"}).out.find("attribute number"), std::string::npos);
+  const auto run = RunLineProgram(RunFileflag, "f\rrn", dir.path());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.output, Start() + Pass({"f"}, "r"));
+  EXPECT_EQ(testing::ReadDosAttrib(dir / "f"), v6);
+}
+
+// Devices, FIFOs and links are not files whose attributes the tools keep:
+// refused as what they are (not as missing), their mode and date untouched,
+// whoever the user.
 TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  std::vector<std::string> names{"fifo"};
+  dir.Write("target", "x");
+  ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+  std::vector<std::string> names{"fifo", "link"};  // the link's file is looked at through it
   if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
   for (const char* action : {"--read-only", "--system", "--zero-date", "--info"}) {
     for (const std::string& name : names) {
@@ -304,7 +329,7 @@ TEST(FileflagCommand, OnlyRegularFilesAreChanged) {
       ASSERT_EQ(::stat((dir / name).c_str(), &before), 0);
       CommandResult run = Command(dir, {action, name});
       EXPECT_EQ(run.code, 1) << action << " " << name;
-      EXPECT_EQ(run.errors, "fileflag: " + name + ": No such file or directory\n");
+      EXPECT_EQ(run.errors, "fileflag: " + name + ": not a regular file\n");
       struct stat after {};
       ASSERT_EQ(::stat((dir / name).c_str(), &after), 0);
       EXPECT_EQ(after.st_mode, before.st_mode) << action << " " << name;

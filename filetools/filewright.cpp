@@ -104,10 +104,15 @@ void Filewright::Act(unsigned choice, const std::string& name, AttributeFile& fi
       const AttributeAction& a = kAttributeActions[choice - kChoiceArchive];
       io.WriteString(a.message);
       io.WriteLn();
-      SetAttributeWord(io.files(), name, a.word);
+      // What was seen at the open may have changed while the menu waited.
+      file.Refresh();
+      SetAttributeWord(file, a.word);
       break;
     }
-    case kChoiceInfo: ShowFileInfo(io, name, file); break;
+    case kChoiceInfo:
+      file.Refresh();
+      ShowFileInfo(io, name, file);
+      break;
     case kChoiceShell:
       io.WriteLn();
       io.WriteString("Shell out to DOS");
@@ -117,6 +122,7 @@ void Filewright::Act(unsigned choice, const std::string& name, AttributeFile& fi
     case kChoiceDeleteDate:
       io.WriteString("Delete file date");
       io.WriteLn();
+      file.Refresh();
       ZeroFileDate(file);
       break;
     default:  // Esc: the action box stays empty

@@ -2,8 +2,8 @@
 // values): any bytes at all, and values built from a random attribute word in
 // every text and binary form it accepts, which must read back as that word.
 // Each value is then written over with another word (UpdateDosAttrib): it
-// reads back as the new word, and a blob keeps its version and every field
-// but the word.
+// reads back as the new word, a blob keeps its version and every field but
+// the word, a text stays a text, and a value of an unknown form is left.
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +25,9 @@ using kestryn::fuzz::Fail;
 
 std::optional<std::uint16_t> Parse(const std::string& value) { return kestryn::ParseDosAttrib(value); }
 std::string Format(std::uint16_t word) { return kestryn::FormatDosAttrib(word); }
-std::string Update(const std::string& old, std::uint16_t word) { return kestryn::UpdateDosAttrib(old, word); }
+std::optional<std::string> Update(const std::string& old, std::uint16_t word) {
+  return kestryn::UpdateDosAttrib(old, word);
+}
 
 // --- Building values.
 
@@ -107,11 +109,23 @@ std::optional<BlobParts> Cut(const std::string& v) {
 
 // Writes word over value and checks what comes out.
 void Rewrite(const std::string& value, std::uint16_t word) {
-  const std::string got = Update(value, word);
-  Expect(got, word, "a value written over");
   const std::optional<BlobParts> before = Cut(value);
+  const std::size_t nul = value.find('\0');
+  const bool text_only = nul == std::string::npos || nul + 1 == value.size();
+  const std::optional<std::string> written = Update(value, word);
+  // Bytes after the text that are no known blob: another program's record,
+  // left as it is.
+  if (!before && !text_only) {
+    Check(!written.has_value(), "a value of an unknown form was replaced", Escaped(value));
+    Check(kestryn::UnknownDosAttribVersion(value).has_value(), "an unknown form not named as one", Escaped(value));
+    return;
+  }
+  Check(written.has_value(), "a value of a known form was not written over", Escaped(value));
+  const std::string got = *written;
+  Expect(got, word, "a value written over");
   if (!before) {
-    CheckEqual(got, Format(word), "a value that is no blob not written as the text form", value);
+    const std::string want = nul == std::string::npos ? Format(word) : Format(word) + '\0';
+    CheckEqual(got, want, "a text not written as the text form (its NUL kept)", value);
     return;
   }
   const std::optional<BlobParts> after = Cut(got);

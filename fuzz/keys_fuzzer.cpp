@@ -1,6 +1,7 @@
-// The key decoder, the keyboard in terminal and in pipe mode, and the line
-// reader of the programs that leave editing to the terminal, on any bytes.
-// Each is checked against a plain model of what its interface promises.
+// The key decoder, the key reader under the keyboard (in terminal and in
+// pipe mode, for the menus with the mouse too) and under the line reader of
+// the programs that leave editing to the terminal, on any bytes. Each is
+// checked against a plain model of what its interface promises.
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,7 @@ using kestryn::Keyboard;
 using kestryn::KeyDecoder;
 using kestryn::KeyEvent;
 using kestryn::LineInput;
+using kestryn::MouseReport;
 using kestryn::ProgramExit;
 using kestryn::ScriptedBytes;
 using kestryn::TestLineInput;
@@ -63,6 +65,9 @@ std::string Describe(const std::vector<KeyEvent>& keys) {
   for (const KeyEvent& k : keys) {
     s += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan);
     if (k.text != 0) s += " U+" + std::to_string(static_cast<unsigned long>(k.text));
+    if (k.is_mouse())
+      s += " mouse" + std::to_string(k.mouse.kind) + " r" + std::to_string(k.mouse.row) + "c" +
+           std::to_string(k.mouse.col);
     s += ")";
   }
   return s;
@@ -94,13 +99,15 @@ KeyEvent CharKey(char32_t u) {
 }
 
 // What the decoder must do with any bytes: report no key that is nothing
-// (character and scan code both 0), hold no more than a bounded sequence,
+// (character and scan code both 0, and no mouse report), give a mouse
+// report only a cell on a screen (row and column from 0), hold no more than
+// a bounded sequence,
 // settle every sequence on a timeout, and pass bytes that hold no Esc
 // through as plain keys (CR LF as one Enter unless join_cr_lf is off); with
 // utf8, a whole UTF-8 character is one key and the bytes of a broken one are
 // keys as they stand.
-void CheckDecoder(const std::string& bytes, bool alt_prefix, bool utf8, bool join_cr_lf) {
-  KeyDecoder decoder(alt_prefix, utf8, join_cr_lf);
+void CheckDecoder(const std::string& bytes, bool utf8, bool join_cr_lf) {
+  KeyDecoder decoder(utf8, join_cr_lf);
   std::vector<KeyEvent> keys;
   for (unsigned char b : bytes) {
     decoder.Feed(b, keys);
@@ -108,7 +115,13 @@ void CheckDecoder(const std::string& bytes, bool alt_prefix, bool utf8, bool joi
   }
   decoder.Timeout(keys);
   CheckOn(!decoder.Pending(), "decoder still inside a sequence after the timeout", bytes);
-  for (const KeyEvent& k : keys) CheckOn(k.ch != 0 || k.scan != 0, "decoder gave an empty key", bytes);
+  for (const KeyEvent& k : keys) {
+    CheckOn(k.ch != 0 || k.scan != 0 || k.is_mouse(), "decoder gave an empty key", bytes);
+    if (k.is_mouse()) {
+      CheckOn(k.ch == 0 && k.scan == 0 && k.text == 0, "decoder gave a mouse report with a key", bytes);
+      CheckOn(k.mouse.row >= 0 && k.mouse.col >= 0, "decoder gave a mouse report off the screen", bytes);
+    }
+  }
 
   if (bytes.find('\x1b') != std::string::npos) return;
   std::vector<KeyEvent> want;
@@ -187,12 +200,12 @@ std::vector<WantKey> ConsoleModel(const std::vector<KeyEvent>& decoded, bool& in
   return want;
 }
 
-// The decoder fed as the keyboard feeds it: the LF right after a CR is
-// dropped before decoding (even across a pause, and when the CR ended a
-// sequence), so every LF the decoder meets is Enter; a pause ends a pending
-// sequence or character.
-std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool alt_prefix, bool utf8) {
-  KeyDecoder decoder(alt_prefix, utf8, /*join_cr_lf=*/false);
+// The decoder fed as the keyboard's reader feeds it: the LF right after a
+// CR is dropped before decoding (even across a pause, and when the CR ended
+// a sequence), so every LF the decoder meets is Enter; a pause ends a
+// pending sequence or character. Mouse reports are kept only with_mouse.
+std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool utf8, bool with_mouse = false) {
+  KeyDecoder decoder(utf8, /*join_cr_lf=*/false);
   std::vector<KeyEvent> keys;
   bool after_cr = false;
   for (const std::string& c : chunks) {
@@ -204,6 +217,7 @@ std::vector<KeyEvent> DecodeChunks(const std::vector<std::string>& chunks, bool 
     if (decoder.Pending()) decoder.Timeout(keys);
   }
   decoder.Timeout(keys);
+  if (!with_mouse) std::erase_if(keys, [](const KeyEvent& k) { return k.is_mouse(); });
   return keys;
 }
 
@@ -217,7 +231,7 @@ void CheckConsoleKeys(const std::string& raw, const std::vector<std::string>& ch
   bool interrupted = false;
   std::vector<WantKey> want;
   if (terminal) {
-    want = ConsoleModel(DecodeChunks(chunks, /*alt_prefix=*/true, utf8), interrupted);
+    want = ConsoleModel(DecodeChunks(chunks, utf8), interrupted);
   } else {
     // A pipe: every byte a key as it stands; CR and a lone LF are Enter.
     bool after_cr = false;
@@ -245,13 +259,8 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   ScriptedBytes source(chunks);
   Keyboard keyboard(source, {.terminal = terminal, .utf8 = utf8});
   auto [got, code] = ReadAll<KeyEvent>(raw.size() + 2, [&] { return keyboard.ReadBiosKey(); });
-  // Decoded in both modes; in a pipe Esc and a letter are two keys.
-  std::vector<KeyEvent> want;
-  if (terminal) {
-    want = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
-  } else {
-    want = DecodeChunks(chunks, /*alt_prefix=*/false, /*utf8=*/false);
-  }
+  // Decoded in both modes, UTF-8 only at a terminal; mouse reports dropped.
+  std::vector<KeyEvent> want = DecodeChunks(chunks, terminal && utf8);
   // Ctrl-C ends the program at once, and so does the end of the input.
   std::size_t ctrl_c = 0;
   while (ctrl_c < want.size() && want[ctrl_c].ch != 3) ++ctrl_c;
@@ -262,13 +271,46 @@ void CheckBiosKeys(const std::string& raw, const std::vector<std::string>& chunk
   CheckEqual(code, kestryn::kExitInterrupted, "keyboard ended with the wrong code", raw);
 }
 
+// The reads of a menu with a mouse: every decoded key and mouse report, in
+// order, a report's row moved by the screen's offset; the reports switched on
+// while the menu waits and off when it is left, however it is left.
+void CheckMenuReads(const std::string& raw, const std::vector<std::string>& chunks, int row_offset) {
+  ScriptedBytes source(chunks);
+  Keyboard keyboard(source, {.terminal = true, .utf8 = true});
+  std::vector<bool> switched;
+  keyboard.SetMouse({.reports = [&](bool on) { switched.push_back(on); },
+                     .to_screen =
+                         [=](MouseReport& m) {
+                           m.row += row_offset;
+                           return true;
+                         }});
+  std::vector<KeyEvent> got;
+  int code = -1;
+  try {
+    const Keyboard::MouseReports reports(keyboard);
+    while (got.size() <= raw.size() + 2) got.push_back(keyboard.ReadBiosKeyOrMouse());
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  CheckEqual(code, kestryn::kExitInterrupted, "menu reads: ended with the wrong code", raw);
+  std::vector<KeyEvent> want = DecodeChunks(chunks, /*utf8=*/true, /*with_mouse=*/true);
+  const auto ctrl_c = std::find_if(want.begin(), want.end(), [](const KeyEvent& k) { return k.ch == 3; });
+  want.erase(ctrl_c, want.end());
+  for (KeyEvent& k : want)
+    if (k.is_mouse()) k.mouse.row += row_offset;
+  if (got != want)
+    Fail("menu reads differ from the decoded keys and reports",
+         Escaped(raw) + "\n    got " + Describe(got) + "\n    want " + Describe(want));
+  CheckOn(switched == std::vector<bool>{true, false}, "menu reads: the mouse reports not on once, then off", raw);
+}
+
 // Console and BIOS reads in a random order at a terminal: one input, so each
 // read takes the next decoded key, as its own kind of read gives it.
 void CheckMixedReads(const std::string& raw, const std::vector<std::string>& chunks, bool utf8, std::uint32_t seed) {
   ScriptedBytes source(chunks);
   Keyboard keyboard(source, {.terminal = true, .utf8 = utf8});
   std::minstd_rand pick(seed);
-  std::vector<KeyEvent> keys = DecodeChunks(chunks, /*alt_prefix=*/true, utf8);
+  std::vector<KeyEvent> keys = DecodeChunks(chunks, utf8);
   // Keys after a Ctrl-C are never read.
   const auto ctrl_c = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) { return k.ch == 3; });
   keys.erase(ctrl_c, keys.end());
@@ -401,8 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string raw(reinterpret_cast<const char*>(data), size);
   for (const bool utf8 : {false, true}) {
     for (const bool join_cr_lf : {false, true}) {
-      CheckDecoder(raw, /*alt_prefix=*/false, utf8, join_cr_lf);
-      CheckDecoder(raw, /*alt_prefix=*/true, utf8, join_cr_lf);
+      CheckDecoder(raw, utf8, join_cr_lf);
     }
   }
 
@@ -414,6 +455,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckConsoleKeys(raw, chunks, /*terminal=*/false, true);
   CheckBiosKeys(raw, chunks, /*terminal=*/false, true);
+
+  CheckMenuReads(raw, chunks, static_cast<int>(raw.size() % 2));
 
   std::uint32_t seed = 0;
   for (unsigned char b : raw) seed = seed * 31 + b;

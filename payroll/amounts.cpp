@@ -23,10 +23,10 @@ std::optional<float> ToFloat(double v) {
   return static_cast<float>(v);
 }
 
-}  // namespace
-
-std::optional<float> ParseAmount(std::string_view text) {
+// The number at the start of text, and in end how far it reaches.
+std::optional<float> ParseAmountAt(std::string_view text, std::size_t& end) {
   std::size_t i = 0;
+  end = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i >= text.size() || !IsDigit(text[i])) return std::nullopt;
@@ -57,13 +57,26 @@ std::optional<float> ParseAmount(std::string_view text) {
     }
   }
   if (negative) value = -value;
+  end = i;
   return ToFloat(value);
+}
+
+}  // namespace
+
+std::optional<float> ParseAmount(std::string_view text) {
+  std::size_t end = 0;
+  return ParseAmountAt(text, end);
 }
 
 AmountEntry ReadAmount(InOut& io, float& x) {
   std::string word;
   io.ReadWord(word, kAmountLength);
-  if (std::optional<float> v = ParseAmount(word)) {
+  std::size_t end = 0;
+  std::optional<float> v = ParseAmountAt(word, end);
+  // Anything typed after the number (12,50, 1.5e2, 12x) is no amount: paying
+  // 12.00 for a typed 12,50 would be a wrong figure in the report.
+  if (v && end < word.size()) return AmountEntry::kNoNumber;
+  if (v) {
     x = *v;
     return AmountEntry::kRead;
   }

@@ -23,8 +23,8 @@ std::optional<float> ParseAmount(std::string_view text);
 enum class AmountEntry { kRead, kNoNumber, kTooLarge };
 
 // Reads one typed word (33 characters at most) and sets x to the amount in
-// it; x keeps its value when the word yields no number, and the result says
-// why.
+// it; x keeps its value when the word yields no number or holds anything
+// after the number (a comma, a small e, a letter), and the result says why.
 AmountEntry ReadAmount(InOut& io, float& x);
 
 // x cut down (toward zero) to whole cents, through a 32-bit cent count.

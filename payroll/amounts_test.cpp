@@ -76,6 +76,14 @@ TEST(ReadAmount, TypedAtThePrompt) {
       {{"1E39\r"}, "1E39", 99.0f, E::kTooLarge},
       {{"-4E38\r"}, "-4E38", 99.0f, E::kTooLarge},
       {{"1E-50\r"}, "1E-50", 0.0f, E::kRead},  // too small is 0
+      {{"+7.\r"}, "+7.", 7.0f, E::kRead},      // a point with no digits is part of the number
+      {{"1.5E\r"}, "1.5E", 1.5f, E::kRead},    // and so is an exponent mark with none
+      // Anything after the number refuses the entry: the old value stays.
+      {{"12,50\r"}, "12,50", 99.0f, E::kNoNumber},
+      {{"1.5e2\r"}, "1.5e2", 99.0f, E::kNoNumber},
+      {{"12x\r"}, "12x", 99.0f, E::kNoNumber},
+      {{"1.2.3\r"}, "1.2.3", 99.0f, E::kNoNumber},
+      {{"12.5 x\r"}, "12.5", 12.5f, E::kRead},  // a blank ends the word; the rest is not read
       {{std::string(40, '1') + "\r"}, std::string(33, '1'), 1.1111111e32f, E::kRead},
   };
   for (const auto& c : cases) {

@@ -38,9 +38,6 @@ constexpr const char* kPromptCounty = "Resident of Randolph County (y/n) -->";
 // Each refusal names its cause and fits in 79 columns.
 constexpr const char* kTooLarge = "Pay or deductions of 16000.00 or more cannot be printed: calculation refused";
 constexpr const char* kGrossBelowZero = "Gross pay below 0.00 (a negative wage or hours): calculation refused";
-constexpr const char* kBaseOverPay = "Deductions below 0.00 (the federal base is over the pay): calculation refused";
-constexpr const char* kAllowancesOverPay =
-    "Deductions below 0.00 (base and allowances over the pay): calculation refused";
 // An amount typed that gives no number refuses the calculation rather than
 // let it run on the amount of the last one; index: AmountEntry.
 constexpr const char* kWageRefusals[] = {nullptr, "Hourly wage not a number: calculation refused",
@@ -57,9 +54,10 @@ unsigned char AskKey(InOut& io, const char* prompt) {
 
 bool InRange(float x) { return std::isfinite(x) && std::fabs(x) < kLargestAmount; }
 
-// Exemptions larger than the pay leave nothing to tax: a state base below
-// 0.00 withholds no state or county tax, rather than a negative amount.
-float StateBase(float base) { return base < 0.0f ? 0.0f : base; }
+// Exemptions or allowances larger than the pay leave nothing to tax: a base
+// or a withholding below 0.00 withholds nothing, rather than a negative
+// amount that would raise the payout.
+float NotBelowZero(float amount) { return amount < 0.0f ? 0.0f : amount; }
 
 }  // namespace
 
@@ -85,17 +83,17 @@ void ComputeLostTime(PayrollFigures& f) {
   // opposite periods.
   if (f.county_key == 'y') {
     const float exemption = f.hours > kHoursBoundary ? kExemptionWeekly : kExemptionDaily;
-    const float state_base = StateBase(f.gross - allowances * exemption);
+    const float state_base = NotBelowZero(f.gross - allowances * exemption);
     f.state = state_base * kIndianaRate;
     f.county_tax = state_base * kCountyRateRandolph;
   } else if (f.county_key == 'n') {
     const float exemption = f.hours < kHoursBoundary ? kExemptionDaily : kExemptionWeekly;
-    const float state_base = StateBase(f.gross - allowances * exemption);
+    const float state_base = NotBelowZero(f.gross - allowances * exemption);
     f.state = state_base * kIndianaRate;
     f.county_tax = state_base * kCountyRateOther;
   }
 
-  f.federal = static_cast<float>(entier(f.federal));
+  f.federal = NotBelowZero(static_cast<float>(entier(f.federal)));
   f.social_security = CutToCents(f.social_security);
   f.medicare = CutToCents(f.medicare);
   f.state = CutToCents(f.state);
@@ -114,8 +112,6 @@ bool FiguresInRange(const PayrollFigures& f) {
 
 bool GrossBelowZero(const PayrollFigures& f) { return f.gross < 0.0f; }
 
-bool DeductionsBelowZero(const PayrollFigures& f) { return f.total < 0.0f; }
-
 const char* EntryRefusalFor(AmountEntry wage, AmountEntry hours) {
   if (wage != AmountEntry::kRead) return kWageRefusals[static_cast<int>(wage)];
   return kHoursRefusals[static_cast<int>(hours)];
@@ -124,7 +120,6 @@ const char* EntryRefusalFor(AmountEntry wage, AmountEntry hours) {
 const char* RefusalFor(const PayrollFigures& f) {
   if (!FiguresInRange(f)) return kTooLarge;
   if (GrossBelowZero(f)) return kGrossBelowZero;
-  if (DeductionsBelowZero(f)) return f.allowances > 0 ? kAllowancesOverPay : kBaseOverPay;
   return nullptr;
 }
 

@@ -38,9 +38,6 @@ void ComputeLostTime(PayrollFigures& f);
 bool FiguresInRange(const PayrollFigures& f);
 // A gross pay below 0.00 (negative hours).
 bool GrossBelowZero(const PayrollFigures& f);
-// The total of deductions below 0.00: a negative federal amount (the pay
-// under the federal base and allowances) that the others do not make up.
-bool DeductionsBelowZero(const PayrollFigures& f);
 // The line that refuses the calculation, or null when the report can be
 // written.
 const char* RefusalFor(const PayrollFigures& f);

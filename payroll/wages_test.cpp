@@ -131,10 +131,11 @@ TEST_F(LostTime, WorkedExamples) {
        {"161.01", "22.00", "9.98", "2.33", ".00", ".00", "34.30", "126.71"},
        12,
        false},
-      // Taxable wage -4.74: federal -0.711, rounded down to -1.00.
+      // Taxable wage -4.74: federal -0.711, rounded down to -1.00, which
+      // withholds nothing rather than adding 1.00 to the payout.
       {"negative federal amount",
        "3\r8\rs2n",
-       {"24.00", "-1.00", "1.48", ".34", ".00", ".00", ".82", "23.18"},
+       {"24.00", ".00", "1.48", ".34", ".00", ".00", "1.82", "22.18"},
        11,
        false},
       // A weekly gross of 3000.00: the total passes 655.36 and is still right.
@@ -212,6 +213,12 @@ TEST_F(LostTime, AnAmountThatIsNoNumberRefusesTheCalculation) {
       {"10\r.5\rs1n", "Number of hours not a number: calculation refused"},
       {"10\r-1E40\rm0yn", "Number of hours too large a number: calculation refused"},
       {"x\ry\rs1n", "Hourly wage not a number: calculation refused"},  // the wage is named first
+      // Anything after the number is no amount: never 12.00 for a typed 12,50.
+      {"12,50\r40\rs1n", "Hourly wage not a number: calculation refused"},
+      {"1.5e2\r40\rs1n", "Hourly wage not a number: calculation refused"},
+      {"12x\r40\rs1n", "Hourly wage not a number: calculation refused"},
+      {"10\r40.5.\rs1n", "Number of hours not a number: calculation refused"},
+      {"10\r8h\rs1n", "Number of hours not a number: calculation refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -269,10 +276,6 @@ TEST_F(LostTime, RefusalsNameTheirCauseWithin79Columns) {
   } cases[] = {
       {"10\r-40\rs0yy", "Gross pay below 0.00 (a negative wage or hours): calculation refused"},
       {"-10\r4\rs0n", "Gross pay below 0.00 (a negative wage or hours): calculation refused"},
-      // Nine allowances on 30.00: a negative federal amount the rest do not make up.
-      {"10\r3\rs9n", "Deductions below 0.00 (base and allowances over the pay): calculation refused"},
-      // No allowances at all: the weekly base alone is over a gross of 23.80.
-      {"1.7\r14\rm0n", "Deductions below 0.00 (the federal base is over the pay): calculation refused"},
       {"500\r40\rs0n", "Pay or deductions of 16000.00 or more cannot be printed: calculation refused"},
   };
   for (const auto& c : cases) {
@@ -284,6 +287,32 @@ TEST_F(LostTime, RefusalsNameTheirCauseWithin79Columns) {
   // Outside Indiana the state and county amounts are zeroed: nothing negative.
   figures_ = PayrollFigures{};
   EXPECT_TRUE(Report("10\r2\rs9n").starts_with("gross=")) << "not refused";
+}
+
+// A base and allowances over the taxable pay leave a federal amount below
+// 0.00: nothing is withheld, and the payout is not raised by it.
+TEST_F(LostTime, AFederalWithholdingBelowZeroIsZero) {
+  const struct {
+    const char* keys;
+    float gross, payout;
+  } cases[] = {
+      {"10\r3\rs9n", 30.0f, 27.71f},         // nine allowances on 30.00
+      {"1.7\r14\rm0n", 1.7f * 14.0f, 0.0f},  // the weekly base alone over a gross of 23.80
+      {"12\r20\rm9yy", 240.0f, 0.0f},        // weekly, married, nine allowances
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    figures_ = PayrollFigures{};
+    const std::string report = Report(c.keys);
+    EXPECT_NE(report.find("FEDERAL ---------------->       .00\r\n"), std::string::npos) << report;
+    EXPECT_EQ(figures_.federal, 0.0f);
+    EXPECT_EQ(figures_.gross, c.gross);
+    EXPECT_EQ(figures_.payout, figures_.gross - figures_.total);
+    EXPECT_LE(figures_.payout, figures_.gross);
+    if (c.payout != 0.0f) {
+      EXPECT_EQ(figures_.payout, c.payout) << report;
+    }
+  }
 }
 
 }  // namespace

@@ -76,13 +76,21 @@ int PlaceColumn(const TextWindows& windows, int column, int inner) {
 class MenuBox {
  public:
   MenuBox(TextWindows& windows, const Fields& f, int row, int column, int inner)
-      : windows_(windows), f_(f), inner_(inner) {
+      : windows_(windows), f_(f), top_(row), left_(column), inner_(inner) {
     windows_.OpenTextWindow(row, column, row + static_cast<int>(count()) + 1, column + inner + 1, true, f_.text);
     for (unsigned k = 1; k <= count(); ++k) Draw(k, k == 1);
   }
 
   unsigned count() const { return f_.count; }
   std::string_view Item(unsigned k) const { return f_.Item(k); }
+
+  // The item whose row a screen cell is on, inside the frame; 0 for any
+  // other cell (the frame, the title, the screen around the box).
+  unsigned ItemAt(int row, int col) const {
+    if (col <= left_ || col > left_ + inner_) return 0;
+    const int k = row - top_;
+    return k >= 1 && k <= static_cast<int>(count()) ? static_cast<unsigned>(k) : 0;
+  }
 
   // Item k's row: a blank, the item, blanks to the frame. 0 (no items) draws
   // nothing.
@@ -101,6 +109,8 @@ class MenuBox {
  private:
   TextWindows& windows_;
   const Fields& f_;
+  int top_;
+  int left_;
   int inner_;
 };
 
@@ -127,17 +137,51 @@ std::optional<unsigned> Moved(std::uint8_t code, unsigned c, unsigned n) {
   }
 }
 
+// What the mouse does in the menu, as the key that does the same: a press
+// of the left button on an item chooses it (the highlight moved there, then
+// Enter), the wheel moves the highlight as Up and Down do. Anything else (a
+// release, another button, a click off the items) does nothing.
+struct MouseAction {
+  unsigned item = 0;  // the item to highlight first, or 0
+  std::optional<std::uint8_t> code;
+};
+
+MouseAction MouseInMenu(const MouseReport& m, const MenuBox& box) {
+  switch (m.kind) {
+    case MouseReport::kWheelUp: return {0, kCodeUp};
+    case MouseReport::kWheelDown: return {0, kCodeDown};
+    case MouseReport::kPress:
+      if (m.button == 0)
+        if (const unsigned k = box.ItemAt(m.row, m.col)) return {k, kCodeEnter};
+      return {};
+    default: return {};
+  }
+}
+
 // Key loop: reads keys until one ends the menu and gives how it ended. A
 // moving key moves the highlight, even where an item starts with its code;
 // any other key chooses the item it starts, if one does. Every key that does
-// not end the menu at once redraws the highlighted row, moved or not.
+// not end the menu at once redraws the highlighted row, moved or not. While
+// it waits the terminal reports the mouse, where it can.
 MenuChoice ReadChoice(TextWindows& windows, Keyboard& keys, MenuBox& box, bool side_keys) {
   const unsigned n = box.count();
   // With no items there is nothing to choose: Enter leaves as Esc does.
   unsigned c = n > 0 ? 1 : 0;
+  const Keyboard::MouseReports mouse(keys);
   for (;;) {
     windows.ParkCursor();
-    std::uint8_t code = MenuKeyCode(keys.ReadBiosKey());
+    const KeyEvent key = keys.ReadBiosKeyOrMouse();
+    std::uint8_t code = MenuKeyCode(key);
+    if (key.is_mouse()) {
+      const MouseAction action = MouseInMenu(key.mouse, box);
+      if (!action.code) continue;
+      if (action.item != 0 && action.item != c) {
+        box.Draw(c, false);
+        c = action.item;
+        box.Draw(c, true);
+      }
+      code = *action.code;
+    }
     if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
     if (code == kCodeEnter) return c > 0 ? MenuChoice::Item(c) : MenuChoice::Escape();
     if (code == kCodeEsc) return MenuChoice::Escape();

@@ -28,9 +28,12 @@ struct MenuChoice {
 // A framed list of items under a title, at row and column (moved left when it
 // would pass the right edge), the box width in columns or 0 for the
 // narrowest. menu is "Title|Item 1|Item 2|..." up to its first NUL. Keys come
-// from keys.ReadBiosKey(): Up, Down, Space, Home and End move the highlight,
-// Enter chooses, Esc leaves, and a key folded to upper case that an item
-// starts with chooses that item at once. With close_always false a chosen
+// from keys.ReadBiosKeyOrMouse(): Up, Down, Space, Home and End move the
+// highlight, Enter chooses, Esc leaves, and a key folded to upper case that
+// an item starts with chooses that item at once. Where the keyboard has a
+// mouse, the terminal reports it while the menu waits: a left click on an
+// item chooses it as Enter would, the wheel moves the highlight as Up and
+// Down, and any other click does nothing. With close_always false a chosen
 // item's box stays on the screen as the current window; otherwise, and
 // whenever no item is chosen, the box is closed.
 [[nodiscard]] MenuChoice PullDownMenu(TextWindows& windows, Keyboard& keys, int row, int column, std::string_view menu,

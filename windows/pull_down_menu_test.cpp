@@ -313,5 +313,164 @@ TEST(PullDownMenu, WithoutItemsEnterLeavesAsEscDoes) {
   }
 }
 
+// The two menus of the programs, where they stand.
+struct ProgramMenu {
+  const char* name;
+  std::string_view menu;
+  int row, column;
+  bool close_always;
+  unsigned items;
+  int inner;  // columns inside the frame
+};
+constexpr ProgramMenu kProgramMenus[] = {
+    {"scrivo3", "Language choice|Modula-2|Pascal|Lisp|C|QuickBasic|GW Basic|DOS batch file", 11, 26, true, 7, 17},
+    {"filewright", kFileMenu, 8, 26, false, 8, 19},
+};
+
+// A mouse report as a terminal sends it (SGR form, 1-based) for a cell of
+// the screen, on a terminal whose first row shows the screen's row offset.
+std::string Report(int button, int row, int col, int offset, char final_byte = 'M') {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row - offset + 1) +
+         final_byte;
+}
+std::string Click(int row, int col, int offset) { return Report(0, row, col, offset); }
+std::string Wheel(bool down, int offset) { return Report(down ? 65 : 64, 1, 1, offset); }
+
+struct MouseRun {
+  MenuRun run;
+  std::vector<bool> switched;  // the reports switched on (true) and off
+};
+
+// One menu call with a mouse at a terminal whose first row shows the
+// screen's row offset.
+MouseRun RunMenuWithMouse(ScreenFixture& f, const ProgramMenu& m, int offset, bool shown = true) {
+  MouseRun r;
+  r.run.code = f.Run([&](ScreenIo& s) {
+    s.keys.SetMouse({.reports = [&](bool on) { r.switched.push_back(on); },
+                     .to_screen =
+                         [=](MouseReport& report) {
+                           report.row += offset;
+                           return shown;
+                         }});
+    r.run.before = s.screen;
+    TextWindows windows(s.video, &s.io);
+    r.run.choice = PullDownMenu(windows, s.keys, m.row, m.column, m.menu, 0, m.close_always);
+    r.run.open_after = windows.open_count();
+    return 0;
+  });
+  return r;
+}
+
+// A left click on an item chooses it as Enter would, anywhere on its row
+// inside the frame, on a terminal as tall as the screen and on one a row
+// shorter that shows the screen from its second row. The reports are on
+// while the menu waits and off once it is left.
+TEST(PullDownMenuMouse, AClickChoosesEachItemOfBothMenus) {
+  for (const ProgramMenu& m : kProgramMenus) {
+    for (int offset : {0, 1}) {
+      for (unsigned k = 1; k <= m.items; ++k) {
+        for (int col : {m.column + 1, m.column + 5, m.column + m.inner}) {
+          SCOPED_TRACE(std::string(m.name) + " item " + std::to_string(k) + " offset " + std::to_string(offset) +
+                       " column " + std::to_string(col));
+          ScreenFixture f(Click(m.row + static_cast<int>(k), col, offset));
+          const MouseRun r = RunMenuWithMouse(f, m, offset);
+          EXPECT_EQ(r.run.code, 0);
+          EXPECT_EQ(r.run.choice, MenuChoice::Item(k));
+          EXPECT_EQ(r.switched, (std::vector<bool>{true, false}));
+          if (!m.close_always) {
+            EXPECT_EQ(f.model().at(m.row + static_cast<int>(k), m.column + 1).attr, kHighlightAttr);
+            int highlighted = 0;
+            for (unsigned i = 1; i <= m.items; ++i)
+              highlighted += f.model().at(m.row + static_cast<int>(i), m.column + 3).attr == kHighlightAttr;
+            EXPECT_EQ(highlighted, 1);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The wheel moves the highlight as Up and Down do, round the ends.
+TEST(PullDownMenuMouse, TheWheelMovesTheHighlight) {
+  for (const ProgramMenu& m : kProgramMenus) {
+    for (unsigned k = 1; k <= m.items; ++k) {
+      std::string down;
+      for (unsigned i = 1; i < k; ++i) down += Wheel(true, 0);
+      ScreenFixture f(down + "\r");
+      EXPECT_EQ(RunMenuWithMouse(f, m, 0).run.choice, MenuChoice::Item(k)) << m.name << " down " << k - 1;
+    }
+    ScreenFixture up(Wheel(false, 1) + "\r");
+    EXPECT_EQ(RunMenuWithMouse(up, m, 1).run.choice, MenuChoice::Item(m.items)) << m.name << " up from item 1";
+    ScreenFixture round(Wheel(false, 0) + Wheel(true, 0) + Wheel(true, 0) + "\r");
+    EXPECT_EQ(RunMenuWithMouse(round, m, 0).run.choice, MenuChoice::Item(2)) << m.name << " round the end";
+  }
+}
+
+// A click anywhere but on an item, with another button, a release, a wheel
+// to the side: nothing happens, the highlight stays, and the menu waits on.
+TEST(PullDownMenuMouse, AClickElsewhereDoesNothing) {
+  for (const ProgramMenu& m : kProgramMenus) {
+    const int first = m.row + 1;
+    const int bottom = m.row + static_cast<int>(m.items) + 1;
+    const int right = m.column + m.inner + 1;
+    const struct {
+      const char* what;
+      std::string report;
+    } cases[] = {
+        {"the title", Click(m.row, m.column + 5, 0)},
+        {"the bottom frame", Click(bottom, m.column + 5, 0)},
+        {"the left frame", Click(first + 1, m.column, 0)},
+        {"the right frame", Click(first + 1, right, 0)},
+        {"left of the box", Click(first + 1, m.column - 1, 0)},
+        {"right of the box", Click(first + 1, right + 1, 0)},
+        {"above the box", Click(0, m.column + 5, 0)},
+        {"below the screen", Click(30, m.column + 5, 0)},
+        {"the right button on an item", Report(2, first + 2, m.column + 5, 0)},
+        {"the middle button on an item", Report(1, first + 2, m.column + 5, 0)},
+        {"a release on an item", Report(0, first + 2, m.column + 5, 0, 'm')},
+        {"a motion over an item", Report(32, first + 2, m.column + 5, 0)},
+        {"the wheel sideways", Report(66, first + 2, m.column + 5, 0)},
+    };
+    for (const auto& c : cases) {
+      ScreenFixture f(c.report + "\r");
+      const MouseRun r = RunMenuWithMouse(f, m, 0);
+      EXPECT_EQ(r.run.choice, MenuChoice::Item(1)) << m.name << ": " << c.what;
+      EXPECT_EQ(r.switched, (std::vector<bool>{true, false})) << m.name << ": " << c.what;
+      if (!m.close_always) {
+        EXPECT_EQ(f.model().at(first, m.column + 3).attr, kHighlightAttr) << m.name << ": " << c.what;
+      }
+    }
+  }
+}
+
+// However the menu is left (Esc, Ctrl-C, the input ending), the reports
+// go off; and without a mouse (a pipe) a report is no key at all.
+TEST(PullDownMenuMouse, TheReportsGoOffOnEveryWayOut) {
+  const ProgramMenu& m = kProgramMenus[1];
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    int code;
+  } cases[] = {
+      {"Esc", {"\x1b", ""}, 0},
+      {"a letter", {"s"}, 0},
+      {"Ctrl-C", {"\x03"}, 6},
+      {"the end of the input", {""}, 6},
+  };
+  for (const auto& c : cases) {
+    ScreenFixture f(c.keys);
+    const MouseRun r = RunMenuWithMouse(f, m, 0);
+    EXPECT_EQ(r.run.code, c.code) << c.what;
+    EXPECT_EQ(r.switched, (std::vector<bool>{true, false})) << c.what;
+  }
+  // A terminal too small for the screen shows a line instead: a click
+  // there is on nothing.
+  ScreenFixture small(Click(m.row + 3, m.column + 5, 0) + "\r");
+  EXPECT_EQ(RunMenuWithMouse(small, m, 0, /*shown=*/false).run.choice, MenuChoice::Item(1));
+  ScreenFixture plain(Click(m.row + 3, m.column + 5, 0) + "\r");
+  MenuRun run = RunMenu(plain, m.menu, m.row, m.column, 0, false);
+  EXPECT_EQ(run.choice, MenuChoice::Item(1));
+}
+
 }  // namespace
 }  // namespace kestryn

@@ -16,6 +16,7 @@
 #include "platform/posix/write_all.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/glyphs.h"
+#include "platform/text/program_exit.h"
 
 namespace kestryn {
 namespace {
@@ -228,6 +229,18 @@ std::unique_ptr<OutputFile> ProcessStreams::Output(const InputFile* not_this, in
     return nullptr;
   }
   return std::make_unique<OutputFile>(fd, std::string(kStandardOutputName));
+}
+
+int WriteListing(StandardStreams& streams, const ProgramInfo& info, std::string_view text) {
+  int err = 0;
+  std::unique_ptr<OutputFile> out = streams.Output(nullptr, &err);
+  if (out) {
+    out->Write(text);
+    err = out->Close();
+  }
+  if (err == 0) return kExitNormal;
+  streams.Error(FailureLine(info, kStandardOutputName, err));
+  return kExitFailure;
 }
 
 std::string StandardStreams::Printable(std::string_view text) { return ControlsAsQuestionMarks(text); }

@@ -109,6 +109,10 @@ class ProcessStreams final : public StandardStreams {
   void WriteError(std::string_view line) override;
 };
 
+// Writes text to standard output, for a listing a program gives of itself
+// (the words its completion offers); 0, or 1 with the failure said.
+int WriteListing(StandardStreams& streams, const ProgramInfo& info, std::string_view text);
+
 // A program's command-line mode: its arguments (after the name) in, files
 // and standard streams through the layers given, the exit code out.
 using CommandMode = int (*)(std::span<const std::string> args, const ProgramInfo& info, const FileSystem& files,

@@ -88,10 +88,18 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   // starts on a line of its own.
   if (session.at_terminal()) keys.SetOnInterrupt([&output] { output.Write("^C\r\n"); });
   FileSystem files;
-  return CatchExit([&] {
+  const int code = CatchExit([&] {
     InOut io(keys, console, files);
     return program(io, session.hand_off());
   });
+  // A dialogue that ends on a question (fileflag's "Is there another file ? ")
+  // leaves the shell's prompt a line of its own at a terminal; a pipe gets the
+  // dialogue's bytes as they are.
+  if (session.output_is_terminal() && !shown.AtLineStart()) {
+    shown.Write("\r\n");
+    shown.Flush();
+  }
+  return code;
 }
 
 int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {

@@ -1,34 +1,32 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 
 #include "platform/console/console_key.h"
 #include "platform/text/key_event.h"
-#include "platform/text/line_ends.h"
+#include "platform/text/key_reader.h"
 
 namespace kestryn {
 
 class ByteSource;
 
-class KeyDecoder;
-
 // The keyboard of every program, over a byte source.
 //
 // In terminal mode the bytes are the keys of a terminal in raw mode: escape
 // sequences are decoded, Enter (CR or LF) is the line-end mark 30, the erase
-// key is Backspace 8 and the Delete key is 127. In a UTF-8 locale the bytes
-// of one character are one key, its code page 437 code (see KeyEvent).
+// key is Backspace 8 and the Delete key is 127; Esc and a key typed at once
+// are two keys, and a mouse report is none (but for a menu that asks). In a
+// UTF-8 locale the bytes of one character are one key, its code page 437
+// code (see KeyEvent).
 // In stream mode (standard input is not a terminal) every byte is a key as it
 // stands, except CR and a lone LF, which are 30; an LF right after a CR is
 // dropped, so scripts with CR LF and with LF both work.
 //
-// Both kinds of read share one input: a byte the decoder looked at but did
-// not use (the key after an Esc) is the next byte of either kind of read, and
-// the scan code an InOut holds back after the 0 of an extended key goes to
-// the very next read or is dropped by it.
+// Both kinds of read share one input (a KeyReader): a byte the decoder looked
+// at but did not use (the key after an Esc) is the next byte of either kind
+// of read, and the scan code an InOut holds back after the 0 of an extended
+// key goes to the very next read or is dropped by it.
 //
 // Either way Ctrl-C (byte 3) ends the program with exit code 6, and so does a
 // read that finds the input ended (typed text gets the end mark 26 first), so
@@ -44,15 +42,12 @@ struct KeyInput {
 
 class Keyboard {
  public:
-  static constexpr int kEscTimeoutMs = kKeySequenceWaitMs;
-
   Keyboard(ByteSource& source, KeyInput input);
-  ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 
   // Called before the keyboard blocks: flush what the user should see.
-  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  void SetBeforeWait(std::function<void()> fn) { reader_.SetBeforeWait(std::move(fn)); }
   // Called when Ctrl-C is read, before the program is ended.
   void SetOnInterrupt(std::function<void()> fn) { on_interrupt_ = std::move(fn); }
   // What acts on a stop or a resize noted while the program is busy between
@@ -72,6 +67,33 @@ class Keyboard {
   // modes, so a script can send an arrow as its escape sequence. Enter is 13.
   KeyEvent ReadBiosKey();
 
+  // The mouse at a terminal, for a menu: how the terminal's reports are
+  // switched on and off, and how a report's cell becomes the screen's (the
+  // screen may be one row taller than the terminal); false when the screen
+  // is not shown (the terminal too small) and the report means nothing.
+  struct Mouse {
+    std::function<void(bool on)> reports;
+    std::function<bool(MouseReport&)> to_screen;
+  };
+  // Set by a screen program at a terminal where the mouse may be used.
+  void SetMouse(Mouse mouse) { mouse_ = std::move(mouse); }
+  bool mouse_available() const { return static_cast<bool>(mouse_.reports); }
+  // While one lives the terminal reports the mouse (where it can): a menu
+  // holds one while it waits, and the reports stop when it goes.
+  class MouseReports {
+   public:
+    explicit MouseReports(Keyboard& keys);
+    ~MouseReports();
+    MouseReports(const MouseReports&) = delete;
+    MouseReports& operator=(const MouseReports&) = delete;
+
+   private:
+    Keyboard& keys_;
+  };
+  // ReadBiosKey, or a mouse report with its row and column on the screen.
+  // Without a mouse it is ReadBiosKey.
+  KeyEvent ReadBiosKeyOrMouse();
+
   // The second half of an extended key, held for the next read: the next
   // TakeHeldScan gives it, and any other read drops it.
   void HoldScan(std::uint8_t s) { held_scan_ = s; }
@@ -82,26 +104,19 @@ class Keyboard {
   }
 
  private:
-  int NextByte(int timeout_ms);
   // The next decoded key; sets end_now_ when it is the end-of-input mark.
-  KeyEvent NextDecoded();
+  KeyEvent NextDecoded(bool with_mouse = false);
   // After the input has ended: the mark 26 once, then the end of the program.
   void DeliverEnd();
 
-  ByteSource& source_;
   bool terminal_;
   bool utf8_;
-  std::unique_ptr<KeyDecoder> decoder_;  // NextByte drops the LF of a CR LF, so the decoder must not
-  std::deque<std::uint8_t> unread_;      // bytes the decoder gave back
+  KeyReader reader_;  // the LF of a CR LF dropped: one Enter with the CR
   int held_scan_ = -1;
-  std::vector<KeyEvent> pending_;
-  std::size_t pending_pos_ = 0;
-  CrLfPairing pairing_;  // the LF of a CR LF is one Enter with it
-  bool input_ended_ = false;
   bool end_delivered_ = false;
   AtInputEnd at_end_ = AtInputEnd::kEndsProgram;  // the current read's
   bool end_now_ = false;
-  std::function<void()> before_wait_;
+  Mouse mouse_;
   std::function<void()> on_interrupt_;
   std::function<void()> service_events_;
   [[noreturn]] void Interrupt();

@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <vector>
+#include <optional>
 
-#include "platform/console/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/text/byte_streams.h"
-#include "platform/text/key_decoder.h"
 #include "platform/text/utf8.h"
 
 namespace kestryn {
@@ -37,22 +35,21 @@ class ScopedMode {
 }  // namespace
 
 LineInput::LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options)
-    : source_(source), terminal_(terminal.present() ? &terminal : nullptr), utf8_(options.utf8), echo_(options.echo) {}
+    : terminal_(terminal.present() ? &terminal : nullptr),
+      utf8_(options.utf8),
+      echo_(options.echo),
+      reader_(source, {.utf8 = terminal_ != nullptr && options.utf8}) {}
 
-int LineInput::Next() {
-  if (unread_ >= 0) {
-    int b = unread_;
-    unread_ = -1;
-    return b;
-  }
-  if (ended_) return ByteSource::kEnd;
-  if (before_wait_) before_wait_();
-  int b = source_.Read(-1);
-  if (b < 0) {
-    ended_ = true;
-    return ByteSource::kEnd;
-  }
-  return b;
+int LineInput::Next() { return reader_.NextByte(); }
+
+int LineInput::NextKey(std::string& character) {
+  character.clear();
+  const std::optional<KeyReader::Key> key = reader_.Next();
+  if (!key) return ByteSource::kEnd;
+  if (key->byte >= 0) return key->byte;
+  if (key->event.text == 0) return 27;  // an escape sequence
+  utf8::Append(key->event.text, character);
+  return static_cast<unsigned char>(character.front());
 }
 
 LineInput::Line LineInput::ReadLine(Ends ends) {
@@ -80,8 +77,9 @@ LineInput::Line LineInput::EditLine() {
   const TerminalControl::EditingKeys keys = terminal_->editing_keys();
   Line line;
   std::string& text = line.text;
+  std::string character;  // a UTF-8 character typed, whole
   for (;;) {
-    const int b = Next();
+    const int b = NextKey(character);
     if (b == ByteSource::kEnd) {
       line.ended_by_input = true;
       return line;
@@ -101,7 +99,7 @@ LineInput::Line LineInput::EditLine() {
       const std::string_view word = std::string_view(text).substr(keep);
       Erase(text, utf8_ ? utf8::Characters(word) : word.size());
     } else if (b == 27) {
-      DropSequence();
+      // An Esc, or a key that sends an escape sequence (taken whole): dropped.
     } else if (b == '\t') {
       text += ' ';
       Echo(" ");
@@ -110,8 +108,7 @@ LineInput::Line LineInput::EditLine() {
       text += c;
       Echo(std::string_view(&c, 1));
     } else if (utf8_ && b >= 0x80) {
-      std::string character(1, static_cast<char>(b));
-      if (TakeCharacter(b, character)) {
+      if (!character.empty()) {  // not a byte of a character cut short
         text += character;
         Echo(character);
       }
@@ -137,62 +134,21 @@ void LineInput::Erase(std::string& text, std::size_t chars) {
   }
 }
 
-// The rest of a UTF-8 character that starts with lead, appended to bytes;
-// false when the bytes are no character (a byte that does not belong to it
-// is kept for the next read).
-bool LineInput::TakeCharacter(int lead, std::string& bytes) {
-  const auto first = static_cast<std::uint8_t>(lead);
-  const std::size_t followers = utf8::Followers(first);
-  if (followers == 0) return false;
-  for (std::size_t i = 1; i <= followers; ++i) {
-    const int b = source_.Read(Keyboard::kEscTimeoutMs);
-    if (b < 0) {
-      if (b == ByteSource::kEnd) ended_ = true;
-      return false;
-    }
-    if (!utf8::FollowerFits(first, i, static_cast<std::uint8_t>(b))) {
-      unread_ = b;
-      return false;
-    }
-    bytes.push_back(static_cast<char>(b));
-  }
-  return true;
-}
-
-// The rest of the escape sequence an Esc started (an arrow, a function key),
-// read and dropped.
-void LineInput::DropSequence() { TakeWholeKey(27); }
-
 int LineInput::ReadKey(bool echo) {
   ScopedMode mode(terminal_, echo ? ScopedMode::Kind::kKeyEcho : ScopedMode::Kind::kKey);
+  if (terminal_) {
+    // An arrow or function key sends Esc and more bytes at once, a
+    // character beyond ASCII several bytes: the whole key is taken.
+    const std::optional<KeyReader::Key> key = reader_.Next();
+    if (!key) return ByteSource::kEnd;
+    if (key->byte >= 0) return key->byte;
+    if (key->event.text != 0) return key->event.ch;  // its code page 437 code
+    return 27;
+  }
   int b = Next();
   if (b >= 0 && pairing_.IsPairedLf(static_cast<unsigned char>(b))) b = Next();  // the LF of the last line's CR LF
   pairing_.Reset();
-  if (terminal_ && (b == 27 || (utf8_ && b >= 0x80))) return TakeWholeKey(b);
   return b;
-}
-
-// An arrow or function key sends Esc and more bytes at once, a character
-// beyond ASCII several bytes: the whole key is taken. A byte that turns out
-// not to belong to it is kept for the next read.
-int LineInput::TakeWholeKey(int first) {
-  KeyDecoder decoder(/*alt_prefix=*/true, utf8_);
-  std::vector<KeyEvent> keys;
-  decoder.Feed(static_cast<std::uint8_t>(first), keys);
-  while (decoder.Pending()) {
-    int b = source_.Read(Keyboard::kEscTimeoutMs);
-    if (b < 0) {
-      if (b == ByteSource::kEnd) ended_ = true;
-      decoder.Timeout(keys);
-      break;
-    }
-    if (!decoder.Step(static_cast<std::uint8_t>(b), keys)) {
-      unread_ = b;
-      break;
-    }
-  }
-  if (first == 27 || keys.empty()) return first;
-  return keys.front().ch;
 }
 
 void LineInput::DiscardTypeAhead() {

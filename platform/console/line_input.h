@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/posix/terminal.h"
+#include "platform/text/key_reader.h"
 #include "platform/text/line_ends.h"
 
 namespace kestryn {
@@ -49,9 +50,14 @@ class LineInput {
   // Bytes from a terminal (the mode set through terminal), or from a stream
   // when there is none (terminal.present() is false).
   LineInput(ByteSource& source, TerminalControl& terminal, LineInputOptions options = {});
+  LineInput(const LineInput&) = delete;
+  LineInput& operator=(const LineInput&) = delete;
 
   // Called before a read that may block: flush what the user should see.
-  void SetBeforeWait(std::function<void()> fn) { before_wait_ = std::move(fn); }
+  void SetBeforeWait(std::function<void()> fn) {
+    before_wait_ = std::move(fn);
+    reader_.SetBeforeWait(before_wait_);
+  }
   bool terminal() const { return terminal_ != nullptr; }
 
   // One line, of any length, without its line end. Once the input has ended
@@ -67,20 +73,20 @@ class LineInput {
   void DiscardTypeAhead();
 
  private:
+  // The next byte as it stands (a stream), or ByteSource::kEnd.
   int Next();
-  int TakeWholeKey(int first);
+  // The next key at a terminal, taken whole: the byte it is, Esc (27) for
+  // an escape sequence, or for a UTF-8 character its first byte with the
+  // whole character in character; ByteSource::kEnd once the input ended.
+  int NextKey(std::string& character);
   Line EditLine();
   void Echo(std::string_view bytes);
   void Erase(std::string& text, std::size_t chars);
-  bool TakeCharacter(int lead, std::string& bytes);
-  void DropSequence();
 
-  ByteSource& source_;
   TerminalControl* terminal_;  // none: a stream
   bool utf8_;
   ByteSink* echo_;
-  int unread_ = -1;  // a byte read after a key that was not part of it
-  bool ended_ = false;
+  KeyReader reader_;     // a byte read after a key that was not part of it is the next one
   CrLfPairing pairing_;  // an LF after a line's CR belongs to it
   std::function<void()> before_wait_;
 };

@@ -92,14 +92,16 @@ TEST(LineInputReads, AKeyIsTakenWholeAndNothingElse) {
   const Case cases[] = {
       {"UTF-8 character", {"\xc3\xa9x"}, true, true, {0x82, 'x'}},
       {"no code page 437 code", {"\xe2\x82\xac\xf0\x9f\x99\x82"}, true, true, {'#', '#'}},
-      {"a character cut short",
+      {"a character cut short: its bytes",
        {"\xe2\x82"
         "a"},
        true,
        true,
-       {0xe2, 'a'}},
+       {0xe2, 0x82, 'a'}},
       {"Enter at once after Esc", {"\x1b\rx"}, true, true, {27, '\r', 'x'}},
-      {"a control byte cuts a sequence", {"\x1b[1\tx"}, true, true, {27, '\t', 'x'}},
+      {"a letter at once after Esc", {"\x1bkb"}, true, true, {27, 'k', 'b'}},
+      {"a control byte cuts a sequence: nothing of it is a key", {"\x1b[1\tx"}, true, true, {'\t', 'x'}},
+      {"a mouse report is no key", {"\x1b[<0;3;4Mx\x1b[<0;3;4m"}, true, true, {'x'}},
       {"another locale", {"\xc3\xa9"}, true, false, {0xc3, 0xa9}},
       {"a stream", {"\xc3\xa9\x1b[A"}, false, true, {0xc3, 0xa9, 27, '[', 'A'}},
   };
@@ -182,6 +184,11 @@ TEST(LineInputEdits, TheEditingKeysChangeTheLineAndItsEcho) {
       {"word erase", "ab cd  \x17x\n", "ab x", "ab cd  \b \b\b \b\b \b\b \bx\r\n"},
       {"word erase of the only word", "ab\x17\n", "", "ab\b \b\b \b\r\n"},
       {"an arrow dropped whole", "a\x1b[Db\n", "ab", "ab\r\n"},
+      {"Esc dropped, the key typed with it kept",
+       "\x1b"
+       "kb2.c\n",
+       "kb2.c", "kb2.c\r\n"},
+      {"a mouse report dropped whole", "a\x1b[<0;3;4Mb\x1b[<0;3;4m\n", "ab", "ab\r\n"},
       {"controls dropped, a tab a blank", "a\x01\x1a\tb\n", "a b", "a b\r\n"},
       {"bytes that are no character", "a\xff\xc3(\n", "a(", "a(\r\n"},
       {"the end key", "ab\x04", "ab", "ab\r\n", true},

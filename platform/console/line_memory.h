@@ -46,6 +46,8 @@ class LineMemory final : public ByteSink {
   void NoteWait() {
     if (line_.empty()) prompt_above_ = !previous_.empty();
   }
+  // Nothing written since the last line feed (or a clear).
+  bool AtLineStart() const { return line_.empty(); }
   // The current line once more, after its prompt when that stands above.
   void WriteLineAgain() {
     if (prompt_above_) {

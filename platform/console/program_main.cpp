@@ -40,16 +40,17 @@ int RunLineMain(int argc, char** argv, const ProgramInfo& info,
 int RunScreenMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(ScreenIo&)>& program,
                   CommandMode command) {
   if (auto code = BeforeDialogue(argc, argv, info, command)) return *code;
-  return ExitStatus(RunOnScreen(program), info);
+  return ExitStatus(RunOnScreen(info.name, program), info);
 }
 
 int RunScreenMain(int argc, char** argv, const ProgramInfo& info,
                   const std::function<int(ScreenIo&, ProcessRunner&)>& program, CommandMode command) {
   if (auto code = BeforeDialogue(argc, argv, info, command)) return *code;
-  return ExitStatus(RunOnScreen([&program](ScreenIo& s) {
-                      PosixProcessRunner runner(&s.terminal);
-                      return program(s, runner);
-                    }),
+  return ExitStatus(RunOnScreen(info.name,
+                                [&program](ScreenIo& s) {
+                                  PosixProcessRunner runner(&s.terminal);
+                                  return program(s, runner);
+                                }),
                     info);
 }
 

@@ -19,13 +19,49 @@
 #include "platform/screen/screen_renderer.h"
 #include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
+#include "platform/text/terminal_sequences.h"
 
 namespace kestryn {
 namespace {
 
 void WriteToStderr(const std::string& s) { WriteAll(STDERR_FILENO, s); }
 
+// The terminal's mouse reports as the menus want them: on while a menu
+// waits, off otherwise. What the terminal has is kept, so that each change
+// goes out once: on with the screen update before the menu's wait, off at
+// once when the menu is left. The restore bytes (a stop, a child, every
+// ending) turn them off too; after a continue they come back on with the
+// repaint when a menu still waits.
+class MouseSwitch {
+ public:
+  explicit MouseSwitch(ByteSink& out) : out_(out) {}
+  void Want(bool on) {
+    wanted_ = on;
+    if (!on) {
+      Sync();
+      out_.Flush();
+    }
+  }
+  void Sync() {
+    if (wanted_ == shown_) return;
+    out_.Write(wanted_ ? term::kMouseOn : term::kMouseOff);
+    shown_ = wanted_;
+  }
+  // The restore bytes are going out, and with them the reports' end.
+  void Restored() { shown_ = false; }
+
+ private:
+  ByteSink& out_;
+  bool wanted_ = false;
+  bool shown_ = false;
+};
+
 }  // namespace
+
+bool MenuMouseAllowed(const MouseConditions& c) {
+  if (!c.input_is_terminal || !c.output_is_terminal || !TerminalTypeUsable(c.term)) return false;
+  return c.setting == nullptr || std::string_view(c.setting) != "0";
+}
 
 void ScreenTeletype::PutChar(unsigned char c) {
   switch (c) {
@@ -55,8 +91,8 @@ std::string Count(int n, std::string_view one, std::string_view many) {
 }  // namespace
 
 std::string TerminalTooSmallMessage(int rows, int cols) {
-  std::string m = "This program needs a terminal of at least " + Count(kScreenColsNeeded, "column", "columns") +
-                  " and " + Count(kScreenRowsNeeded, "row", "rows") + ".\n";
+  std::string m = "needs a terminal of at least " + Count(kScreenColsNeeded, "column", "columns") + " and " +
+                  Count(kScreenRowsNeeded, "row", "rows") + ".\n";
   m += "This one has " + Count(cols, "column", "columns") + " and " + Count(rows, "row", "rows") + ".\n";
   const int taller = kScreenRowsNeeded - rows;
   const int wider = kScreenColsNeeded - cols;
@@ -68,7 +104,7 @@ std::string TerminalTooSmallMessage(int rows, int cols) {
 }
 
 std::string TerminalTypeMessage(std::string_view term) {
-  std::string m = "This program needs a terminal that can place the cursor; TERM is ";
+  std::string m = "needs a terminal that can place the cursor; TERM is ";
   if (term.empty()) {
     m += "not set";
   } else {
@@ -80,9 +116,7 @@ std::string TerminalTypeMessage(std::string_view term) {
   return m;
 }
 
-std::string OutputNotTerminalMessage() {
-  return "This program needs standard output to be a terminal, not a file or a pipe.\n";
-}
+std::string OutputNotTerminalMessage() { return "needs standard output to be a terminal, not a file or a pipe.\n"; }
 
 std::optional<std::string> ScreenRefusalFor(const ScreenConditions& c) {
   if (!c.output_is_terminal) {
@@ -95,6 +129,16 @@ std::optional<std::string> ScreenRefusalFor(const ScreenConditions& c) {
   return std::nullopt;
 }
 
+std::string NamedLines(std::string_view program, std::string_view text) {
+  std::string named;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    named.append(program).append(": ").append(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return named;
+}
+
 std::optional<std::string> ScreenRefusal() {
   return ScreenRefusalFor({.input_is_terminal = ::isatty(STDIN_FILENO) == 1,
                            .output_is_terminal = OutputIsTerminal(),
@@ -102,13 +146,20 @@ std::optional<std::string> ScreenRefusal() {
                            .size = WindowSizeOf(STDOUT_FILENO)});
 }
 
-int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
+int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& program) {
   if (std::optional<std::string> refusal = ScreenRefusal()) {
-    WriteToStderr(*refusal);
+    WriteToStderr(NamedLines(name, *refusal));
     return kExitFailure;
   }
-  ConsoleSession session(
-      {.mode = TerminalControl::Mode::kRaw, .interrupt_exit = kExitInterrupted, .restore = "\x1b[m\x1b[?25h"});
+  const bool mouse_allowed = MenuMouseAllowed({.input_is_terminal = ::isatty(STDIN_FILENO) == 1,
+                                               .output_is_terminal = OutputIsTerminal(),
+                                               .term = std::getenv("TERM"),
+                                               .setting = std::getenv("KESTRYN_MOUSE")});
+  // The terminal's look back: attributes reset, the cursor shown, and, where
+  // a menu may have asked for them, no more mouse reports.
+  std::string restore = std::string(term::kSgrReset) + std::string(term::kCursorShow);
+  if (mouse_allowed) restore += term::kMouseOff;
+  ConsoleSession session({.mode = TerminalControl::Mode::kRaw, .interrupt_exit = kExitInterrupted, .restore = restore});
   FdSink& output = session.output();
   Keyboard keys(session.input(), {.terminal = session.at_terminal(), .utf8 = session.utf8()});
   ScreenModel model;
@@ -117,25 +168,45 @@ int RunOnScreen(const std::function<int(ScreenIo&)>& program) {
   if (auto size = session.terminal().Size()) renderer.SetTerminalSize(size->rows, size->cols);
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
+  MouseSwitch mouse(output);
   session.SetStopAndRepaint(
       [&] {
         renderer.Render(model);
-        output.Write("\x1b[" + std::to_string(ScreenModel::kRows) + ";1H");
+        output.Write(term::CursorTo(ScreenModel::kRows, 1));
         output.Flush();
+        mouse.Restored();
       },
       [&](bool) {
         if (auto size = session.terminal().Size())
           renderer.SetTerminalSize(size->rows, size->cols);
         else
           renderer.Invalidate();
+        mouse.Sync();
         renderer.Render(model);
+        output.Flush();
       });
   // A child gets the model flushed and the cursor shown where the model has
   // it; after it, the renderer no longer knows what the terminal shows.
-  session.SetChildHooks([&] { renderer.Render(model); }, [&] { renderer.ForgetShown(model); });
+  session.SetChildHooks(
+      [&] {
+        renderer.Render(model);
+        mouse.Restored();
+      },
+      [&] { renderer.ForgetShown(model); });
+  if (mouse_allowed)
+    keys.SetMouse({.reports = [&](bool on) { mouse.Want(on); },
+                   .to_screen =
+                       [&](MouseReport& m) {
+                         m.row += renderer.offset();
+                         return renderer.showing();
+                       }});
   ScreenTeletype teletype(video);
   FileSystem files;
-  keys.SetBeforeWait([&] { renderer.Render(model); });
+  keys.SetBeforeWait([&] {
+    mouse.Sync();
+    renderer.Render(model);
+    output.Flush();
+  });
   const int code = CatchExit([&] {
     InOut io(keys, teletype, files);
     io.SetScreenCp437(true);

@@ -72,16 +72,32 @@ struct ScreenConditions {
 std::optional<std::string> ScreenRefusalFor(const ScreenConditions& conditions);
 // The same for this process's standard input, output and TERM.
 std::optional<std::string> ScreenRefusal();
+// Every line of text after "PROGRAM: ", as every error line of the suite
+// starts, so that a script's log says who refused.
+std::string NamedLines(std::string_view program, std::string_view text);
+
+// Whether the menus may ask the terminal for mouse reports: keys and output
+// both at a terminal that can place the cursor, and KESTRYN_MOUSE (setting)
+// not "0".
+struct MouseConditions {
+  bool input_is_terminal;
+  bool output_is_terminal;
+  const char* term;     // TERM; nullptr when unset
+  const char* setting;  // KESTRYN_MOUSE; nullptr when unset
+};
+bool MenuMouseAllowed(const MouseConditions& conditions);
 
 // Runs a screen program on the real terminal: raw mode, the model rendered
 // before every wait for a key and once more at the end, the terminal handed
 // back (cursor shown, attributes reset, content left as it is) on every way
 // out, a stop included; after a continue or a resize every cell is sent
-// again. At its end the cursor stands on the line below what it drew. In a
+// again. While a menu waits the terminal reports the mouse, where
+// MenuMouseAllowed. At its end the cursor stands on the line below what it drew. In a
 // terminal smaller than 80x24, one whose TERM is unset or "dumb", or with
 // keys from a terminal and output elsewhere, it says so and gives 1, drawing
 // nothing. Without a UTF-8 locale only ASCII is sent. Gives back the
 // program's exit code.
-int RunOnScreen(const std::function<int(ScreenIo&)>& program);
+// name begins every line of a refusal.
+int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& program);
 
 }  // namespace kestryn

@@ -36,18 +36,20 @@ TEST(ScreenConsole, ASmallTerminalIsToldTheSizeNeededTheSizeSeenAndWhatToChange)
   };
   for (const auto &c : cases) {
     const std::string m = TerminalTooSmallMessage(c.rows, c.cols);
-    EXPECT_EQ(m, std::string("This program needs a terminal of at least 80 "
+    EXPECT_EQ(m, std::string("needs a terminal of at least 80 "
                              "columns and 24 rows.\n") +
                      "This one has " + c.seen + ".\n" + c.change);
   }
 }
 
+// As the user reads them: every line after the longest program name.
 TEST(ScreenConsole, EveryRefusalFitsSeventyNineColumns) {
+  const auto named = [](const std::string &m) { return NamedLines("filewright", m); };
   for (int rows : {0, 1, 9, 10, 23, 24, 99, 100, 9999})
     for (int cols : {0, 1, 9, 10, 79, 80, 99, 100, 9999})
-      EXPECT_EQ(LineTooLong(TerminalTooSmallMessage(rows, cols)), "") << rows << "x" << cols;
-  for (const char *term : {"", "dumb"}) EXPECT_EQ(LineTooLong(TerminalTypeMessage(term)), "") << term;
-  EXPECT_EQ(LineTooLong(OutputNotTerminalMessage()), "");
+      EXPECT_EQ(LineTooLong(named(TerminalTooSmallMessage(rows, cols))), "") << rows << "x" << cols;
+  for (const char *term : {"", "dumb"}) EXPECT_EQ(LineTooLong(named(TerminalTypeMessage(term))), "") << term;
+  EXPECT_EQ(LineTooLong(named(OutputNotTerminalMessage())), "");
   EXPECT_EQ(OutputNotTerminalMessage().find('\n'), OutputNotTerminalMessage().size() - 1) << "one line";
   EXPECT_EQ(LineTooLong(TerminalRenderer::TooSmallLine(23, 80) + "\n"), "");
 }
@@ -60,10 +62,20 @@ TEST(ScreenConsole, ATerminalTypeMustPlaceTheCursor) {
                {"tmux-256color", true}, {"linux", true}};
   for (const auto &c : cases) EXPECT_EQ(TerminalTypeUsable(c.term), c.usable) << (c.term ? c.term : "unset");
   EXPECT_EQ(TerminalTypeMessage("dumb"),
-            "This program needs a terminal that can place the cursor; TERM is "
+            "needs a terminal that can place the cursor; TERM is "
             "\"dumb\".\n"
             "Set TERM to your terminal's type (for instance xterm-256color).\n");
   EXPECT_NE(TerminalTypeMessage("").find("TERM is not set."), std::string::npos);
+}
+
+// Every line of a refusal names the program, as every other error line does.
+TEST(ScreenConsole, EveryLineOfARefusalStartsWithTheProgramsName) {
+  EXPECT_EQ(NamedLines("scrivo3", "needs a terminal.\nThis one has none.\n"),
+            "scrivo3: needs a terminal.\nscrivo3: This one has none.\n");
+  EXPECT_EQ(NamedLines("scrivo3", "no line end"), "scrivo3: no line end");
+  EXPECT_EQ(NamedLines("scrivo3", ""), "");
+  EXPECT_EQ(NamedLines("filewright", OutputNotTerminalMessage()),
+            "filewright: needs standard output to be a terminal, not a file or a pipe.\n");
 }
 
 // Which refusal, if any, a screen program gives for what it starts with.
@@ -123,6 +135,27 @@ TEST(StreamConsole, ClearsOnlyWhereTheScreenCanBeCleared) {
     console.PutChar('x');
     EXPECT_EQ(sink.text(), c.clears ? "\x1b[H\x1b[2Jx" : "x");
   }
+}
+
+// The menus ask for mouse reports only with keys and output at a terminal
+// that can place the cursor, and not when the user says KESTRYN_MOUSE=0.
+TEST(ScreenConsole, TheMouseOnlyAtATerminalAndUnlessTurnedOff) {
+  const struct {
+    const char *what;
+    MouseConditions conditions;
+    bool allowed;
+  } cases[] = {
+      {"a terminal", {true, true, "xterm", nullptr}, true},
+      {"KESTRYN_MOUSE=1", {true, true, "xterm", "1"}, true},
+      {"KESTRYN_MOUSE empty", {true, true, "xterm", ""}, true},
+      {"KESTRYN_MOUSE=0", {true, true, "xterm", "0"}, false},
+      {"keys from a pipe", {false, true, "xterm", nullptr}, false},
+      {"output to a file (a script)", {false, false, "xterm", nullptr}, false},
+      {"output elsewhere", {true, false, "xterm", nullptr}, false},
+      {"TERM=dumb", {true, true, "dumb", nullptr}, false},
+      {"TERM unset", {true, true, nullptr, nullptr}, false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(MenuMouseAllowed(c.conditions), c.allowed) << c.what;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/text/glyphs.h"
 #include "platform/text/marks.h"
+#include "platform/text/terminal_sequences.h"
 
 namespace kestryn {
 
@@ -21,7 +22,7 @@ void StreamConsole::PutChar(unsigned char c) {
 }
 
 void StreamConsole::ClearScreen() {
-  if (can_clear_) sink_.WriteControl("\x1b[H\x1b[2J");
+  if (can_clear_) sink_.WriteControl(term::kHomeAndClear);
 }
 
 }  // namespace kestryn

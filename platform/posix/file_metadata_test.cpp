@@ -1,6 +1,7 @@
 #include "platform/posix/file_metadata.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -51,22 +52,25 @@ TEST_F(FileMetadata, OpenTakesReadOnlyFilesAndRefusesEveryOtherKind) {
   ASSERT_EQ(::mkdir(PathOf("dir").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0644), 0);
 
+  ASSERT_EQ(::symlink("plain", PathOf("link").c_str()), 0);
+
   auto plain = MetadataFile::Open(files_, "plain");
   ASSERT_NE(plain, nullptr);
-  EXPECT_TRUE(plain->writable());
+  EXPECT_EQ(plain->opened().size, 3u);
+  EXPECT_EQ(plain->opened().type, fs::file_type::regular);
   auto locked = MetadataFile::Open(files_, "locked");
   ASSERT_NE(locked, nullptr);
-  if (::geteuid() != 0) {
-    EXPECT_FALSE(locked->writable());
-  }
+  EXPECT_EQ(locked->opened().permissions, static_cast<fs::perms>(0444));
   struct Case {
     const char* name;
     int err;
   };
-  // A FIFO (which must not hold the program either) and a device are not
-  // found: they are not opened at all.
-  const Case refused[] = {{"fifo", ENOENT},    {"/dev/null", ENOENT}, {"dir", EISDIR},
-                          {"missing", ENOENT}, {"", ENOENT},          {"plain/x", ENOTDIR}};
+  // A FIFO (which must not hold the program either), a device and a link
+  // are not regular files: they are not opened at all.
+  const Case refused[] = {{"fifo", kNotRegularFile}, {"/dev/null", kNotRegularFile},
+                          {"link", kNotRegularFile}, {"dir", EISDIR},
+                          {"missing", ENOENT},       {"", ENOENT},
+                          {"plain/x", ENOTDIR}};
   for (const Case& c : refused) {
     int err = 0;
     EXPECT_EQ(MetadataFile::Open(files_, c.name, &err), nullptr) << c.name;
@@ -124,10 +128,11 @@ TEST_F(FileMetadata, StatusGivesTheKindAndThePermissionBits) {
     EXPECT_EQ(st->type, c.type) << c.name;
     EXPECT_EQ(st->permissions, c.permissions) << c.name;
   }
-  auto open = MetadataFile::Open(files_, "link");
+  auto open = MetadataFile::Open(files_, "f");
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->Status()->permissions, static_cast<fs::perms>(04751));
   EXPECT_EQ(open->Status()->type, fs::file_type::regular);
+  EXPECT_EQ(open->Status()->device, static_cast<std::uint64_t>(StatOf("f").st_dev));
 
   for (const char* missing : {"missing", "", "f/x"}) {
     int err = 0;
@@ -188,6 +193,71 @@ TEST_F(FileMetadata, ExtendedAttributesAsRawBytes) {
   EXPECT_EQ(err, ENODATA);
   EXPECT_FALSE(SetExtendedAttribute(files_, "missing", name, "x", &err));
   EXPECT_EQ(err, ENOENT);
+}
+
+TEST_F(FileMetadata, BothTimesSetAtOnceOnTheDescriptor) {
+  MakeFile("f", 0444);
+  auto file = MetadataFile::Open(files_, "f");
+  ASSERT_NE(file, nullptr);
+  const FileInstant access{std::chrono::seconds{1'000'000'000} + std::chrono::nanoseconds{123}};
+  const FileInstant modified{std::chrono::seconds{315'532'800}};
+  ASSERT_TRUE(file->SetTimes(access, modified));
+  const struct stat st = StatOf("f");
+  EXPECT_EQ(st.st_atim.tv_sec, 1'000'000'000);
+  EXPECT_EQ(st.st_atim.tv_nsec, 123);
+  EXPECT_EQ(st.st_mtim.tv_sec, 315'532'800);
+  EXPECT_EQ(file->Status()->access_time, access);
+  EXPECT_EQ(file->Status()->modification_time, modified);
+}
+
+// The descriptor's changes reach the file opened, whatever the name leads
+// to meanwhile.
+TEST_F(FileMetadata, ChangesGoToTheOpenFileNotTheName) {
+  MakeFile("f", 0644);
+  MakeFile("other", 0600);
+  auto file = MetadataFile::Open(files_, "f");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(::rename(PathOf("other").c_str(), PathOf("f").c_str()), 0);
+  ASSERT_TRUE(file->SetPermissions(static_cast<fs::perms>(0444)));
+  EXPECT_EQ(StatOf("f").st_mode & 07777, 0600u);
+  EXPECT_EQ(file->Status()->permissions, static_cast<fs::perms>(0444));
+}
+
+TEST_F(FileMetadata, TheVolumeAndTheFatCallsElsewhere) {
+  MakeFile("f", 0644);
+  auto file = MetadataFile::Open(files_, "f");
+  ASSERT_NE(file, nullptr);
+  const std::optional<VolumeType> volume = file->Volume();
+  ASSERT_TRUE(volume.has_value());
+  EXPECT_NE(volume->magic, 0u);
+  EXPECT_FALSE(volume->name.empty()) << "the mount table names the scratch folder's file system";
+  EXPECT_EQ(MountTypeOf(file->opened().device), volume->name);
+  if (volume->magic != volume_magic::kMsdos) {
+    int err = 0;
+    EXPECT_EQ(file->GetFatAttributes(&err), std::nullopt);
+    EXPECT_EQ(err, ENOTTY);
+    EXPECT_FALSE(file->SetFatAttributes(0x21, &err));
+    EXPECT_EQ(err, ENOTTY);
+  }
+  EXPECT_EQ(MountTypeOf(~std::uint64_t{0} >> 20), "");
+}
+
+volatile sig_atomic_t g_usr1_seen = 0;
+
+TEST(EndingSignalsWait, ASignalArrivesOnceTheMomentIsOver) {
+  struct sigaction note {
+  }, old{};
+  note.sa_handler = [](int) { g_usr1_seen = 1; };
+  sigemptyset(&note.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &note, &old), 0);
+  g_usr1_seen = 0;
+  {
+    EndingSignalsWait wait;
+    ::raise(SIGUSR1);
+    EXPECT_EQ(g_usr1_seen, 0);
+  }
+  EXPECT_EQ(g_usr1_seen, 1);
+  ::sigaction(SIGUSR1, &old, nullptr);
 }
 
 TEST(FileCreationMask, ReadWithoutChangingIt) {

@@ -13,11 +13,12 @@
 #include <functional>
 
 #include "platform/posix/command_interpreter.h"
+#include "platform/posix/fd_streams.h"
 #include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
 #include "platform/text/glyphs.h"
-#include "platform/text/key_decoder.h"
+#include "platform/text/key_reader.h"
 #include "platform/text/marks.h"
 #include "platform/text/utf8.h"
 
@@ -196,36 +197,24 @@ int ListDirectory(const InterpreterJob& job, bool utf8) {
   return text.ends_with("File not found\r\n") ? 1 : 0;
 }
 
-// One key from the terminal: an arrow or a function key is a whole escape
-// sequence, so the bytes of it that follow are taken too.
-void ReadOneTerminalKey() {
-  KeyDecoder decoder;
-  std::vector<KeyEvent> keys;
-  while (keys.empty()) {
-    if (decoder.Pending()) {
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      const int ready = ::poll(&p, 1, kKeySequenceWaitMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return;  // a lone Esc
-    }
-    unsigned char c = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    decoder.Feed(c, keys);
-  }
+// One key from the terminal, taken whole (an arrow or a function key is a
+// whole escape sequence).
+void ReadOneTerminalKey(bool utf8) {
+  FdByteSource input(STDIN_FILENO);
+  KeyReader keys(input, {.utf8 = utf8});
+  (void)keys.Next();
 }
 
 // The prompt, then one key: at a terminal without waiting for Enter (the
 // terminal's mode set through terminal, when there is one to set).
-int Pause(TerminalControl* terminal) {
+int Pause(TerminalControl* terminal, bool utf8) {
   WriteOut(kPausePrompt);
   const bool tty = ::isatty(STDIN_FILENO) == 1;
   if (tty) {
     const bool set = terminal != nullptr && terminal->present();
     const TerminalControl::Mode saved = set ? terminal->mode() : TerminalControl::Mode::kUser;
     if (set) terminal->SetMode(TerminalControl::Mode::kKeys);
-    ReadOneTerminalKey();
+    ReadOneTerminalKey(utf8);
     if (set) terminal->SetMode(saved);
   } else {
     char c = 0;
@@ -251,7 +240,7 @@ RunStatus RunInterpreter(std::string_view path, std::string_view tail, TerminalH
     case InterpreterJob::Kind::kPause: {
       TerminalControl* control = terminal ? terminal->control() : nullptr;
       return ForkAndWait(
-          name, [control] { return Pause(control); }, terminal);
+          name, [control, utf8] { return Pause(control, utf8); }, terminal);
     }
     case InterpreterJob::Kind::kCommand: return SpawnAndWait("/bin/sh", {"/bin/sh", "-c", job.command}, terminal);
   }

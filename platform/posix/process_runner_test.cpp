@@ -482,10 +482,11 @@ TEST_F(ProcessRunnerOnDisk, InterpreterPausesForOneWholeKeyAtATerminal) {
   const struct {
     std::string_view typed, left;
   } cases[] = {
-      {"yz", "z"},
+      {"yz", "z"},         // a letter
       {"\x1b[Ax", "x"},    // an arrow
       {"\x1bOPx", "x"},    // F1
       {"\x1b[15~z", "z"},  // F5
+      {"\xc3\xa9z", "z"},  // a UTF-8 character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed.substr(1)));

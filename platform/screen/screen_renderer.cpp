@@ -4,11 +4,12 @@
 
 #include "platform/text/cp437.h"
 #include "platform/text/glyphs.h"
+#include "platform/text/terminal_sequences.h"
 
 namespace kestryn {
 namespace {
 
-// The shortest run of blanks erased instead of written: "\x1b[6X" is 4 bytes.
+// The shortest run of blanks erased instead of written: ECH of 6 is 4 bytes.
 constexpr int kEraseRunMin = 6;
 
 // PC colour numbers (blue is 1, red 4) to the terminal's (red 1, blue 4).
@@ -35,42 +36,32 @@ std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
 
 std::string AttrSgr(std::uint8_t attr) {
   const std::string p = AttrParams(attr);
-  return p.empty() ? "\x1b[m" : "\x1b[0;" + p + "m";
+  return p.empty() ? std::string(term::kSgrReset) : term::Sgr("0;" + p);
 }
 
 void TerminalRenderer::SetAttr(std::uint8_t attr, std::string& s) {
   if (attr_ == attr) return;
   if (attr_ == kNormalAttr && attr != kNormalAttr) {
-    s += "\x1b[" + AttrParams(attr) + "m";  // nothing to reset first
+    s += term::Sgr(AttrParams(attr));  // nothing to reset first
   } else {
     s += AttrSgr(attr);
   }
   attr_ = attr;
 }
 
-namespace {
-
-std::string Csi(int n, char final) {
-  return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
-}
-
-}  // namespace
-
 void TerminalRenderer::MoveTo(int row, int col, std::string& s) {
   if (term_row_ == row && term_col_ == col) return;
   const int term_row = row - offset_;
-  std::string best = term_row == 0 && col == 0
-                         ? std::string("\x1b[H")
-                         : "\x1b[" + std::to_string(term_row + 1) + ";" + std::to_string(col + 1) + "H";
+  std::string best = term::CursorTo(term_row + 1, col + 1);
   if (term_row_ >= 0 && term_col_ >= 0) {
     // Relative moves: up or down, then along the row.
     std::string vertical;
-    if (row < term_row_) vertical = Csi(term_row_ - row, 'A');
-    if (row > term_row_) vertical = Csi(row - term_row_, 'B');
+    if (row < term_row_) vertical = term::CursorUp(term_row_ - row);
+    if (row > term_row_) vertical = term::CursorDown(row - term_row_);
     std::string along;
     if (col != term_col_) {
-      along = "\x1b[" + std::to_string(col + 1) + "G";
-      std::string rel = col > term_col_ ? Csi(col - term_col_, 'C') : Csi(term_col_ - col, 'D');
+      along = term::CursorToColumn(col + 1);
+      std::string rel = col > term_col_ ? term::CursorForward(col - term_col_) : term::CursorBack(term_col_ - col);
       if (rel.size() < along.size()) along = rel;
     }
     if (vertical.size() + along.size() < best.size()) best = vertical + along;
@@ -134,12 +125,14 @@ void TerminalRenderer::ShowTooSmall(std::string& s) {
   // window is large enough again.
   if (too_small_shown_) return;
   too_small_shown_ = true;
-  s += "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(term_rows_, term_cols_);
+  s += term::kSgrReset;
+  s += term::kHomeAndClear;
+  s += TooSmallLine(term_rows_, term_cols_);
 }
 
 void TerminalRenderer::HideCursor(const ScreenModel& model, std::string& s) {
   if (CursorShown(model) || cursor_shown_ == 0) return;
-  s += "\x1b[?25l";  // hidden before drawing, so it never flickers across
+  s += term::kCursorHide;  // hidden before drawing, so it never flickers across
   cursor_shown_ = 0;
 }
 
@@ -159,7 +152,7 @@ void TerminalRenderer::ClearIfCheaper(const ScreenModel& model, std::string& s) 
   // cleared too.
   if (known_ && !any_unknown_ && not_blank + 8 >= changed) return;
   SetAttr(kNormalAttr, s);
-  s += "\x1b[2J";
+  s += term::kClearScreen;
   shown_.Clear();
   known_ = true;
   unknown_.fill(false);
@@ -205,7 +198,7 @@ int TerminalRenderer::EraseBlankRun(const ScreenModel& model, int r, int c, std:
   const int n = end - c;
   if (n < kEraseRunMin) return 0;
   SetAttr(kNormalAttr, s);
-  s += Csi(n, 'X');
+  s += term::EraseChars(n);
   for (int e = c; e < end; ++e) {
     shown_.at(r, e) = Cell{};
     unknown_[CellIndex(r, e)] = false;
@@ -249,7 +242,7 @@ void TerminalRenderer::PlaceCursor(const ScreenModel& model, std::string& s) {
   if (!CursorShown(model)) return;
   MoveTo(model.cursor_row(), model.cursor_col(), s);
   if (cursor_shown_ == 1) return;
-  s += "\x1b[?25h";
+  s += term::kCursorShow;
   cursor_shown_ = 1;
 }
 
@@ -274,7 +267,7 @@ void TerminalRenderer::Finish(const ScreenModel& model) {
   // Reset before a new line scrolls in: it takes the colours in force.
   SetAttr(kNormalAttr, s);
   if (too_small_) {
-    s += "\x1b[2H";  // under the line about the size
+    s += term::CursorToRow(2);  // under the line about the size
   } else {
     const int below = std::max(model.LastDrawnRow() + 1, offset_);
     if (RowShown(below)) {
@@ -284,7 +277,7 @@ void TerminalRenderer::Finish(const ScreenModel& model) {
       s += "\r\n";
     }
   }
-  s += "\x1b[?25h";
+  s += term::kCursorShow;
   cursor_shown_ = 1;
   term_row_ = term_col_ = -1;
   out_.Write(s);

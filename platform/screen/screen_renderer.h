@@ -80,6 +80,8 @@ class TerminalRenderer {
   void Finish(const ScreenModel& model);
   // The model's row shown on the terminal's first row: 0 or 1.
   int offset() const { return offset_; }
+  // The screen is on the terminal (not the line saying it is too small).
+  bool showing() const { return !too_small_; }
 
  private:
   // Rows are the model's; the terminal's are offset_ fewer.

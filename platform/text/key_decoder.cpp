@@ -1,5 +1,6 @@
 #include "platform/text/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -40,20 +41,6 @@ constexpr std::array<TildeKey, 20> kTildeKeys{{
     {"13", scan::kF1 + 2}, {"14", scan::kF1 + 3}, {"15", scan::kF1 + 4}, {"17", scan::kF1 + 5}, {"18", scan::kF1 + 6},
     {"19", scan::kF1 + 7}, {"20", scan::kF1 + 8}, {"21", scan::kF1 + 9}, {"23", scan::kF11},    {"24", scan::kF12},
 }};
-
-// PC scan codes of the letter keys, a to z, for Alt with a letter.
-constexpr std::array<std::uint8_t, 26> kLetterScan{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Alt with a letter or digit: the PC gives no character, only a scan code
-// (digits 1 to 9 and 0 are 120 to 129). 0 for keys that have no Alt code.
-std::uint8_t AltScan(std::uint8_t b) {
-  if (b >= 'a' && b <= 'z') return kLetterScan[b - 'a'];
-  if (b >= 'A' && b <= 'Z') return kLetterScan[b - 'A'];
-  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
-  if (b == '0') return 129;
-  return 0;
-}
 
 std::uint8_t LetterScan(std::uint8_t f) {
   for (const auto& k : kLetterKeys)
@@ -142,12 +129,10 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
         state_ = State::kCsi;
         params_.clear();
         odd_ = false;
+        sgr_mouse_ = false;
       } else if (b == 'O') {
         state_ = State::kSs3;
         params_.clear();
-      } else if (alt_prefix_ && b > 32 && b < 127) {
-        state_ = State::kGround;  // Alt with a key: swallowed when it has no code
-        if (std::uint8_t s = AltScan(b)) out.push_back({0, s});
       } else {
         // Esc followed at once by another key: the Esc, then that key.
         state_ = State::kGround;
@@ -158,9 +143,11 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
     case State::kCsi:
       if (params_.empty() && !odd_ && b == '[') {
         state_ = State::kCsiBracket;  // Linux console F1-F5: ESC [ [ A..E
-      } else if (params_.empty() && !odd_ && b == 'M') {
+      } else if (params_.empty() && !odd_ && !sgr_mouse_ && b == 'M') {
         state_ = State::kMouse;  // X10 mouse report: three raw bytes follow
         mouse_left_ = 3;
+      } else if (params_.empty() && !odd_ && !sgr_mouse_ && b == '<') {
+        sgr_mouse_ = true;  // SGR mouse report: ESC [ < b ; x ; y M (press) or m (release)
       } else if (b >= 0x30 && b <= 0x3f) {
         if ((b >= '0' && b <= '9') || b == ';')
           Param(b);
@@ -170,7 +157,10 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
         odd_ = true;
       } else if (b >= 0x40 && b <= 0x7e) {
         state_ = State::kGround;
-        FinishCsi(b, out);
+        if (sgr_mouse_)
+          FinishSgrMouse(b, out);
+        else
+          FinishCsi(b, out);
       } else {
         // A control byte breaks the sequence off; it counts on its own.
         state_ = State::kGround;
@@ -194,7 +184,14 @@ bool KeyDecoder::Step(std::uint8_t b, std::vector<KeyEvent>& out) {
         out.push_back({13, 28});  // keypad Enter
       return true;
     case State::kMouse:
-      if (--mouse_left_ == 0) state_ = State::kGround;
+      mouse_bytes_[3 - mouse_left_] = b;
+      if (--mouse_left_ == 0) {
+        state_ = State::kGround;
+        // Each byte is 32 past its value, the column and row 1-based.
+        const int code = mouse_bytes_[0] - 32;
+        const MouseReport m = MouseReportOf(code, mouse_bytes_[1] - 32, mouse_bytes_[2] - 32, (code & 3) == 3);
+        if (m.kind != MouseReport::kNone) out.push_back({0, 0, 0, m});
+      }
       return true;
   }
   return true;
@@ -218,6 +215,43 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<KeyEvent>& out) {
   if (params_.empty() || params_ == "1") {
     if (std::uint8_t s = LetterScan(f)) out.push_back({0, s});
   }
+}
+
+MouseReport MouseReportOf(int code, int col, int row, bool released) {
+  if (col < 1 || row < 1 || code < 0 || (code & 32) != 0 || code >= 128) return {};
+  MouseReport m;
+  m.row = row - 1;
+  m.col = col - 1;
+  const int button = code & 3;
+  if ((code & 64) != 0) {
+    if (released || button > 1) return {};  // a wheel has no release; 66, 67 are sideways
+    m.kind = button == 0 ? MouseReport::kWheelUp : MouseReport::kWheelDown;
+    return m;
+  }
+  m.kind = released ? MouseReport::kRelease : MouseReport::kPress;
+  m.button = static_cast<std::uint8_t>(button == 3 ? 0 : button);  // the old form's release names no button
+  return m;
+}
+
+// ESC [ < code ; column ; row, then M for a press or m for a release. Numbers
+// past any screen stand as they are capped: a cell no program shows.
+void KeyDecoder::FinishSgrMouse(std::uint8_t f, std::vector<KeyEvent>& out) {
+  if (odd_ || (f != 'M' && f != 'm')) return;
+  int fields[3] = {};
+  int field = 0;
+  bool digits = false;
+  for (char c : params_) {
+    if (c == ';') {
+      if (!digits || ++field > 2) return;
+      digits = false;
+      continue;
+    }
+    digits = true;
+    fields[field] = std::min(fields[field] * 10 + (c - '0'), 100000);
+  }
+  if (field != 2 || !digits) return;
+  const MouseReport m = MouseReportOf(fields[0], fields[1], fields[2], f == 'm');
+  if (m.kind != MouseReport::kNone) out.push_back({0, 0, 0, m});
 }
 
 void KeyDecoder::Timeout(std::vector<KeyEvent>& out) {

@@ -14,6 +14,10 @@ std::string Show(const std::vector<KeyEvent>& keys) {
     s += std::to_string(k.ch);
     s += ',';
     s += std::to_string(k.scan);
+    if (k.is_mouse()) {
+      s += " mouse " + std::to_string(k.mouse.kind) + "/" + std::to_string(k.mouse.button) + " r" +
+           std::to_string(k.mouse.row) + "c" + std::to_string(k.mouse.col);
+    }
     s += '}';
   }
   return s;
@@ -27,6 +31,9 @@ struct Case {
 
 constexpr KeyEvent Ext(std::uint8_t s) { return KeyEvent{0, s}; }
 constexpr KeyEvent Ch(std::uint8_t c) { return KeyEvent{c, 0}; }
+constexpr KeyEvent Mouse(MouseReport::Kind kind, int row, int col, std::uint8_t button = 0) {
+  return KeyEvent{0, 0, 0, MouseReport{kind, button, row, col}};
+}
 
 TEST(KeyDecoder, ByteSequencesToKeyEvents) {
   const Case cases[] = {
@@ -92,9 +99,19 @@ TEST(KeyDecoder, ByteSequencesToKeyEvents) {
       {"Ctrl-Up", "\x1b[1;5A", {}},
       {"Shift-F5", "\x1b[15;2~", {}},
       {"unknown tilde", "\x1b[99~", {}},
-      {"X10 mouse", "\x1b[M !!", {}},
-      {"SGR mouse", "\x1b[<0;12;5M", {}},
-      {"SGR mouse release", "\x1b[<0;12;5m", {}},
+      // Mouse reports are events of their own (the reader drops them for
+      // whoever does not ask).
+      {"X10 mouse", "\x1b[M !!", {Mouse(MouseReport::kPress, 0, 0)}},
+      {"SGR mouse", "\x1b[<0;12;5M", {Mouse(MouseReport::kPress, 4, 11)}},
+      {"SGR mouse release", "\x1b[<0;12;5m", {Mouse(MouseReport::kRelease, 4, 11)}},
+      {"SGR middle button", "\x1b[<1;80;25M", {Mouse(MouseReport::kPress, 24, 79, 1)}},
+      {"SGR wheel",
+       "\x1b[<64;1;2M\x1b[<65;1;2M",
+       {Mouse(MouseReport::kWheelUp, 1, 0), Mouse(MouseReport::kWheelDown, 1, 0)}},
+      {"SGR motion dropped", "\x1b[<32;1;2M", {}},
+      {"SGR with two fields dropped", "\x1b[<0;1M", {}},
+      {"SGR with another final dropped", "\x1b[<0;1;1~", {}},
+      {"SGR marker later dropped", "\x1b[0<;1;1M", {}},
       {"focus in", "\x1b[I", {}},
       {"focus out", "\x1b[O", {}},
       {"private mode report", "\x1b[?1;2c", {}},
@@ -103,33 +120,14 @@ TEST(KeyDecoder, ByteSequencesToKeyEvents) {
       {"Shift-F1 SS3 with a modifier", "\x1bO2P", {}},
       {"Shift-F2 SS3 1;2", "\x1bO1;2Qz", {Ch('z')}},
       {"unknown then a key", "\x1b[1;5Aq\x1b[B", {Ch('q'), Ext(80)}},
-      {"mouse then Enter", "\x1b[M#!!\r", {{13, 28}}},
+      {"mouse then Enter", "\x1b[M#!!\r", {Mouse(MouseReport::kRelease, 0, 0), {13, 28}}},
+      {"Esc then a letter, at once", "\x1bkb", {{27, 1}, Ch('k'), Ch('b')}},
+      {"Esc then a digit",
+       "\x1b"
+       "1",
+       {{27, 1}, Ch('1')}},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(DecodeKeys(c.bytes)), Show(c.keys)) << c.what;
-}
-
-// A terminal sends Alt with a key as Esc and the key at once.
-TEST(KeyDecoder, AltPrefixInATerminal) {
-  const Case cases[] = {
-      {"Alt-x", "\x1bx", {Ext(45)}},
-      {"Alt-Q", "\x1bQ", {Ext(16)}},
-      {"Alt-1 and Alt-0",
-       "\x1b"
-       "1\x1b"
-       "0",
-       {Ext(120), Ext(129)}},
-      {"Alt with a sign has no code", "\x1b+a", {Ch('a')}},
-      {"Esc Esc", "\x1b\x1b", {{27, 1}, {27, 1}}},
-      {"Esc then Enter", "\x1b\r", {{27, 1}, {13, 28}}},
-      {"arrows still decode", "\x1b[A\x1bOB", {Ext(72), Ext(80)}},
-  };
-  for (const Case& c : cases) {
-    KeyDecoder d(/*alt_prefix=*/true);
-    std::vector<KeyEvent> out;
-    for (char ch : c.bytes) d.Feed(static_cast<std::uint8_t>(ch), out);
-    d.Timeout(out);
-    EXPECT_EQ(Show(out), Show(c.keys)) << c.what;
-  }
 }
 
 TEST(KeyDecoder, EscIsSettledOnlyByTheTimeout) {
@@ -162,7 +160,7 @@ TEST(KeyDecoder, OverlongSequencesAreDroppedInBoundedMemory) {
       {"a real key one byte past the limit", "\x1b[" + std::string(KeyDecoder::kMaxParams, '0') + "1~x", {Ch('x')}},
   };
   for (const Case& c : cases) {
-    KeyDecoder d(/*alt_prefix=*/true, /*utf8=*/true);
+    KeyDecoder d(/*utf8=*/true);
     std::vector<KeyEvent> out;
     std::size_t most = 0;
     for (char ch : c.bytes) {

@@ -8,14 +8,29 @@ namespace kestryn {
 // the rest of the key before it takes what it has.
 inline constexpr int kKeySequenceWaitMs = 40;
 
+// What a terminal reports of its mouse (while a program has asked for it):
+// a button pressed or let go, or the wheel turned, at a cell counted from 0
+// (the terminal's rows and columns).
+struct MouseReport {
+  enum Kind : std::uint8_t { kNone, kPress, kRelease, kWheelUp, kWheelDown };
+  Kind kind = kNone;
+  std::uint8_t button = 0;  // 0 left, 1 middle, 2 right (press and release)
+  int row = 0;
+  int col = 0;
+  bool operator==(const MouseReport&) const = default;
+};
+
 // A key as the PC keyboard reports it: a character code, and the scan code
 // that tells keys without a character apart (ch == 0). A character beyond
 // ASCII typed at a UTF-8 terminal also carries what was typed (text): its
 // code is then its code page 437 byte, or kNoCp437Key where it has none.
+// A mouse report is an event with no key (ch and scan 0) and mouse set.
 struct KeyEvent {
   std::uint8_t ch = 0;
   std::uint8_t scan = 0;
   char32_t text = 0;
+  MouseReport mouse = {};
+  bool is_mouse() const { return mouse.kind != MouseReport::kNone; }
   bool operator==(const KeyEvent&) const = default;
 };
 

@@ -53,7 +53,7 @@ check "$?" 1 "a missing file's exit code"
 check "$(cat err.txt)" "fileflag: missing: No such file or directory" "a missing file's line"
 check "$(stored b.txt)" "0x2" "the file after a missing one"
 
-# Not regular files: refused as not found, untouched.
+# Not regular files: refused as what they are, untouched.
 mkfifo fifo
 nodes=(fifo)
 if [ "$(id -u)" -eq 0 ] && mknod null c 1 3 2>/dev/null; then
@@ -65,7 +65,7 @@ for node in "${nodes[@]}"; do
   for action in --read-only --system --zero-date; do
     timeout 10 "$bin" "$action" "$node" 2> err.txt
     check "$?" 1 "$action $node exit code"
-    check "$(cat err.txt)" "fileflag: $node: No such file or directory" "$action $node message"
+    check "$(cat err.txt)" "fileflag: $node: not a regular file" "$action $node message"
   done
   check "$(stat -c '%A %Y' "$node")" "$before" "$node unchanged"
   check "$(stored "$node")" "" "$node has no DOS attributes"

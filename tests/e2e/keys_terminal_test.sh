@@ -2,7 +2,8 @@
 # Keys at a real terminal (tmux, 80x25, a UTF-8 locale): a character of
 # several bytes and an arrow are one key each at the one-key prompts of
 # scrivo2 and fileflag, echo as typed, and leave nothing for the shell; so is
-# a character at tobasic's last key and at rundeck's menu.
+# a character at tobasic's last key and at rundeck's menu. Esc typed at once
+# with a name loses nothing of the name.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 scrivo2=$1
@@ -92,6 +93,24 @@ if run "$rundeck"; then
   wait_for 'rc='
   pane | grep -qxF 'rc=0' || { echo "FAIL: rundeck: exit code"; pane; fail=1; }
   shell_clean "rundeck"
+fi
+
+# Esc and a name in one burst (fast typing, a paste): the Esc is a key of
+# its own and the name keeps its first letter. At scrivo2's in> the Esc
+# leaves the prompt (the text is typed), so the name goes to out>; tobasic's
+# entry drops the Esc.
+if run "$scrivo2"; then
+  wait_for 'Choice of source code language -->' && tm send-keys -t t c
+  wait_for 'in>' && tm send-keys -t t Escape k b 2 . c Enter
+  wait_for 'out> kb2.c' && tm send-keys -t t 'typed' Enter C-d
+  wait_for 'rc='
+  check_that "scrivo2: Esc and kb2.c at once: kb2.c written" grep -q 'printf("typed' "$tmp/kb2.c"
+fi
+printf 'ab\r\n' > "$tmp/kb3.txt"
+if run "$tobasic"; then
+  wait_for 'ENTER FILE TO BE CHANGED TO BASIC' && tm send-keys -t t Escape k b 3 . t x t Enter
+  wait_for 'rc='
+  check_that "tobasic: Esc and kb3.txt at once: kb3.BAS written" grep -q 'PRINT"ab"' "$tmp/kb3.BAS"
 fi
 
 [ $fail -eq 0 ] && echo "keys terminal: all passed"

@@ -653,9 +653,9 @@ case_unfit() {
     start_noted "'$bindir/$program'" 80 23
     wait_for_file "$tmp/rc"
     check_that "$program at 80x23: refused" [ "$(cat "$tmp/rc")" = 1 ]
-    check_that "$program at 80x23: the size needed" grep -qx "This program needs a terminal of at least 80 columns and 24 rows." "$tmp/err"
-    check_that "$program at 80x23: the size seen" grep -qx "This one has 80 columns and 23 rows." "$tmp/err"
-    check_that "$program at 80x23: one row taller" grep -qx "Make the window one row taller." "$tmp/err"
+    check_that "$program at 80x23: the size needed" grep -qx "$program: needs a terminal of at least 80 columns and 24 rows." "$tmp/err"
+    check_that "$program at 80x23: the size seen" grep -qx "$program: This one has 80 columns and 23 rows." "$tmp/err"
+    check_that "$program at 80x23: one row taller" grep -qx "$program: Make the window one row taller." "$tmp/err"
     check_that "$program at 80x23: lines within 79 columns" lines_fit "$tmp/err"
     check_that "$program at 80x23: draws nothing" bash -c "! grep -q '[╔*]' <<<\"\$1\"" _ "$(pane)"
   done
