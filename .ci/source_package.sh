@@ -30,15 +30,20 @@ else
   echo "note: no git checkout here; the package is built from the tree as it is"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestryn-package.XXXXXX")
+# The builds' folders stay the same from one run to the next (under build/,
+# which the source package leaves out), so that a compiler cache that
+# ./test sets up (ccache) serves the package's builds too.
+work=$root/build/package
+rm -rf "$work"
+mkdir -p "$work"
 failed=()
 fail() { echo "FAIL: $*"; failed+=("$1"); }
 finish() {
   if ((${#failed[@]})); then
+    [ -z "${lintian_pid:-}" ] || wait "$lintian_pid" 2> /dev/null
     echo "source package: FAILED ($(printf '%s\n' "${failed[@]}" | sort -u | paste -sd ' ')); the builds are in $work"
     exit 1
   fi
-  rm -rf "$work"
   echo "source package: passed (built without the test tools, lintian clean, every program hardened," \
     "the same source and .deb from a clean export and from a used tree in another folder)"
   exit 0
@@ -62,7 +67,7 @@ build() {
   shift 2
   local src=$folder/kestryn-suite-$version
   echo "--- build $name in $src"
-  if ! (cd "$src" && unset CMAKE_CXX_COMPILER_LAUNCHER && dpkg-buildpackage -us -uc -j"$jobs" "$@") > "$folder/build.log" 2>&1; then
+  if ! (cd "$src" && dpkg-buildpackage -us -uc -j"$jobs" "$@") > "$folder/build.log" 2>&1; then
     tail -n 60 "$folder/build.log"
     fail "build $name" "dpkg-buildpackage failed (log: $folder/build.log)"
     finish
@@ -102,15 +107,13 @@ else
 fi
 
 # lintian on the .changes: the source, the .deb, the debug symbols and the
-# .buildinfo. A newest entry still UNRELEASED is said, not failed.
-echo "--- lintian"
+# .buildinfo, while the checks below and the second build run (its report
+# is read at the end). A newest entry still UNRELEASED is said, not failed.
 suppress=()
-[ "$distribution" = UNRELEASED ] && {
-  echo "note: the newest changelog entry is UNRELEASED (lintian's unreleased-changes left out)"
-  suppress=(--suppress-tags unreleased-changes)
-}
+[ "$distribution" = UNRELEASED ] && suppress=(--suppress-tags unreleased-changes)
 lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning "${suppress[@]}" \
-  "$first/kestryn-suite_${version}_"*.changes || fail lintian "lintian reports an error or a warning"
+  "$first/kestryn-suite_${version}_"*.changes > "$work/lintian.log" 2>&1 &
+lintian_pid=$!
 
 debs=("$first"/*.deb)
 unpacked=$work/unpacked
@@ -225,6 +228,12 @@ for deb in "${debs[@]}"; do
     rm -rf "$work/cmp"
   fi
 done
+
+echo "--- lintian"
+[ "$distribution" = UNRELEASED ] && echo "note: the newest changelog entry is UNRELEASED (lintian's unreleased-changes left out)"
+wait "$lintian_pid" || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.log"
+((${lintian_status:-0} == 0)) || fail lintian "lintian reports an error or a warning"
 
 # Neither build's folder is named in what it installs (debug symbols too).
 for folder in "$first" "$second"; do
