@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "converters/source_templates.h"
 #include "platform/console/stream_console.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kNotice = "(C) 1988 Edwin K. Vorley";
 constexpr std::string_view kQuestion = "ENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)";
 constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr std::string_view kWrittenTo = "BASIC program written to ";
 
 // The error numbers the report can print.
 constexpr std::array kKnownErrors{
@@ -42,15 +44,27 @@ struct ErrnoMapping {
   int error;
 };
 constexpr std::array kErrnoMappings{
-    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
-    ErrnoMapping{EISDIR, basic_error::kBadFileName},      ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
-    ErrnoMapping{EINVAL, basic_error::kBadFileName},      ErrnoMapping{EILSEQ, basic_error::kBadFileName},
-    ErrnoMapping{ELOOP, basic_error::kBadFileName},       ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
-    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen}, ErrnoMapping{EACCES, basic_error::kPermissionDenied},
-    ErrnoMapping{EPERM, basic_error::kPermissionDenied},  ErrnoMapping{EROFS, basic_error::kPermissionDenied},
-    ErrnoMapping{ENOSPC, basic_error::kDiskFull},         ErrnoMapping{EFBIG, basic_error::kDiskFull},
-    ErrnoMapping{EDQUOT, basic_error::kDiskFull},         ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
-    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},     ErrnoMapping{kNotRegularFile, basic_error::kBadFileName},
+    ErrnoMapping{ENOTDIR, basic_error::kPathNotFound},
+    ErrnoMapping{EBADF, basic_error::kBadFileNumber},
+    ErrnoMapping{EISDIR, basic_error::kBadFileName},
+    ErrnoMapping{ENAMETOOLONG, basic_error::kBadFileName},
+    ErrnoMapping{EINVAL, basic_error::kBadFileName},
+    ErrnoMapping{EILSEQ, basic_error::kBadFileName},
+    ErrnoMapping{ELOOP, basic_error::kBadFileName},
+    ErrnoMapping{EBUSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{ETXTBSY, basic_error::kFileAlreadyOpen},
+    ErrnoMapping{EACCES, basic_error::kPermissionDenied},
+    ErrnoMapping{EPERM, basic_error::kPermissionDenied},
+    ErrnoMapping{EROFS, basic_error::kPermissionDenied},
+    ErrnoMapping{ENOSPC, basic_error::kDiskFull},
+    ErrnoMapping{EFBIG, basic_error::kDiskFull},
+    ErrnoMapping{EDQUOT, basic_error::kDiskFull},
+    ErrnoMapping{EMFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{ENFILE, basic_error::kTooManyFiles},
+    ErrnoMapping{kNotRegularFile, basic_error::kBadFileName},
+    ErrnoMapping{kOwnerNotKept, basic_error::kPermissionDenied},
+    ErrnoMapping{kModeNotKept, basic_error::kPermissionDenied},
+    ErrnoMapping{kAttributesNotKept, basic_error::kPermissionDenied},
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -78,14 +92,19 @@ class Tobasic {
     // Memory running out (a name line of no end) is BASIC's error 7, not a
     // crash.
     bool asked = false;
+    std::optional<std::string> output;
     try {
       std::string name = AskName();
       asked = true;
-      failure = ConvertBasicFile(files_, name, BasicOutputName(name), &screen_);
+      // The naming rule on the file's own name, the program beside it.
+      output = BasicOutputBeside(name);
+      failure = ConvertBasicFile(files_, name, output, &screen_);
     } catch (const std::bad_alloc&) {
       failure = BasicFailure{basic_error::kOutOfMemory, asked ? "while converting" : "while reading the answer"};
     }
     if (failure) return Fail(failure->error, failure->where);
+    screen_.Write(kWrittenTo);
+    Show(*output);
     return 0;
   }
 
@@ -158,40 +177,162 @@ std::string_view BasicErrorText(int error) {
   return "Unprintable error";
 }
 
+namespace {
+
+// tobasic's lines are QuickBASIC's: PRINT"text", a line over a BASIC line's
+// 255 characters in PRINT"..."; pieces that print on one line.
+const SourceTemplate& BasicTemplate() { return TemplateFor(Language::kQuickBasic); }
+
+// The PRINT lines of a text as it is read, a buffer at a time: a plain line
+// (no quote, no control character, short enough) goes out straight from
+// the input buffer; any other through WritePiece, a piece at a time, so
+// that a line of any length takes no more memory than a piece.
+class BasicLines {
+ public:
+  BasicLines(OutputFile& out, ByteSink* screen)
+      : out_(out), screen_(screen), tpl_(BasicTemplate()), scanner_(TextSyntax::kBasic) {
+    suffix_.assign(tpl_.line_suffix);
+    suffix_.append(kCrLf);
+  }
+
+  enum class Step { kMore, kEndOfText, kCrAtTheEnd, kStopped };
+
+  // The lines of buf from pos, as far as buf goes; pos ends behind what was
+  // taken (before a 26, or before a CR that ends buf, whose LF may follow).
+  Step Take(std::string_view buf, std::size_t& pos) {
+    while (pos < buf.size()) {
+      if (out_.error()) return Step::kStopped;
+      const char* p = buf.data() + pos;
+      const std::size_t rest = buf.size() - pos;
+      std::size_t n = 0;
+      bool plain = false;
+      const bool fresh = line_.empty() && !started_;
+      if (fresh) {
+        n = scanner_.PlainRun(p, rest);
+        plain = n < rest && (p[n] == '\r' || p[n] == '\n') && scanner_.PlainLine({p, n});
+      }
+      if (!plain) n += DosRunEnd({p + n, rest - n});
+      if (n == rest) {
+        AddText({p, n});  // the line goes on past what is buffered
+        pos = buf.size();
+        return Step::kMore;
+      }
+      if (static_cast<unsigned char>(p[n]) == kEndMark) {
+        AddText({p, n});
+        pos += n;
+        return Step::kEndOfText;
+      }
+      if (plain) {
+        Put(tpl_.line_prefix);
+        Put({p, n});
+        Put(suffix_);
+      } else if (fresh) {
+        EndLine({p, n});
+      } else {
+        AddText({p, n});
+        EndLine(line_);
+        line_.clear();
+      }
+      if (p[n] == '\n') {
+        pos += n + 1;
+      } else if (n + 1 < rest) {
+        pos += n + 1 + (p[n + 1] == '\n' ? 1 : 0);
+      } else {
+        pos += n;
+        return Step::kCrAtTheEnd;
+      }
+    }
+    return Step::kMore;
+  }
+
+  // The end of the text: a last line without a line end is a line too.
+  void EndText() {
+    if (!line_.empty() || started_) EndLine(line_);
+    line_.clear();
+  }
+
+ private:
+  void Put(std::string_view s) {
+    out_.Write(s);
+    if (screen_) screen_->Write(s);
+  }
+
+  // Text of the current line, written in pieces as they fill: a piece goes
+  // out once more of the line is known than it can take, so that it is
+  // never cut inside a UTF-8 character.
+  void AddText(std::string_view text) {
+    while (!text.empty() && !out_.error()) {
+      const std::size_t take = std::min(kLinePiece + 4 - line_.size(), text.size());
+      line_.append(text.substr(0, take));
+      text.remove_prefix(take);
+      if (line_.size() > kLinePiece + 3) line_.erase(0, Piece(line_, false));
+    }
+  }
+
+  // The rest of a line, which ends after text.
+  void EndLine(std::string_view text) {
+    do text.remove_prefix(Piece(text, true));
+    while (!text.empty() && !out_.error());
+    started_ = false;
+  }
+
+  std::size_t Piece(std::string_view text, bool line_ends) {
+    piece_.clear();
+    TextProblem problem;  // BASIC prints every byte: there is none
+    const std::size_t taken = WritePiece(tpl_, text, !started_, line_ends, piece_, problem);
+    started_ = true;
+    Put(piece_);
+    return taken;
+  }
+
+  OutputFile& out_;
+  ByteSink* screen_;
+  const SourceTemplate& tpl_;
+  const PlainScanner scanner_;
+  std::string suffix_;  // the closing quote and the line end
+  std::string line_;    // the current line's bytes not written yet
+  std::string piece_;
+  bool started_ = false;  // a piece of the current line has been written
+};
+
+}  // namespace
+
 std::optional<BasicFailure> ConvertToBasic(InputFile& in, OutputFile& out, ByteSink* screen) {
-  auto write = [&](std::string_view text) {
-    out.Write(text);
-    if (screen) screen->Write(text);
-  };
   auto fail = [&](int error, std::string_view where) {
     out.Discard();
     return BasicFailure{error, where};
   };
   constexpr std::string_view kReading = "while reading the input file";
   constexpr std::string_view kWriting = "while writing the output file";
-  write("CLS");
-  write(kCrLf);
+  out.Write("CLS");
+  out.Write(kCrLf);
+  if (screen) {
+    screen->Write("CLS");
+    screen->Write(kCrLf);
+  }
   DosTextReader reader(in);
   if (reader.AtEnd()) {
     if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
     return fail(basic_error::kInputPastEnd, kReading);
   }
-  // Each line goes out as it is read, piece by piece: memory stays the same
-  // for a line of any length.
-  std::string converted;
-  const auto convert_piece = [&](std::string_view piece) {
-    converted.clear();
-    AppendBasicText(piece, converted);
-    write(converted);
-    return out.error() == 0;
-  };
-  do {
-    write("PRINT\"");
-    reader.ReadLine(convert_piece);
-    write("\"");
-    write(kCrLf);
-    if (out.error()) return fail(BasicErrorFor(out.error(), false), kWriting);
-  } while (!reader.AtEnd());
+  BasicLines lines(out, screen);
+  for (;;) {
+    const std::string_view buf = reader.Peek();
+    if (buf.empty()) {
+      lines.EndText();
+      break;
+    }
+    std::size_t pos = 0;
+    const BasicLines::Step step = lines.Take(buf, pos);
+    reader.Skip(pos);
+    if (step == BasicLines::Step::kStopped) break;
+    if (step == BasicLines::Step::kEndOfText) {
+      lines.EndText();
+      break;
+    }
+    if (step == BasicLines::Step::kCrAtTheEnd) reader.SkipLineEnd();
+  }
+  if (out.error()) return fail(BasicErrorFor(out.error(), false), kWriting);
   if (in.read_error()) return fail(BasicErrorFor(in.read_error(), false), kReading);
   if (int e = out.Close()) return BasicFailure{BasicErrorFor(e, false), kWriting};
   return std::nullopt;
@@ -324,12 +465,15 @@ std::optional<std::string> BasicAnswerItem(std::string_view answer) {
   return std::string(item);
 }
 
-std::string BasicPrintLine(std::string_view text) {
-  std::string line = "PRINT\"";
-  line.reserve(text.size() + 8);
-  AppendBasicText(text, line);
-  line.push_back('"');
-  return line;
+std::string BasicPrintLines(std::string_view text) {
+  std::string lines;
+  TextProblem problem;
+  bool first = true;
+  do {
+    text.remove_prefix(WritePiece(BasicTemplate(), text, first, true, lines, problem));
+    first = false;
+  } while (!text.empty());
+  return lines;
 }
 
 int BasicErrorFor(int err, bool dir_missing) {

@@ -29,10 +29,13 @@ std::optional<std::string> BasicOutputName(std::string_view input_name);
 // other than blanks follows the name: the question is put again.
 std::optional<std::string> BasicAnswerItem(std::string_view answer);
 
-// "PRINT", then the text in double quotes; a quote in the text, and a
-// control character but a tab, becomes its "CHR$(N)" between two quotes of
-// its own (AppendBasicText).
-std::string BasicPrintLine(std::string_view text);
+// The PRINT lines of one line of text, each with its CR LF: "PRINT", then
+// the text in double quotes, a quote in the text, and a control character
+// but a tab, as its "CHR$(N)" between two quotes of its own
+// (AppendBasicText). A line longer than a BASIC line's 255 characters holds
+// is printed by PRINT"..."; pieces that go on one printed line, as
+// QuickBASIC's template has them (WritePiece).
+std::string BasicPrintLines(std::string_view text);
 
 // BASIC's error numbers as this program reports them.
 namespace basic_error {

@@ -1,14 +1,18 @@
 #include "converters/tobasic.h"
 #include "converters/converter_info.h"
+#include "converters/testing/source_readers.h"
 #include "platform/testing/byte_doubles.h"
 #include "platform/testing/console_doubles.h"
 #include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace kestryn {
@@ -77,13 +81,25 @@ TEST(BasicAnswerItem, TakesOneItem) {
   }
 }
 
-TEST(BasicPrintLine, QuotesGoThroughTheCharacterFunction) {
-  EXPECT_EQ(BasicPrintLine(""), "PRINT\"\"");
-  EXPECT_EQ(BasicPrintLine("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"");
-  EXPECT_EQ(BasicPrintLine("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"");
+TEST(BasicPrintLines, QuotesGoThroughTheCharacterFunction) {
+  EXPECT_EQ(BasicPrintLines(""), "PRINT\"\"\r\n");
+  EXPECT_EQ(BasicPrintLines("say \"hi\""), "PRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\n");
+  EXPECT_EQ(BasicPrintLines("\"\""), "PRINT\"\"CHR$(34)\"\"CHR$(34)\"\"\r\n");
   // Control characters but a tab, which BASIC's lines cannot hold as they
   // are, go through the character function too.
-  EXPECT_EQ(BasicPrintLine("a\tb\x1b\x7f"), "PRINT\"a\tb\"CHR$(27)\"\"CHR$(127)\"\"");
+  EXPECT_EQ(BasicPrintLines("a\tb\x1b\x7f"), "PRINT\"a\tb\"CHR$(27)\"\"CHR$(127)\"\"\r\n");
+}
+
+// A line too long for one BASIC line (255 characters) is printed by
+// PRINT"..."; pieces on one printed line, as QuickBASIC's template writes
+// them.
+TEST(BasicPrintLines, LongLinesInPiecesOfABasicLine) {
+  EXPECT_EQ(BasicPrintLines(std::string(200, 'x')),
+            "PRINT\"" + std::string(179, 'x') + "\";\r\nPRINT\"" + std::string(21, 'x') + "\"\r\n");
+  std::string quotes(30, '"');
+  std::string want_quotes;
+  for (int i = 0; i < 24; ++i) want_quotes += "\"CHR$(34)\"";
+  EXPECT_EQ(BasicPrintLines(quotes).substr(0, 6 + want_quotes.size() + 4), "PRINT\"" + want_quotes + "\";\r\n");
 }
 
 class Tobasic : public testing::LineProgramTest {
@@ -136,7 +152,7 @@ TEST_F(Tobasic, ConvertsAFileAndShowsEveryLine) {
       "CLS\r\nPRINT\"Dear Sir,\"\r\nPRINT\"say \"CHR$(34)\"hi\"CHR$(34)\"\"\r\nPRINT\"\"\r\n"
       "PRINT\"Yours\"\r\n";
   EXPECT_EQ(ReadFile("LETTER.BAS"), body);
-  EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body);
+  EXPECT_EQ(screen_, std::string(kHead) + "  LETTER.TXT \r\n" + body + "BASIC program written to LETTER.BAS\r\n");
 }
 
 TEST_F(Tobasic, ReadsLinesEndedByCrLfLoneCrOrLoneLf) {
@@ -204,21 +220,81 @@ TEST_F(Tobasic, LinesAcrossReadBuffersConvertWhole) {
   ASSERT_EQ(Run("wide.txt\r\n"), 0);
   std::string first = text.substr(0, 3 * kBuffer - 1);
   std::string second = text.substr(3 * kBuffer + 1);
-  EXPECT_EQ(ReadFile("wide.BAS"), "CLS\r\n" + BasicPrintLine(first) + "\r\n" + BasicPrintLine(second) + "\r\n");
+  EXPECT_EQ(ReadFile("wide.BAS"), "CLS\r\n" + BasicPrintLines(first) + BasicPrintLines(second));
 }
 
-TEST_F(Tobasic, LongLineWithQuotesIsConvertedWhole) {
-  std::string line;
-  std::string want = "PRINT\"";
-  for (int i = 0; i < 1000; ++i) {
-    line += "abc\"efghij";
-    want += "abc\"CHR$(34)\"efghij";
+// Every line of the program fits a BASIC line, and the program prints the
+// text exactly: lines about the pieces' widths, quotes and controls at
+// every place, UTF-8 characters across the cuts, lines across the buffers.
+TEST_F(Tobasic, LongLinesPrintExactlyInBasicLines) {
+  std::vector<std::string> lines;
+  for (std::size_t n : {0, 178, 179, 180, 181, 240, 241, 247, 248, 249, 255, 256, 1000}) {
+    lines.push_back(std::string(n, 'x'));
+    lines.push_back(std::string(n, '"'));
+    std::string mixed;
+    for (std::size_t i = 0; i < n; ++i) mixed += "a\"\x01\t\xE2\x82\xAC\x7f"[i % 9];
+    lines.push_back(mixed);
+    for (std::size_t at = 0; at < 4; ++at)
+      lines.push_back(std::string(n, 'y') + std::string(at, 'z') + "\xF0\x9F\x98\x80" + std::string(200, 'w'));
   }
-  want += "\"";
-  ASSERT_EQ(line.size(), 10000u);
-  WriteFile("long.txt", line + "\r\n");
+  std::string alternating;
+  for (int i = 0; i < 100000; ++i) alternating += i % 2 ? '"' : 'q';
+  lines.push_back(alternating);
+  lines.push_back(std::string(300000, 'p'));  // past several read buffers
+  std::string text, printed;
+  for (const std::string& l : lines) {
+    text += l + "\r\n";
+    printed += l + "\n";
+  }
+  WriteFile("long.txt", text);
   ASSERT_EQ(Run("long.txt\r\n"), 0);
-  EXPECT_EQ(ReadFile("long.BAS"), "CLS\r\n" + want + "\r\n");
+  const std::string program = ReadFile("long.BAS");
+  EXPECT_EQ(testing::RunBasic(program, /*numbered=*/false, /*cls_first=*/true), printed);
+  std::string want = "CLS\r\n";
+  for (const std::string& l : lines) want += BasicPrintLines(l);
+  EXPECT_EQ(program, want);
+  // The command line writes the same program.
+  fs::remove(dir() / "long.BAS");
+  EXPECT_EQ(RunCommand(RunTobasicCommand, {"long.txt"}, kTobasicInfo), 0);
+  EXPECT_EQ(ReadFile("long.BAS"), program);
+}
+
+// From a pipe each read gives what has been written so far: the text
+// arrives in pieces of a few bytes, and line ends, quotes and long lines
+// falling on every edge convert as from a file.
+TEST_F(Tobasic, TextFromAPipeInSmallPiecesConvertsAsFromAFile) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += "line \"" + std::to_string(i) + "\"\r\n";
+    text += "lone cr\rlone lf\n\r\n";
+    text += std::string(170 + i % 20, 'x') + "\xE2\x82\xAC\"\"\r";
+  }
+  text += "last, without a line end";
+  WriteFile("file.txt", text);
+  ASSERT_EQ(RunCommand(RunTobasicCommand, {"file.txt"}, kTobasicInfo), 0);
+  const std::string from_file = ReadFile("file.BAS");
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    std::size_t at = 0;
+    for (std::size_t n = 1; at < text.size(); n = n % 7 + 1) {
+      const std::size_t take = std::min(n, text.size() - at);
+      if (::write(fds[1], text.data() + at, take) != static_cast<ssize_t>(take)) break;
+      at += take;
+      ::usleep(50);
+    }
+    ::close(fds[1]);
+  });
+  int err = 0;
+  std::unique_ptr<InputFile> in = InputFromDescriptor(fds[0], &err, InputKinds::kAlsoStreams);
+  ASSERT_NE(in, nullptr) << err;
+  FileSystem files(dir().string());
+  std::unique_ptr<OutputFile> out = files.CreateOutput("pipe.BAS", nullptr, &err);
+  ASSERT_NE(out, nullptr) << err;
+  EXPECT_FALSE(ConvertToBasic(*in, *out, nullptr).has_value());
+  writer.join();
+  EXPECT_EQ(ReadFile("pipe.BAS"), from_file);
 }
 
 TEST_F(Tobasic, RefusedAnswerIsAskedAgain) {
@@ -265,6 +341,30 @@ TEST_F(Tobasic, ErrorsOfTheTable) {
   EXPECT_EQ(ReadFile("PROG.BAS"), "10 PRINT\r\n");
   EXPECT_EQ(ReadFile("PROG.bas"), "keep\r\n");
   EXPECT_EQ(ReadFile("Prog.Ba"), "keep too\r\n");
+}
+
+// The dialogue takes the naming rule on the file's own name and writes
+// beside the file, and says where.
+TEST_F(Tobasic, TheOutputGoesBesideTheFileAndIsNamed) {
+  fs::create_directories(dir() / "sub.dir");
+  WriteFile("sub.dir/notes.txt", "in sub\n");
+  WriteFile("notes.txt", "here\n");
+  const struct {
+    const char* typed;
+    const char* output;
+  } cases[] = {{"./notes.txt", "./notes.BAS"}, {"sub.dir/notes.txt", "sub.dir/notes.BAS"}, {"notes.txt", "notes.BAS"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::string(c.typed) + "\n"), 0) << c.typed << "\n" << screen_;
+    EXPECT_TRUE(fs::exists(dir() / c.output)) << c.typed;
+    const std::string said = std::string("BASIC program written to ") + c.output + "\r\n";
+    ASSERT_GE(screen_.size(), said.size());
+    EXPECT_EQ(screen_.substr(screen_.size() - said.size()), said);
+    fs::remove(dir() / c.output);
+  }
+  EXPECT_FALSE(fs::exists(dir() / ".BAStes.BAS"));
+  EXPECT_FALSE(fs::exists(dir() / "sub.BAS"));
+  EXPECT_EQ(Run("sub.dir/LETTER.\nk"), 1);
+  EXPECT_EQ(ErrorNumberShown(), "05");
 }
 
 TEST_F(Tobasic, OutputThatIsTheInputUnderAnotherNameIsRefused) {

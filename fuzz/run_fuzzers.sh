@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target for a short, fixed time
-# over its committed corpus (so every crash input kept there is tried again).
+# Builds the fuzz preset and runs every fuzz target for a short, fixed time,
+# starting from its kept corpus fuzz/corpus/TARGET/: the seeds and every
+# input a fuzzer has ever failed on, so each of those is tried again first.
 # Fails on any crash, leak, sanitizer report or time-out, printing the input
-# that does it. What the fuzzer learns goes to a scratch folder, not into the
-# repository.
+# that does it; that input is kept in fuzz/corpus/TARGET/ at once (named
+# failed-..., to be renamed for what it caught and committed with the fix),
+# so no failure found is ever lost. What the fuzzer learns otherwise goes to
+# a scratch folder, not into the repository.
 #
 #   fuzz/run_fuzzers.sh [target ...]
-#   FUZZ_SECONDS=60 FUZZ_JOBS=4 fuzz/run_fuzzers.sh windows_fuzzer
+#   FUZZ_SECONDS=3600 FUZZ_JOBS=4 fuzz/run_fuzzers.sh windows_fuzzer   # an hour
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,9 +25,15 @@ cmake --build --preset fuzz --target kestryn_fuzzers -j "${KESTRYN_JOBS:-$(nproc
 if (($#)); then
   targets=("$@")
 else
+  # Every target built, each of which must have its kept corpus.
   targets=()
-  for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+  for f in "$bin"/*_fuzzer; do targets+=("$(basename "$f")"); done
 fi
+for t in "${targets[@]}"; do
+  [ -x "$bin/$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
+  compgen -G "fuzz/corpus/$t/*" > /dev/null ||
+    { echo "fuzz target $t has no kept corpus: add seeds to fuzz/corpus/$t/" >&2; exit 2; }
+done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestryn-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -47,7 +56,6 @@ run_one() {
 
 echo "=== fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
 for t in "${targets[@]}"; do
-  [ -x "$bin/$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
   while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
   run_one "$t" &
 done
@@ -69,10 +77,13 @@ for t in "${targets[@]}"; do
   grep -v '^#[0-9]' "$scratch/$t/log" | tail -n 60 >&2
   for f in "$scratch/$t"/crash-* "$scratch/$t"/leak-* "$scratch/$t"/timeout-* "$scratch/$t"/oom-*; do
     [ -e "$f" ] || continue
+    kept=fuzz/corpus/$t/failed-$(basename "$f")
     mkdir -p build/fuzz/artifacts
     cp "$f" build/fuzz/artifacts/
-    echo "reproducer: build/fuzz/artifacts/$(basename "$f") (bytes: $(od -An -c "$f" | head -c 400 | tr -s ' '))" >&2
-    echo "run it again: $bin/$t build/fuzz/artifacts/$(basename "$f")" >&2
+    cp "$f" "$kept"
+    echo "reproducer: $kept (bytes: $(od -An -c "$f" | head -c 400 | tr -s ' '))" >&2
+    echo "run it again: $bin/$t $kept" >&2
+    echo "kept: rename it for what it caught (see docs/fuzzing.md) and commit it with the fix" >&2
   done
 done
 echo "fuzz: $passed_count passed, $failed_count failed"

@@ -1,6 +1,9 @@
-// tobasic: the naming rule, the answer taken as one item and the PRINT line
-// on any text, and the whole program converting a random file in a scratch
-// folder, each against a model of its rules.
+// tobasic: the naming rule, the answer taken as one item and the PRINT lines
+// of any text, and the whole program converting a random file in a scratch
+// folder, each against a model of its rules: the program a strict reader of
+// BASIC runs (lines of at most 255 characters) prints the text, a short line
+// is one PRINT line of the model's form, and the program read as a stream
+// is the PRINT lines of its lines.
 //
 // Input: the text up to the first LF is the name and answer; the rest is
 // the file to convert.
@@ -13,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 
 // --- The code under test.
+#include "converters/testing/source_readers.h"
 #include "converters/tobasic.h"
 #include "platform/console/line_input.h"
 #include "platform/posix/files.h"
@@ -22,7 +26,7 @@ namespace {
 
 std::optional<std::string> OutputName(std::string_view name) { return kestryn::BasicOutputName(name); }
 std::optional<std::string> AnswerItem(std::string_view answer) { return kestryn::BasicAnswerItem(answer); }
-std::string PrintLine(std::string_view text) { return kestryn::BasicPrintLine(text); }
+std::string PrintLines(std::string_view text) { return kestryn::BasicPrintLines(text); }
 
 // The program over a typed answer, in dir; gives its exit code.
 int RunProgram(const std::string& dir, const std::string& typed) {
@@ -97,6 +101,17 @@ std::string PrintModel(std::string_view text) {
   return s + "\"";
 }
 
+// Whether a line goes in one PRINT line: at most 179 characters, and at
+// most 240 once each quote or control character is its CHR$.
+bool OneLine(std::string_view text) {
+  std::size_t used = 0;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    used += b == '"' || (b < 0x20 && b != '\t') || b == 127 ? 8 + std::to_string(b).size() : 1;
+  }
+  return text.size() <= 179 && used <= 240;
+}
+
 // Lines of a text file: CR LF, a lone CR and a lone LF each end a line (so
 // LF CR is two line ends); 26 or the end ends the file, and the text before
 // it is a last line. Nothing when the file has no text at all.
@@ -143,20 +158,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Same(OutputName(name), OutputNameModel(name), "wrong output name", name);
   Same(AnswerItem(name), AnswerModel(name), "answer taken wrongly", name);
-  CheckEqual(PrintLine(name), PrintModel(name), "wrong PRINT line", name);
+  const std::string print = PrintLines(name);
+  if (OneLine(name)) CheckEqual(print, PrintModel(name) + "\r\n", "wrong PRINT line", name);
+  CheckEqual(kestryn::testing::RunBasic("CLS\r\n" + print, false, true), std::optional<std::string>(name + "\n"),
+             "PRINT lines that do not print the line", name);
 
   dir.Empty();
   dir.Write("in.txt", file);
   const int code = RunProgram(dir.str(), "in.txt\n");
   const std::optional<std::vector<std::string>> lines = LinesModel(file);
   // An empty file is error 62, and leaves no program behind.
-  std::string want;
+  std::string want, printed;
   if (lines) {
     want = "CLS\r\n";
-    for (const std::string& l : *lines) want += PrintModel(l) + "\r\n";
+    for (const std::string& l : *lines) {
+      want += PrintLines(l);
+      printed += l + "\n";
+    }
   }
   CheckEqual(code, lines ? 0 : 1, "wrong exit code (an empty file is error 62)", file);
   CheckEqual(dir.Exists("in.BAS"), lines.has_value(), "a program left, or none made", file);
-  if (lines) CheckEqual(dir.Read("in.BAS"), want, "wrong BASIC program", file);
+  if (lines) {
+    const std::string program = dir.Read("in.BAS");
+    CheckEqual(program, want, "wrong BASIC program", file);
+    CheckEqual(kestryn::testing::RunBasic(program, false, true), std::optional<std::string>(printed),
+               "a program that does not print the text", file);
+  }
   return 0;
 }

@@ -19,16 +19,20 @@ class LineMemory final : public ByteSink {
   void Write(std::string_view bytes) override {
     const std::size_t lf = bytes.rfind('\n');
     if (lf == std::string_view::npos) {
-      line_.append(bytes);
+      Keep(line_, bytes);
     } else {
       const std::string_view head = bytes.substr(0, lf);
       const std::size_t before = head.rfind('\n');
-      if (before == std::string_view::npos)
-        previous_ = line_.append(head);
-      else
-        previous_.assign(head.substr(before + 1));
+      if (before == std::string_view::npos) {
+        Keep(line_, head);
+        previous_ = line_;
+      } else {
+        previous_.clear();
+        Keep(previous_, head.substr(before + 1));
+      }
       if (!previous_.empty() && previous_.back() == '\r') previous_.pop_back();
-      line_.assign(bytes.substr(lf + 1));
+      line_.clear();
+      Keep(line_, bytes.substr(lf + 1));
       prompt_above_ = false;
     }
     out_.Write(bytes);
@@ -58,7 +62,27 @@ class LineMemory final : public ByteSink {
     out_.Flush();
   }
 
+  // The most of a line kept: more than a terminal shows of it, so that a
+  // line of any length (a converter's output shown) takes no more memory.
+  static constexpr std::size_t kKept = 8192;
+
  private:
+  // Appends bytes to kept, which keeps its last kKept bytes or so, from the
+  // start of a UTF-8 character.
+  static void Keep(std::string& kept, std::string_view bytes) {
+    if (bytes.size() > kKept) {
+      kept.clear();
+      bytes.remove_prefix(bytes.size() - kKept);
+    }
+    kept.append(bytes);
+    if (kept.size() > 2 * kKept) kept.erase(0, kept.size() - kKept);
+    if (kept.size() >= kKept) {
+      std::size_t from = 0;
+      while (from < kept.size() && from < 3 && (static_cast<unsigned char>(kept[from]) & 0xC0) == 0x80) ++from;
+      kept.erase(0, from);
+    }
+  }
+
   ByteSink& out_;
   std::string line_;
   std::string previous_;

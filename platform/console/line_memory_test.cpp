@@ -43,5 +43,31 @@ TEST(LineMemory, WritesTheCurrentLineAgainWithAPromptAbove) {
   }
 }
 
+// A line of any length (a converter's output shown as it is written) is
+// kept as its last part, from the start of a character: memory stays small.
+TEST(LineMemory, KeepsTheEndOfALongLine) {
+  std::string piece;
+  for (int i = 0; i < 100; ++i) piece += "x\xC3\xA9";  // x and a two-byte character
+  for (const bool one_write : {true, false}) {
+    StringSink out;
+    LineMemory memory(out);
+    memory.Write("prompt\r\n");
+    std::string line;
+    for (int i = 0; i < 10000; ++i) line += piece;
+    if (one_write) {
+      memory.Write(line);
+    } else {
+      for (int i = 0; i < 10000; ++i) memory.Write(piece);
+    }
+    const std::size_t shown = out.text().size();
+    memory.WriteLineAgain();
+    const std::string again = out.text().substr(shown);
+    EXPECT_LE(again.size(), 2 * LineMemory::kKept) << one_write;
+    EXPECT_GE(again.size(), LineMemory::kKept - 3) << one_write;
+    EXPECT_EQ(line.substr(line.size() - again.size()), again) << one_write;
+    EXPECT_NE(static_cast<unsigned char>(again[0]) & 0xC0, 0x80) << "starts inside a character";
+  }
+}
+
 }  // namespace
 }  // namespace kestryn

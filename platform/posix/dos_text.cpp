@@ -1,8 +1,29 @@
 #include "platform/posix/dos_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/text/marks.h"
 
 namespace kestryn {
+
+std::size_t DosRunEnd(std::string_view text) {
+  using Block = unsigned char __attribute__((vector_size(16)));
+  std::size_t n = 0;
+  for (; n + sizeof(Block) <= text.size(); n += sizeof(Block)) {
+    Block b;
+    std::memcpy(&b, text.data() + n, sizeof b);
+    const auto hit = (b == '\r') | (b == '\n') | (b == kEndMark);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; n < text.size(); ++n) {
+    const auto c = static_cast<unsigned char>(text[n]);
+    if (c == '\r' || c == '\n' || c == kEndMark) break;
+  }
+  return n;
+}
 
 int DosTextReader::Get() {
   for (;;) {
@@ -62,12 +83,11 @@ void DosTextReader::ReadLine(const std::function<bool(std::string_view)>& piece)
       return;
     }
     // Plain text is handed over a buffer at a time.
-    constexpr char kRunEnds[] = {'\r', '\n', static_cast<char>(kEndMark)};
-    const std::size_t n = buffered.find_first_of(std::string_view(kRunEnds, sizeof kRunEnds));
+    const std::size_t n = DosRunEnd(buffered);
     const std::string_view run = buffered.substr(0, n);
     Skip(run.size());
     if (!run.empty() && !piece(run)) return;
-    if (n == std::string_view::npos) continue;
+    if (n == buffered.size()) continue;
     if (static_cast<unsigned char>(buffered[n]) == kEndMark) {
       ended_ = true;
       return;

@@ -9,6 +9,10 @@
 
 namespace kestryn {
 
+// Where the first CR, LF or 26 stands in text (text's size when none does):
+// 16 bytes compared at once.
+std::size_t DosRunEnd(std::string_view text);
+
 // A text file read by the DOS text rules: a line ends at CR LF, at a lone CR
 // and at a lone LF; byte 26 (Ctrl-Z) or the physical end ends the text, and
 // the text before it is a last line. Read a character at a time (the

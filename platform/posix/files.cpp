@@ -1,6 +1,7 @@
 #include "platform/posix/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -17,10 +18,6 @@
 namespace kestryn {
 namespace {
 constexpr std::size_t kReadBuf = 1 << 18;
-
-// What the process may not set on a replacement (another user's owner), it
-// leaves as the system made it.
-void BestEffort(int) {}
 
 FileId IdOf(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -79,44 +76,127 @@ int ResolveLinks(int dir_fd, std::string& name) {
   return ELOOP;
 }
 
-// A name for the temporary file beside target that no file has yet:
-// ".NAME.XXXXXX" in target's directory, hidden from a plain listing.
-std::string TemporaryName(const std::string& target, unsigned attempt) {
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.size() > 200) base.resize(200);  // room for the suffix within a name's limit
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16) ^
-                      (attempt * 2654435761UL);
+// A short name of our own for a temporary file in a directory: ".tmp-"
+// and eight letters, so that it fits beside a name of any length.
+std::string TemporaryName(unsigned attempt) {
+  std::uint64_t mix = 0;
+  if (::getrandom(&mix, sizeof mix, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof mix)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+  }
+  mix ^= attempt * 0x9E3779B97F4A7C15ULL;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix.push_back(kLetters[mix % 62]);
+  std::string name = ".tmp-";
+  for (int i = 0; i < 8; ++i) {
+    name.push_back(kLetters[mix % 62]);
     mix /= 62;
   }
-  return dir + "." + base + "." + suffix;
+  return name;
 }
 
-// The existing file's extended attributes (its DOS attributes, its access
-// lists) onto the replacement, where the process may set them.
-void CopyExtendedAttributes(int from, int to) {
-  ssize_t size = ::flistxattr(from, nullptr, 0);
-  if (size <= 0) return;
+// The file without a name (O_TMPFILE) linked into dir under a temporary
+// name of our own; that name, or empty with errno set.
+std::string LinkUnnamed(int fd, int dir_fd) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = TemporaryName(attempt);
+    // AT_EMPTY_PATH needs a privilege; the descriptor's /proc link does not.
+    if (::linkat(fd, "", dir_fd, temp.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, proc.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return temp;
+    if (errno != EEXIST) return "";
+  }
+  errno = EEXIST;
+  return "";
+}
+
+// The old file, for its extended attributes: by a descriptor it was opened
+// with, or, when it may not be read, by its /proc name through a path-only
+// descriptor.
+class AttributeSource {
+ public:
+  AttributeSource(int dir_fd, const std::string& name) {
+    fd_ = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM)) {
+      fd_ = ::openat(dir_fd, name.c_str(), O_PATH | O_CLOEXEC);
+      if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+  }
+  ~AttributeSource() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AttributeSource(const AttributeSource&) = delete;
+  AttributeSource& operator=(const AttributeSource&) = delete;
+  bool open() const { return fd_ >= 0; }
+  ssize_t List(char* names, std::size_t size) const {
+    return path_.empty() ? ::flistxattr(fd_, names, size) : ::listxattr(path_.c_str(), names, size);
+  }
+  ssize_t Get(const char* attr, void* value, std::size_t size) const {
+    return path_.empty() ? ::fgetxattr(fd_, attr, value, size) : ::getxattr(path_.c_str(), attr, value, size);
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The old file's extended attributes (its DOS attributes, its access
+// lists) onto the replacement. 0, or kAttributesNotKept when one could not
+// be set and the replacement does not hold it already (as a label the
+// system gives every new file of a folder).
+int CopyExtendedAttributes(const AttributeSource& from, int to) {
+  ssize_t size = from.List(nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : kAttributesNotKept;
+  if (size == 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = ::flistxattr(from, names.data(), names.size());
-  if (size <= 0) return;
-  std::vector<char> value;
+  size = from.List(names.data(), names.size());
+  if (size <= 0) return size < 0 ? kAttributesNotKept : 0;
+  std::vector<char> value, there;
   for (std::size_t pos = 0; pos < static_cast<std::size_t>(size);) {
     const char* attr = names.data() + pos;
     pos += std::strlen(attr) + 1;
-    ssize_t len = ::fgetxattr(from, attr, nullptr, 0);
+    ssize_t len = from.Get(attr, nullptr, 0);
     if (len < 0) continue;
     value.resize(static_cast<std::size_t>(len) + 1);
-    len = ::fgetxattr(from, attr, value.data(), value.size());
-    if (len >= 0) BestEffort(::fsetxattr(to, attr, value.data(), static_cast<std::size_t>(len), 0));
+    len = from.Get(attr, value.data(), value.size());
+    if (len < 0) continue;
+    if (::fsetxattr(to, attr, value.data(), static_cast<std::size_t>(len), 0) == 0) continue;
+    there.resize(value.size());
+    const ssize_t has = ::fgetxattr(to, attr, there.data(), there.size());
+    if (has != len || std::memcmp(there.data(), value.data(), static_cast<std::size_t>(len)) != 0)
+      return kAttributesNotKept;
   }
+  return 0;
+}
+
+// The old file's owner, permission bits and extended attributes onto its
+// replacement: 0, or what could not be kept.
+int KeepWhatTheFileWas(int fd, int dir_fd, const std::string& base, const struct stat& st) {
+  // The owner first (the system gave the new file ours, or the folder's
+  // group): a change of owner clears the set-user-ID bits that the mode
+  // then puts back.
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return errno;
+  if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+    const uid_t uid = made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid;
+    const gid_t gid = made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid;
+    if (::fchown(fd, uid, gid) != 0) return kOwnerNotKept;
+  }
+  if (::fchmod(fd, st.st_mode & 07777) != 0) return kModeNotKept;
+  const AttributeSource old(dir_fd, base);
+  if (old.open()) {
+    if (int e = CopyExtendedAttributes(old, fd)) return e;
+  } else if (errno != ENOENT) {
+    return kAttributesNotKept;
+  }
+  // What the system may have changed quietly (a set-group-ID bit for a
+  // group the user is not in; a mode that an access list set afresh).
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  if (now.st_uid != st.st_uid || now.st_gid != st.st_gid) return kOwnerNotKept;
+  if ((now.st_mode & 07777) != (st.st_mode & 07777)) return kModeNotKept;
+  return 0;
 }
 
 // The permission bits a new file gets.
@@ -129,7 +209,13 @@ mode_t NewFileMode() {
 }  // namespace
 
 std::string ErrorText(int err) {
-  if (err == kNotRegularFile) return "not a regular file";
+  switch (err) {
+    case kNotRegularFile: return "not a regular file";
+    case kOwnerNotKept: return "its owner cannot be kept: not written";
+    case kModeNotKept: return "its permissions cannot be kept: not written";
+    case kAttributesNotKept: return "its extended attributes cannot be kept: not written";
+    default: break;
+  }
   return std::strerror(err);
 }
 
@@ -160,7 +246,7 @@ OutputFile::OutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name
 
 OutputFile::OutputFile(int fd, std::string name, Replacement replacement) : OutputFile(fd, std::move(name)) {
   replacement_ = std::move(replacement);
-  pending_slot_ = signals::AddPendingFile(replacement_->dir_fd, replacement_->temp);
+  if (!replacement_->temp.empty()) pending_slot_ = signals::AddPendingFile(replacement_->dir_fd, replacement_->temp);
 }
 
 OutputFile::~OutputFile() {
@@ -194,28 +280,41 @@ void OutputFile::WriteSlow(std::string_view bytes) {
 }
 
 void OutputFile::RemoveTemporary() {
-  ::unlinkat(replacement_->dir_fd, replacement_->temp.c_str(), 0);
+  if (!replacement_->temp.empty()) ::unlinkat(replacement_->dir_fd, replacement_->temp.c_str(), 0);
+  EndReplacement();
+}
+
+void OutputFile::EndReplacement() {
   signals::DropPendingFile(pending_slot_);
   pending_slot_ = -1;
+  ::close(replacement_->dir_fd);
   replacement_.reset();
+}
+
+// A file without a name gets one of our own beside its target (kept for
+// the ending signals' cleanup) while its descriptor is still open.
+int OutputFile::LinkUnnamedFile() {
+  Replacement& r = *replacement_;
+  if (!r.temp.empty()) return 0;
+  r.temp = LinkUnnamed(fd_, r.dir_fd);
+  if (r.temp.empty()) return errno;
+  pending_slot_ = signals::AddPendingFile(r.dir_fd, r.temp);
+  return 0;
 }
 
 int OutputFile::Close() {
   if (fd_ < 0) return error_;
   Drain();
+  if (replacement_ && error_ == 0) error_ = LinkUnnamedFile();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (replacement_) {
-    if (error_ == 0 && ::renameat(replacement_->dir_fd, replacement_->temp.c_str(), replacement_->dir_fd,
-                                  replacement_->target.c_str()) != 0)
-      error_ = errno;
-    if (error_ == 0) {
-      signals::DropPendingFile(pending_slot_);
-      pending_slot_ = -1;
-      replacement_.reset();
-    } else {
+    const Replacement& r = *replacement_;
+    if (error_ == 0 && ::renameat(r.dir_fd, r.temp.c_str(), r.dir_fd, r.target.c_str()) != 0) error_ = errno;
+    if (error_ == 0)
+      EndReplacement();
+    else
       RemoveTemporary();
-    }
   }
   return error_;
 }
@@ -320,30 +419,44 @@ std::unique_ptr<OutputFile> FileSystem::CreateOutput(const std::string& name, co
     if (::faccessat(dir_fd_, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
   }
 
+  // The replacement is made in the target's own directory, reached by a
+  // descriptor, so that a name of any length the system allows has room
+  // beside it: a file without a name where the file system can make one
+  // (nothing is left after even a kill -9), else a short name of our own.
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const int out_dir = ::openat(dir_fd_, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (out_dir < 0) return fail(errno);
+  auto fail_in_dir = [&](int e, int fd, const std::string& temp) {
+    if (fd >= 0) ::close(fd);
+    if (!temp.empty()) ::unlinkat(out_dir, temp.c_str(), 0);
+    ::close(out_dir);
+    return fail(e);
+  };
   std::string temp;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TemporaryName(target, attempt);
-    fd = ::openat(dir_fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return fail(errno);
+  int fd = ::openat(out_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // Linked in at the end through /proc, or with a privilege.
+  if (fd >= 0 && ::access("/proc/self/fd", X_OK) != 0 && ::geteuid() != 0) {
+    ::close(fd);
+    fd = -1;
+  } else if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return fail_in_dir(errno, -1, "");
   }
-  if (fd < 0) return fail(EEXIST);
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TemporaryName(attempt);
+    fd = ::openat(out_dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return fail_in_dir(errno, -1, "");
+  }
+  if (fd < 0) return fail_in_dir(EEXIST, -1, "");
   if (exists) {
-    // The owner first: a change of owner clears the set-user-ID bits that
-    // the mode then puts back.
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-      BestEffort(::fchown(fd, static_cast<uid_t>(-1), st.st_gid));
-    BestEffort(::fchmod(fd, st.st_mode & 07777));
-    int old = ::openat(dir_fd_, target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (old >= 0) {
-      CopyExtendedAttributes(old, fd);
-      ::close(old);
-    }
-  } else {
-    BestEffort(::fchmod(fd, NewFileMode()));
+    // What the old file was, or nothing is written: the old file stays.
+    if (int e = KeepWhatTheFileWas(fd, out_dir, base, st)) return fail_in_dir(e, fd, temp);
+  } else if (::fchmod(fd, NewFileMode()) != 0) {
+    return fail_in_dir(kModeNotKept, fd, temp);
   }
   if (err) *err = 0;
-  return std::make_unique<OutputFile>(fd, name, OutputFile::Replacement{dir_fd_, temp, target});
+  return std::make_unique<OutputFile>(fd, name, OutputFile::Replacement{out_dir, temp, base});
 }
 
 }  // namespace kestryn

@@ -28,6 +28,12 @@ inline constexpr std::size_t kLongestTypedName = PATH_MAX;
 // read or write (a device, a /proc file, a FIFO where none is read): an
 // errno-like value of its own, "not a regular file" in ErrorText.
 inline constexpr int kNotRegularFile = 0x10000;
+// The reasons an existing file is not replaced: its replacement could not
+// be given the file's owner, its permission bits, or one of its extended
+// attributes (the file stays as it was).
+inline constexpr int kOwnerNotKept = 0x10001;
+inline constexpr int kModeNotKept = 0x10002;
+inline constexpr int kAttributesNotKept = 0x10003;
 
 // What a name may open for reading: the dialogues read regular files and
 // the terminal; the command lines also streams (a FIFO, a pipe such as
@@ -76,16 +82,19 @@ class InputFile {
 // dropped.
 //
 // A regular file is written as a replacement: the bytes go to a temporary
-// file beside it, which takes the file's name only when Close finds every
-// write done; until then the file keeps what it held (or stays absent), and
+// file in its directory (one without a name where the file system makes
+// them, so that not even a kill -9 leaves it behind; else a short name of
+// our own), which takes the file's name only when Close finds every write
+// done; until then the file keeps what it held (or stays absent), and
 // Discard, the destructor, or a signal that ends the process removes the
 // temporary file. A device or a standard stream is written as it is.
 class OutputFile {
  public:
   // Written directly to fd.
   OutputFile(int fd, std::string name);
-  // A replacement: fd is the temporary file temp, which becomes target
-  // (both relative to dir_fd) on Close.
+  // A replacement: fd is the temporary file temp (empty: a file without a
+  // name, linked in on Close), which becomes target, both names in the
+  // directory dir_fd, which the OutputFile closes.
   struct Replacement {
     int dir_fd;
     std::string temp;
@@ -121,6 +130,8 @@ class OutputFile {
   void WriteSlow(std::string_view bytes);
   void Drain();
   void RemoveTemporary();
+  void EndReplacement();
+  int LinkUnnamedFile();
   int fd_;
   std::string name_;
   int error_ = 0;
@@ -151,8 +162,9 @@ class FileSystem {
   std::unique_ptr<InputFile> OpenInput(const std::string& name, int* err = nullptr,
                                        InputKinds kinds = InputKinds::kFilesAndTerminals) const;
   // The output file of that name: a regular file (existing or new) as a
-  // replacement that keeps the file's permission bits, and its owner and
-  // extended attributes where the process may set them; a character device
+  // replacement that keeps the file's owner, permission bits and extended
+  // attributes (refused with kOwnerNotKept, kModeNotKept or
+  // kAttributesNotKept where one cannot be set); a character device
   // (a terminal, /dev/null) as it is. A name that leads through symbolic
   // links writes the file they lead to. Refused untouched: the file
   // not_this (EBUSY), a read-only file (no write permission at all, EACCES,
@@ -170,7 +182,7 @@ class FileSystem {
   bool owned_ = false;
 };
 
-// The system's text for an errno value (or kNotRegularFile).
+// The system's text for an errno value (or one of the reasons above).
 std::string ErrorText(int err);
 
 }  // namespace kestryn

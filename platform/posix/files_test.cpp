@@ -162,6 +162,42 @@ TEST_F(FilesOnDisk, AReplacementKeepsWhatTheFileWas) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A name as long as the system allows (PATH_MAX less its NUL), its own
+// name short or NAME_MAX bytes long, is replaced like any other: the
+// temporary file needs no room beside it.
+TEST_F(FilesOnDisk, ANameOfTheLongestLengthIsReplaced) {
+  for (const std::size_t own : {std::size_t{1}, std::size_t{255}}) {
+    SCOPED_TRACE(own);
+    // Folders of 250 bytes, then one that makes the whole name PATH_MAX - 1.
+    std::vector<std::string> dirs;
+    std::string dir;
+    while (PATH_MAX - 1 - own - dir.size() > 251 + 1) {
+      dir += std::string(250, 'd') + "/";
+      dirs.push_back(dir);
+    }
+    dir += std::string(PATH_MAX - 1 - own - dir.size() - 1, 'e') + "/";
+    dirs.push_back(dir);
+    for (const std::string& d : dirs) ASSERT_EQ(::mkdirat(files_->dir_fd(), d.c_str(), 0755), 0) << d.size();
+    const std::string name = dir + std::string(own, 'n');
+    ASSERT_EQ(name.size(), std::size_t{PATH_MAX - 1});
+    for (const char* text : {"first", "second"}) {
+      int err = -1;
+      auto out = files_->CreateOutput(name, nullptr, &err);
+      ASSERT_NE(out, nullptr) << ErrorText(err);
+      out->Write(text);
+      EXPECT_EQ(out->Close(), 0);
+      auto in = files_->OpenInput(name);
+      ASSERT_NE(in, nullptr);
+      std::string got;
+      for (int c; (c = in->Get()) != InputFile::kEnd;) got.push_back(static_cast<char>(c));
+      EXPECT_EQ(got, text);
+    }
+    EXPECT_EQ(::unlinkat(files_->dir_fd(), name.c_str(), 0), 0);
+    for (auto d = dirs.rbegin(); d != dirs.rend(); ++d)
+      EXPECT_EQ(::unlinkat(files_->dir_fd(), d->c_str(), AT_REMOVEDIR), 0);
+  }
+}
+
 // A read-only file (no write bit) is never written over, whoever the user,
 // and the input file is never the output.
 TEST_F(FilesOnDisk, AReadOnlyFileAndTheInputAreRefusedUntouched) {

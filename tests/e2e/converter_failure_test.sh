@@ -80,17 +80,17 @@ rmdir small
 
 # Ending signals and Ctrl-C while the conversion runs: the input is a FIFO
 # that has given some lines and waits for more.
-for sig in TERM INT HUP; do
+# SIGKILL too: the replacement has no name until it is put in place.
+for sig in TERM INT HUP KILL; do
   reset_old
   rm -f in.fifo
   mkfifo in.fifo
   # A job of a script starts with SIGINT ignored: it gets the default here.
-  env --default-signal="$sig" "$scrivo2" -l c in.fifo old.c 2> stderr.txt &
+  env --default-signal="${sig/KILL/INT}" "$scrivo2" -l c in.fifo old.c 2> stderr.txt &
   pid=$!
   exec 3> in.fifo
   printf 'first line\nsecond line\n' >&3
-  # The replacement is being written once its temporary file is there.
-  wait_until bash -c 'ls -A | grep -q "^\.old\.c\."' || { echo "FAIL: SIG$sig: no temporary file seen"; fail=1; }
+  wait_until writing_replacement "$pid" . || { echo "FAIL: SIG$sig: no replacement being written"; fail=1; }
   kill -s "$sig" "$pid"
   wait "$pid"
   status=$?
@@ -121,4 +121,66 @@ grep -q 'printf("new text\\n");' old.c || { echo "FAIL: the replacement's text";
 check "$(stat -c %a old.c)" 640 "a replacement: the mode"
 if [ "$(id -u)" = 0 ]; then check "$(stat -c %u:%g old.c)" 65534:65534 "a replacement: the owner"; fi
 only "a replacement" big.txt big.BAS new.txt old.c
+# A file system that makes no file without a name (ntfs-3g over FUSE): the
+# replacement has a short name of its own in the folder, which an ending
+# signal removes.
+if [ "$(id -u)" = 0 ] && command -v mkntfs > /dev/null && command -v ntfs-3g > /dev/null && [ -c /dev/fuse ]; then
+  truncate -s 16M ntfs.img && mkntfs -F -Q ntfs.img > /dev/null 2>&1 && mkdir nt && ntfs-3g ntfs.img nt
+  printf 'old program\r\n' > nt/old.c
+  printf 'new text\n' > new.txt
+  timeout 20 "$scrivo2" -l c new.txt nt/old.c
+  check "$?" 0 "ntfs-3g: a replacement"
+  grep -q 'printf("new text\\n");' nt/old.c || { echo "FAIL: ntfs-3g: the replacement's text"; fail=1; }
+  check "$(ls -A nt | tr '\n' ' ')" "old.c " "ntfs-3g: files left"
+  rm -f in.fifo
+  mkfifo in.fifo
+  "$scrivo2" -l c in.fifo nt/old.c 2> /dev/null &
+  pid=$!
+  exec 3> in.fifo
+  printf 'first line\n' >&3
+  wait_until writing_replacement "$pid" nt || { echo "FAIL: ntfs-3g: no replacement being written"; fail=1; }
+  compgen -G "nt/.tmp-*" > /dev/null || { echo "FAIL: ntfs-3g: no temporary name of its own"; fail=1; }
+  kill -TERM "$pid"
+  wait "$pid"
+  exec 3>&-
+  check "$(ls -A nt | tr '\n' ' ')" "old.c " "ntfs-3g: files left after SIGTERM"
+  fusermount -u nt 2> /dev/null || umount nt
+  rmdir nt
+  rm -f ntfs.img in.fifo new.txt
+else
+  echo "note: not root, or no mkntfs, ntfs-3g or /dev/fuse; the named temporary file is not tried"
+fi
+
+# The old file's owner, mode or extended attributes that cannot be given
+# to the replacement: said, and the old file kept (the system's refusal
+# made by strace).
+if command -v strace > /dev/null && strace -f -o /dev/null -e inject=fchmod:error=EPERM true 2> /dev/null; then
+  printf 'new text\n' > new.txt
+  # A leak checker cannot run under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for call in fchmod fchown fsetxattr; do
+    reset_old
+    cp -p old.c new.BAS
+    if [ "$call" = fchown ]; then chown 65534:65534 old.c new.BAS 2> /dev/null || continue; fi
+    if [ "$call" = fsetxattr ]; then setfattr -n user.DOSATTRIB -v 0x21 old.c new.BAS 2> /dev/null || continue; fi
+    strace -f -o /dev/null -e inject="$call":error=EPERM timeout 20 "$scrivo2" -l c new.txt old.c 2> stderr.txt
+    check "$?" 1 "$call refused"
+    case $call in
+      fchmod) want="its permissions cannot be kept: not written" ;;
+      fchown) want="its owner cannot be kept: not written" ;;
+      fsetxattr) want="its extended attributes cannot be kept: not written" ;;
+    esac
+    check "$(cat stderr.txt)" "scrivo2: old.c: $want" "$call refused"
+    old_kept "$call refused"
+    strace -f -o /dev/null -e inject="$call":error=EPERM timeout 20 "$tobasic" new.txt 2> stderr.txt
+    check "$?" 1 "tobasic: $call refused"
+    check "$(cat stderr.txt)" "tobasic: new.txt: error 70: Permission denied" "tobasic: $call refused"
+    check "$(cat new.BAS)" "$(printf 'old program\r')" "tobasic: $call refused: the old file"
+    rm -f stderr.txt new.BAS
+    only "$call refused" big.txt big.BAS new.txt old.c
+  done
+  rm -f new.txt
+else
+  echo "note: no strace that injects errors; the refused owner, mode and attributes are not tried"
+fi
 exit $fail

@@ -101,6 +101,17 @@ has_read() {  # pid count: it has read that many bytes and waits again
   [ "$(bytes_read "$1")" -ge "$2" ] && waiting_for_input "$1"
 }
 
+# The process writes a replacement file in a folder: one without a name
+# there yet (O_TMPFILE), or a temporary name of its own.
+writing_replacement() {  # pid folder
+  local dir f
+  dir=$(cd "$2" && pwd -P) || return 1
+  for f in /proc/"$1"/fd/*; do
+    case $(readlink "$f" 2> /dev/null) in "$dir"/\#*" (deleted)" | "$dir"/.tmp-*) return 0 ;; esac
+  done
+  return 1
+}
+
 # The pane looks the same twice in a row (text, attributes, cursor): tmux
 # has drawn all a program wrote before it went back to waiting.
 e2e_last_look=""

@@ -239,7 +239,7 @@ case_suspend_key() {
   pid=$(pane_program_pid scrivo2) || { echo "FAIL: scrivo2: no process"; fail=1; return; }
   # The key once the conversion runs (a signal key drops what was typed
   # ahead of it).
-  converting() { compgen -G "$tmp/.big.c.*" > /dev/null; }
+  converting() { writing_replacement "$pid" "$tmp"; }
   tm send-keys -t t big.doc Enter big.c Enter
   wait_until converting || { echo "FAIL: scrivo2 did not start converting"; fail=1; return; }
   tm send-keys -t t C-z

@@ -12,7 +12,8 @@ check "$?" 0 "conversion exit code"
 cmp -s LETTER.BAS <(printf 'CLS\r\nPRINT"Dear Sir"\r\nPRINT"say "CHR$(34)"hi"CHR$(34)""\r\n') ||
   { echo "FAIL: LETTER.BAS"; fail=1; }
 # Into a file no clear goes out, whatever TERM says: the text alone.
-want=$(printf '(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\nLETTER.TXT\r\n'; cat LETTER.BAS)
+want=$(printf '(C) 1988 Edwin K. Vorley\r\nENTER FILE TO BE CHANGED TO BASIC(TYPE EXTENSION)\r\nLETTER.TXT\r\n'; cat LETTER.BAS
+  printf 'BASIC program written to LETTER.BAS\r\n')
 check "$(cat out.txt)" "$want" "the screen shows the answer and every line"
 for term in xterm-256color dumb; do
   printf 'LETTER.TXT\r\n' | TERM=$term timeout 10 "$bin" > out.txt
