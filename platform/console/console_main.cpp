@@ -53,6 +53,14 @@ class ControlsWhereTheyWork final : public ByteSink {
   bool pass_controls_;
 };
 
+// A signal that ends the program puts the cursor at the start of a line of
+// its own: a line end when the last line shown holds text.
+void KeepEndingPlacement(LineMemory& shown, ConsoleSession& session) {
+  if (!session.output_is_terminal()) return;
+  PosixTerminal& terminal = session.terminal();
+  shown.SetOnLineOpen([&terminal](bool open) { terminal.SetEndingPlacement(open ? "\r\n" : ""); });
+}
+
 }  // namespace
 
 int CatchExit(const std::function<int()>& body) {
@@ -71,9 +79,10 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   ConsoleSession session({.mode = TerminalControl::Mode::kRaw, .interrupt_exit = kExitInterrupted});
   FdSink& output = session.output();
   Keyboard keys(session.input(), {.terminal = session.at_terminal(), .utf8 = session.utf8()});
-  // After a stop the shell has written to the terminal: the current prompt
-  // and what was typed after it are written again.
+  // After a stop the shell has written to the terminal: the current menu,
+  // or prompt and what was typed after it, are written again.
   LineMemory shown(output);
+  KeepEndingPlacement(shown, session);
   StreamConsole console(shown, session.output_is_terminal(), session.utf8(), session.can_clear());
   keys.SetBeforeWait([&shown] {
     shown.NoteWait();
@@ -82,7 +91,7 @@ int RunOnConsole(const std::function<int(InOut&, TerminalHandOff&)>& program) {
   keys.SetEventService([&session] { session.ServiceEvents(); });
   session.SetStopAndRepaint([&output] { output.Flush(); },
                             [&shown, &session](bool continued) {
-                              if (continued && session.output_is_terminal()) shown.WriteLineAgain();
+                              if (continued && session.output_is_terminal()) shown.WriteAgain();
                             });
   // The PC answered Ctrl-C with "^C" and a new line; the shell's prompt then
   // starts on a line of its own.
@@ -108,6 +117,7 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   ConsoleSession session({.mode = TerminalControl::Mode::kKeys, .interrupt_exit = -1});
   FdSink& output = session.output();
   LineMemory shown(output);
+  KeepEndingPlacement(shown, session);
   // Standard input byte by byte: the rest is left to children. A line typed
   // is echoed among the program's output, or, when that goes elsewhere, on
   // the terminal itself, as the terminal's own echo would be.
@@ -123,7 +133,7 @@ int RunOnLineConsole(const std::function<int(LineConsole&)>& program) {
   });
   session.SetStopAndRepaint([&output] { output.Flush(); },
                             [&shown, &session](bool continued) {
-                              if (continued && session.output_is_terminal()) shown.WriteLineAgain();
+                              if (continued && session.output_is_terminal()) shown.WriteAgain();
                             });
   PosixProcessRunner runner(&session.hand_off(), session.utf8());
   FileSystem files;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -7,86 +9,112 @@
 
 namespace kestryn {
 
-// Passes bytes on to the terminal's sink and keeps the line shown last
-// (since its last line feed) and the one before: a line program's current
-// prompt and the entry typed so far, to be written again when the program
-// is continued after a stop, on the fresh line the shell leaves it. A
-// prompt that ends with a line end (the entry goes on the next line) is
-// written again with its entry.
+// Passes bytes on to the terminal's sink and keeps what a line program wrote
+// for the step of its dialogue it is in: a menu whole, or a prompt with the
+// entry typed so far, to be written again when the program is continued
+// after a stop, on the fresh line the shell leaves it. A step begins after
+// an empty line, after the line end that follows a wait for a key (the
+// line an answer was typed on is done), and at a clear; it keeps at most
+// its last kMaxLines lines, so that it never scrolls a screen's worth away,
+// and of a line of any length (a converter's output shown) its last kKept
+// bytes or so, so that it takes no more memory.
 class LineMemory final : public ByteSink {
  public:
+  static constexpr int kMaxLines = 22;
+  static constexpr std::size_t kKept = 8192;
+
   explicit LineMemory(ByteSink& out) : out_(out) {}
+
   void Write(std::string_view bytes) override {
-    const std::size_t lf = bytes.rfind('\n');
-    if (lf == std::string_view::npos) {
-      Keep(line_, bytes);
-    } else {
-      const std::string_view head = bytes.substr(0, lf);
-      const std::size_t before = head.rfind('\n');
-      if (before == std::string_view::npos) {
-        Keep(line_, head);
-        previous_ = line_;
-      } else {
-        previous_.clear();
-        Keep(previous_, head.substr(before + 1));
+    if (waited_) {
+      answer_line_open_ = true;
+      waited_ = false;
+    }
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const std::size_t lf = rest.find('\n');
+      if (lf == std::string_view::npos) {
+        Keep(rest);
+        break;
       }
-      if (!previous_.empty() && previous_.back() == '\r') previous_.pop_back();
-      line_.clear();
-      Keep(line_, bytes.substr(lf + 1));
-      prompt_above_ = false;
+      Keep(rest.substr(0, lf + 1));
+      EndLine();
+      rest.remove_prefix(lf + 1);
     }
     out_.Write(bytes);
   }
   // A sequence of the program's own (a clear) starts the screen afresh.
   void WriteControl(std::string_view bytes) override {
-    line_.clear();
-    previous_.clear();
-    prompt_above_ = false;
+    page_.clear();
+    line_start_ = 0;
+    lines_ = 0;
+    answer_line_open_ = false;
     out_.WriteControl(bytes);
   }
-  void Flush() override { out_.Flush(); }
-  // The program waits for a key: on an empty line, the line above is its
-  // prompt.
-  void NoteWait() {
-    if (line_.empty()) prompt_above_ = !previous_.empty();
+  void Flush() override {
+    out_.Flush();
+    const bool open = line_start_ < page_.size();
+    if (on_line_open_ && open != line_open_) on_line_open_(open);
+    line_open_ = open;
   }
+  // The program waits for a key.
+  void NoteWait() { waited_ = true; }
   // Nothing written since the last line feed (or a clear).
-  bool AtLineStart() const { return line_.empty(); }
-  // The current line once more, after its prompt when that stands above.
-  void WriteLineAgain() {
-    if (prompt_above_) {
-      out_.Write(previous_);
-      out_.Write("\r\n");
-    }
-    out_.Write(line_);
+  bool AtLineStart() const { return line_start_ == page_.size(); }
+  // Told, after each flush where it changed, whether the terminal's last
+  // line holds text (the cursor is not at the start of a line).
+  void SetOnLineOpen(std::function<void(bool open)> hook) { on_line_open_ = std::move(hook); }
+
+  // The step once more.
+  void WriteAgain() {
+    out_.Write(page_);
     out_.Flush();
   }
 
-  // The most of a line kept: more than a terminal shows of it, so that a
-  // line of any length (a converter's output shown) takes no more memory.
-  static constexpr std::size_t kKept = 8192;
-
  private:
-  // Appends bytes to kept, which keeps its last kKept bytes or so, from the
+  // Appends bytes to page_, which keeps its last kKept bytes or so, from the
   // start of a UTF-8 character.
-  static void Keep(std::string& kept, std::string_view bytes) {
+  void Keep(std::string_view bytes) {
     if (bytes.size() > kKept) {
-      kept.clear();
+      Drop(page_.size());
       bytes.remove_prefix(bytes.size() - kKept);
     }
-    kept.append(bytes);
-    if (kept.size() > 2 * kKept) kept.erase(0, kept.size() - kKept);
-    if (kept.size() >= kKept) {
-      std::size_t from = 0;
-      while (from < kept.size() && from < 3 && (static_cast<unsigned char>(kept[from]) & 0xC0) == 0x80) ++from;
-      kept.erase(0, from);
+    page_.append(bytes);
+    if (page_.size() <= 2 * kKept) return;
+    std::size_t from = page_.size() - kKept;
+    for (int i = 0; i < 3 && from < page_.size() && (static_cast<unsigned char>(page_[from]) & 0xC0) == 0x80; ++i)
+      ++from;
+    Drop(from);
+  }
+  // Drops the first n bytes of page_.
+  void Drop(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (page_[i] == '\n') --lines_;
+    page_.erase(0, n);
+    line_start_ = line_start_ > n ? line_start_ - n : 0;
+  }
+  // A line end has gone into page_; the line it ends starts at line_start_.
+  void EndLine() {
+    std::string_view line(page_.data() + line_start_, page_.size() - line_start_ - 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (answer_line_open_ || line.empty()) {
+      answer_line_open_ = false;
+      page_.clear();
+      lines_ = 0;
+    } else if (++lines_ > kMaxLines) {
+      page_.erase(0, page_.find('\n') + 1);
+      --lines_;
     }
+    line_start_ = page_.size();
   }
 
   ByteSink& out_;
-  std::string line_;
-  std::string previous_;
-  bool prompt_above_ = false;
+  std::string page_;
+  std::size_t line_start_ = 0;     // where the line being written starts in page_
+  int lines_ = 0;                  // whole lines in page_
+  bool waited_ = false;            // a wait for a key since the last write
+  bool answer_line_open_ = false;  // the next line end ends the line answered on
+  bool line_open_ = false;
+  std::function<void(bool)> on_line_open_;
 };
 
 }  // namespace kestryn

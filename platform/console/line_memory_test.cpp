@@ -10,21 +10,27 @@
 namespace kestryn {
 namespace {
 
-// What a line program shows again after a stop: the line it was on, and
-// the prompt above it when the entry goes on a line of its own.
-TEST(LineMemory, WritesTheCurrentLineAgainWithAPromptAbove) {
+// What a line program shows again after a stop: the step of the dialogue it
+// waits in, a menu whole or a prompt with what was typed after it.
+TEST(LineMemory, WritesTheStepItWaitsInAgain) {
+  const std::string box = "*****\r\n* a *\r\n* q *\r\n*****\r\n";
   const struct {
     const char* what;
     std::vector<std::string> writes;  // "|" marks a wait for a key
     std::string again;
   } cases[] = {
-      {"a prompt and a partial entry", {"banner\r\n", "in> ", "|", "he", "|"}, "in> he"},
-      {"a prompt in pieces", {"ban", "ner\r\nin", "> ", "|"}, "in> "},
-      {"a prompt above an entry", {"banner\r\nENTER FILE\r\n", "|", "hel", "|"}, "ENTER FILE\r\nhel"},
+      {"a prompt and a partial entry", {"in> ", "|", "he", "|"}, "in> he"},
+      {"a prompt in pieces", {"ban", "ner\r\n\r\nin", "> ", "|"}, "in> "},
+      {"a prompt above an entry", {"\r\nENTER FILE\r\n", "|", "hel", "|"}, "ENTER FILE\r\nhel"},
       {"the entry ended", {"ENTER FILE\r\n", "|", "hello\r\n", "next> ", "|"}, "next> "},
+      {"a menu box after an empty line", {"report\r\n", "\r\n" + box, "|"}, box},
+      {"a menu after the key that chose it",
+       {"old menu\r\n -->", "|", "d\r\n", "Run:\r\n d - one\r\n", "|"},
+       "Run:\r\n d - one\r\n"},
+      {"a menu and its prompt", {"\r\n\r\n" + box + " -->", "|"}, box + " -->"},
+      {"the menu's key typed", {"\r\n" + box + " -->", "|", "x", "|"}, box + " -->x"},
       {"a clear", {"old\r\n", "\x1b[2J", "|"}, ""},
       {"nothing yet", {}, ""},
-      {"several lines at once", {"a\r\nb\r\nc\r\n", "|"}, "c\r\n"},
   };
   for (const auto& c : cases) {
     StringSink out;
@@ -38,9 +44,44 @@ TEST(LineMemory, WritesTheCurrentLineAgainWithAPromptAbove) {
         memory.Write(w);
     }
     const std::size_t shown = out.text().size();
-    memory.WriteLineAgain();
+    memory.WriteAgain();
     EXPECT_EQ(out.text().substr(shown), c.again) << c.what;
   }
+}
+
+// A step longer than a screen: only its last lines, so that what comes
+// again never scrolls its own start away.
+TEST(LineMemory, KeepsAtMostTheLastLinesOfALongStep) {
+  StringSink out;
+  LineMemory memory(out);
+  std::string want;
+  for (int i = 0; i < 40; ++i) {
+    const std::string line = "row " + std::to_string(i) + "\r\n";
+    memory.Write(line);
+    if (i >= 40 - LineMemory::kMaxLines) want += line;
+  }
+  memory.Write("-->");
+  memory.NoteWait();
+  const std::size_t shown = out.text().size();
+  memory.WriteAgain();
+  EXPECT_EQ(out.text().substr(shown), want + "-->");
+}
+
+// Whether the last line shown holds text, as an ending needs to know where
+// the cursor goes: told after the flush that makes it so.
+TEST(LineMemory, SaysWhenTheLastLineIsOpen) {
+  StringSink out;
+  LineMemory memory(out);
+  std::vector<bool> told;
+  memory.SetOnLineOpen([&told](bool open) { told.push_back(open); });
+  memory.Write("menu\r\n -->");
+  EXPECT_TRUE(told.empty()) << "before the flush";
+  memory.Flush();
+  memory.Write("x");
+  memory.Flush();
+  memory.Write("\r\n");
+  memory.Flush();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 // A line of any length (a converter's output shown as it is written) is
@@ -59,8 +100,9 @@ TEST(LineMemory, KeepsTheEndOfALongLine) {
     } else {
       for (int i = 0; i < 10000; ++i) memory.Write(piece);
     }
+    EXPECT_FALSE(memory.AtLineStart());
     const std::size_t shown = out.text().size();
-    memory.WriteLineAgain();
+    memory.WriteAgain();
     const std::string again = out.text().substr(shown);
     EXPECT_LE(again.size(), 2 * LineMemory::kKept) << one_write;
     EXPECT_GE(again.size(), LineMemory::kKept - 3) << one_write;

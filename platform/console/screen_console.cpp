@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,19 @@ namespace kestryn {
 namespace {
 
 void WriteToStderr(const std::string& s) { WriteAll(STDERR_FILENO, s); }
+
+// Where a signal that ends the program leaves the cursor: where Finish
+// would, at the start of the line below the last row drawn (a new line
+// scrolled in when that is the terminal's last), in the normal colours.
+std::string EndingPlacement(const ScreenModel& model, int offset, std::optional<TerminalSize> size) {
+  if (!size) return "";
+  const std::string reset(term::kSgrReset);
+  if (size->rows < kScreenRowsNeeded || size->cols < kScreenColsNeeded) return reset + term::CursorTo(2, 1);
+  const int below = std::max(model.LastDrawnRow() + 1, offset);
+  const int last_shown = offset + std::min(size->rows, ScreenModel::kRows) - 1;
+  if (below <= last_shown) return reset + term::CursorTo(below - offset + 1, 1);
+  return reset + term::CursorTo(last_shown - offset + 1, 1) + "\r\n";
+}
 
 // The terminal's mouse reports as the menus want them: on while a menu
 // waits, off otherwise. What the terminal has is kept, so that each change
@@ -166,6 +180,11 @@ int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& prog
   VideoServices video(model);
   TerminalRenderer renderer(output, session.utf8());
   if (auto size = session.terminal().Size()) renderer.SetTerminalSize(size->rows, size->cols);
+  // Each render moves where an ending signal leaves the cursor.
+  const auto render = [&] {
+    renderer.Render(model);
+    session.terminal().SetEndingPlacement(EndingPlacement(model, renderer.offset(), session.terminal().Size()));
+  };
   // A stop leaves the cursor on the last row (the restore sequence shows it
   // and resets the attributes); a continue or a resize repaints every cell.
   MouseSwitch mouse(output);
@@ -182,7 +201,7 @@ int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& prog
         else
           renderer.Invalidate();
         mouse.Sync();
-        renderer.Render(model);
+        render();
         output.Flush();
       });
   // A child gets the model flushed and the cursor shown where the model has
@@ -204,7 +223,7 @@ int RunOnScreen(std::string_view name, const std::function<int(ScreenIo&)>& prog
   FileSystem files;
   keys.SetBeforeWait([&] {
     mouse.Sync();
-    renderer.Render(model);
+    render();
     output.Flush();
   });
   const int code = CatchExit([&] {

@@ -1,8 +1,8 @@
 #include "platform/posix/process_runner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "platform/posix/command_interpreter.h"
 #include "platform/posix/fd_streams.h"
 #include "platform/posix/files.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/job_control.h"
 #include "platform/posix/write_all.h"
 #include "platform/text/glyphs.h"
 #include "platform/text/key_reader.h"
@@ -34,70 +34,34 @@ RunStatus Ended(int status) {
   return RunStatus{RunStatus::Kind::kExited, WEXITSTATUS(status), ""};
 }
 
-// A child program runs as a job-control shell runs a job: in a process
-// group of its own that has the terminal's foreground (when this process
-// has it), waited for with WUNTRACED. When the child stops (Ctrl-Z in it),
-// or this process is sent a stop, the whole job stops: the child, then this
-// process, with the terminal back, so the user's shell sees the job
-// stopped; once continued (fg), the child gets the foreground again and is
-// continued. The terminal's mode is handed over and back around it all.
+// A child program runs as a job-control shell runs a job (JobControl):
+// in a process group of its own with the terminal's foreground, its stops
+// and ours one job's, an ending of ours its end. The terminal's mode is
+// handed over and back around it all.
 class ChildRun {
  public:
-  explicit ChildRun(TerminalHandOff* terminal)
-      : hand_back_{terminal}, own_group_(::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+  explicit ChildRun(TerminalHandOff* terminal) : hand_back_{terminal}, job_(terminal ? terminal->control() : nullptr) {
     if (terminal) terminal->Release();
   }
-  ~ChildRun() { scope_.ChildEnded(); }
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
 
-  // Whether the child gets a process group of its own (and the terminal).
-  bool own_group() const { return own_group_; }
-
-  // The child has started: it gets the terminal, and the signals that end or
-  // stop this process will reach it.
-  void Started(pid_t pid) {
-    pid_ = pid;
-    scope_.SetChild(pid, own_group_ ? STDIN_FILENO : -1);
-  }
+  // In the child, before it becomes the program: false when we have died.
+  bool PrepareChild() const { return job_.PrepareChild(); }
+  void Started(pid_t pid) { job_.Started(pid); }
 
   RunStatus Wait() {
-    for (;;) {
-      int status = 0;
-      const pid_t r = ::waitpid(pid_, &status, WUNTRACED);
-      if (r < 0 && errno == EINTR) {
-        if (scope_.TakeContinued()) scope_.ContinueChild();
-        continue;
-      }
-      // A stop of the job may have found the child ended, and reaped it.
-      if (r < 0 && scope_.TakeEnd(&status)) return Ended(status);
-      // The child did start (with SIGCHLD ignored it was reaped for us): how
-      // it ended is not known, and there is no start to report.
-      if (r < 0) return Failed(errno, "");
-      if (WIFSTOPPED(status)) {
-        const int sig = WSTOPSIG(status);
-        const bool terminal_stop = sig == SIGTTIN || sig == SIGTTOU;
-        // Stopped for using the terminal before it had the foreground: it
-        // only needs the terminal and a continue. From the background (this
-        // process was continued there) the job stops, as a shell's job
-        // does, until fg.
-        if (terminal_stop && scope_.JobHasTerminal())
-          scope_.ContinueChild();
-        else
-          scope_.StopWithChild(terminal_stop ? sig : SIGTSTP);
-        continue;
-      }
-      return Ended(status);
-    }
+    int status = 0;
+    // The child did start (with SIGCHLD ignored it was reaped for us): how
+    // it ended is not known, and there is no start to report.
+    if (!job_.Wait(&status)) return Failed(errno, "");
+    return Ended(status);
   }
 
-  // In a child of ours: the terminal's foreground to its own group.
-  static void TakeTerminal() { signals::GiveTerminal(STDIN_FILENO, ::getpgrp()); }
-
  private:
-  // Our mode comes back after the scope has put our own dispositions back
-  // (members end in reverse order), so that a stop in between is one we
-  // handle as ours, with the terminal given back first.
+  // Our mode comes back after the job control has put our own dispositions
+  // back (members end in reverse order), so that a stop in between is one
+  // we handle as ours, with the terminal given back first.
   struct HandBack {
     TerminalHandOff* terminal;
     ~HandBack() {
@@ -106,46 +70,57 @@ class ChildRun {
   };
 
   HandBack hand_back_;
-  bool own_group_;
-  signals::ChildScope scope_;
-  pid_t pid_ = 0;
+  JobControl job_;
 };
 
+// Reads the errno a child sent before its exec failed; 0 once the exec has
+// closed the pipe.
+int ExecError(int fd) {
+  int err = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, &err, sizeof err);
+    if (n < 0 && errno == EINTR) continue;
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+  }
+}
+
 // Starts file with the given arguments (argv[0] first) and waits. The child
-// gets the default actions for the signals we ignore meanwhile, and for the
-// terminal's job-control signals whatever we inherited: a read before the
-// terminal is its own stops it until it is (where an ignored SIGTTIN would
-// make the read fail).
+// gets the default actions for the signals we ignore or catch meanwhile,
+// and for the terminal's job-control signals whatever we inherited: a read
+// before the terminal is its own stops it until it is (where an ignored
+// SIGTTIN would make the read fail).
 RunStatus SpawnAndWait(const std::string& file, const std::vector<std::string>& args, TerminalHandOff* terminal) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   ChildRun run(terminal);
-  posix_spawnattr_t attr;
-  if (int err = posix_spawnattr_init(&attr)) return Failed(err, file);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGTSTP);
-  sigaddset(&defaults, SIGTTIN);
-  sigaddset(&defaults, SIGTTOU);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (run.own_group()) {
-    posix_spawnattr_setpgroup(&attr, 0);
-    flags |= POSIX_SPAWN_SETPGROUP;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return Failed(errno, file);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int err = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return Failed(err, file);
   }
-  posix_spawnattr_setflags(&attr, flags);
-
-  pid_t pid = 0;
-  int err = ::posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (err != 0) return Failed(err, file);
+  if (pid == 0) {
+    ::close(report[0]);
+    if (!run.PrepareChild()) ::_exit(128 + SIGHUP);
+    ::execve(file.c_str(), argv.data(), environ);
+    const int err = errno;
+    [[maybe_unused]] ssize_t n = ::write(report[1], &err, sizeof err);
+    ::_exit(127);
+  }
+  ::close(report[1]);
   run.Started(pid);
+  const int err = ExecError(report[0]);
+  ::close(report[0]);
+  if (err != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return Failed(err, file);
+  }
   return run.Wait();
 }
 
@@ -156,14 +131,7 @@ RunStatus ForkAndWait(const std::string& path, const std::function<int()>& body,
   pid_t pid = ::fork();
   if (pid < 0) return Failed(errno, path);
   if (pid == 0) {
-    if (run.own_group()) {
-      ::setpgid(0, 0);
-      ChildRun::TakeTerminal();
-    }
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);  // what the scope held back is ours, not the child's
+    if (!run.PrepareChild()) ::_exit(128 + SIGHUP);
     ::_exit(body());
   }
   run.Started(pid);

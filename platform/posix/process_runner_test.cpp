@@ -383,6 +383,8 @@ TEST_F(ProcessRunnerOnDisk, AnEndingSignalEndsTheChildBeforeTheRunner) {
       {"SIGTERM, ignored by the child", Arg("ignore", SIGTERM) + " " + Arg("signal-parent", SIGTERM) + " read",
        SIGTERM},
       {"SIGHUP", Arg("signal-parent", SIGHUP) + " read", SIGHUP},
+      {"SIGTERM, the child deaf to SIGTERM and SIGHUP",
+       Arg("ignore", SIGTERM) + " " + Arg("ignore", SIGHUP) + " " + Arg("signal-parent", SIGTERM) + " read", SIGTERM},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,6 +397,43 @@ TEST_F(ProcessRunnerOnDisk, AnEndingSignalEndsTheChildBeforeTheRunner) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(::kill(recs[0].pid, 0), -1) << "the child is left: " << StateOf(recs[0].pid);
     EXPECT_EQ(errno, ESRCH);
+  }
+}
+
+// Gone, or a zombie nobody reaps (the child of a parent that has died), within
+// five seconds.
+bool Goes(pid_t pid) {
+  const auto gone = [pid] { return ::kill(pid, 0) != 0 || StateOf(pid) == 'Z' || StateOf(pid) == '?'; };
+  for (int i = 0; i < 500 && !gone(); ++i) ::usleep(10000);
+  return gone();
+}
+
+// A runner killed outright (SIGKILL: no handler runs) leaves no child: the
+// child is sent SIGHUP as its parent dies, and one deaf to that is ended by
+// the runner's keeper, SIGTERM, SIGHUP, then SIGKILL.
+TEST_F(ProcessRunnerOnDisk, ARunnerKilledOutrightLeavesNoChild) {
+  const struct {
+    std::string what, tail;
+  } cases[] = {
+      {"a child that reads", "read"},
+      {"a child deaf to SIGTERM and SIGHUP", Arg("ignore", SIGTERM) + " " + Arg("ignore", SIGHUP) + " read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(record_);
+    RunnerProcess runner(c.tail);
+    std::vector<Record> recs;
+    for (int i = 0; i < 500 && recs.empty(); ++i) {
+      ::usleep(10000);
+      recs = Records();
+    }
+    ASSERT_EQ(recs.size(), 1u) << "the child never started";
+    // The child's dispositions are in place once it waits in its read.
+    for (int i = 0; i < 500 && StateOf(recs[0].pid) != 'S'; ++i) ::usleep(10000);
+    ASSERT_EQ(::kill(runner.pid(), SIGKILL), 0);
+    const int status = runner.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_TRUE(Goes(recs[0].pid)) << "the child is left: " << StateOf(recs[0].pid);
   }
 }
 

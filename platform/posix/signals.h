@@ -16,6 +16,9 @@ namespace kestryn::signals {
 //    ignored stays ignored;
 //  - SIGTSTP, SIGCONT, SIGWINCH: only noted, for the program to act on where
 //    it waits for a key.
+// While a child program runs, the job's own dispositions are JobControl's
+// (job_control.h), which keeps the job's state; the ending cleanup asks it
+// to end the job.
 // The handlers read only plain data set before they go in, and call only
 // what is safe in a handler.
 
@@ -44,55 +47,11 @@ void DropPendingFile(int slot);
 // program has put everything back.
 [[noreturn]] void EndByInterrupt();
 
-// The dispositions while a child program runs, set on construction and put
-// back on destruction, in reverse order: SIGINT and SIGQUIT ignored (the
-// keyboard's signals are the child's); SIGTSTP stops the child with this
-// process (StopWithChild); SIGCONT noted so that it interrupts a wait for
-// the child. From construction until SetChild the signals that end or stop
-// this process are held back, so that none comes before the child is known.
-class ChildScope {
- public:
-  ChildScope();
-  ~ChildScope();
-  ChildScope(const ChildScope&) = delete;
-  ChildScope& operator=(const ChildScope&) = delete;
-
-  // The child has started. terminal_fd: the terminal it gets, in a process
-  // group of its own (led by pid) that is given the terminal's foreground;
-  // -1: it stays in this process group. From now a signal that ends this
-  // process passes on to the child first, with SIGHUP and SIGCONT after it
-  // (so that no child is left reading the terminal), waits a moment for it
-  // to end, and the terminal comes back to this process group in the mode it
-  // had when the child started.
-  void SetChild(int pid, int terminal_fd);
-  // The child has ended: the terminal back to this process group if the
-  // child's job holds it; signals no longer reach it.
-  void ChildEnded();
-  // The child has stopped (the wait saw it): the whole job stops, with the
-  // job of the child's shell, if it runs one, then, with the terminal back in
-  // the mode it had when the child started, this process by sig's default
-  // action (none when SIGTSTP was ignored here). Once this process is
-  // continued the child is too (ContinueChild). A SIGTSTP to this process
-  // does the same, stopping the child first by SIGSTOP (which a shell cannot
-  // ignore).
-  void StopWithChild(int sig);
-  // The child goes on: if this process group holds the terminal, the group
-  // of the child's job that had it (the child's, or its shell's job) gets it
-  // back, in the mode it had when the job stopped; then SIGCONT.
-  void ContinueChild();
-  // Whether the terminal's foreground is this process group or the child's
-  // job's (not so when this process was continued in the background).
-  bool JobHasTerminal() const;
-  // Whether this process was continued since the last look.
-  bool TakeContinued();
-  // The child's status (as waitpid gives it) when a stop of the job found it
-  // ended and reaped it, so that a wait for it fails.
-  bool TakeEnd(int* status);
-};
-
-// Gives the terminal's foreground to a process group, also from the
-// background (SIGTTOU held off meanwhile). Async-signal-safe.
-void GiveTerminal(int fd, int group);
+// While a child program runs (JobControl, job_control.h): the ending
+// cleanup first ends the child's job (end_job, async-signal-safe), and once
+// the terminal is restored hands the terminal on (after_restore). Null for
+// neither.
+void SetChildEnding(void (*end_job)(int sig), void (*after_restore)());
 
 // Stop, continue and resize, noted while anyone holds them.
 void HoldNotedHandlers();
@@ -109,5 +68,7 @@ Noted TakeNoted();
 // Stops the process as SIGTSTP's default action does; returns once it is
 // continued.
 void StopProcess();
+// The same by sig's default action (SIGTSTP, SIGTTIN, SIGTTOU).
+void StopProcessBy(int sig);
 
 }  // namespace kestryn::signals

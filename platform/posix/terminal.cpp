@@ -25,33 +25,48 @@ struct TerminalState {
   int out_fd = STDOUT_FILENO;
   termios original{};
   termios program{};
-  volatile sig_atomic_t saved = 0;     // original holds the user's mode
-  volatile sig_atomic_t modified = 0;  // the terminal is in a mode of ours now
+  termios child{};                       // a child's mode while its job is stopped
+  volatile sig_atomic_t saved = 0;       // original holds the user's mode
+  volatile sig_atomic_t modified = 0;    // the terminal may be in a mode not the user's
+  volatile sig_atomic_t child_kept = 0;  // child holds a child's mode
   char restore_seq[64] = {};
   volatile sig_atomic_t restore_len = 0;
+  // Where the cursor goes when a signal ends the program: two buffers, so
+  // that a handler never reads one half written.
+  char placement[2][32] = {};
+  volatile sig_atomic_t placement_len[2] = {0, 0};
+  volatile sig_atomic_t placement_now = 0;
 };
 TerminalState g_state;
 
-// The terminal's part of the ending cleanup. Async-signal-safe: write and
-// tcsetattr only.
+void SetAttr(const termios& t) { ::tcsetattr(g_state.in_fd, TCSADRAIN, &t); }
+
+// The terminal back as the user had it: the restore sequence, the user's
+// mode. Async-signal-safe: write and tcsetattr only.
 void RestoreTerminal() {
   if (g_state.restore_len > 0)
     WriteAll(g_state.out_fd, std::string_view(g_state.restore_seq, static_cast<std::size_t>(g_state.restore_len)));
   if (g_state.saved && g_state.modified) {
-    ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.original);
+    SetAttr(g_state.original);
     g_state.modified = 0;
   }
 }
 
-void ApplyProgramMode() {
-  if (!g_state.saved) return;
-  g_state.modified = 1;
-  ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.program);
+// The terminal's part of the ending cleanup: the cursor below what was
+// drawn, then as the user had it.
+void EndingRestore() {
+  const int now = g_state.placement_now;
+  if (g_state.placement_len[now] > 0)
+    WriteAll(g_state.out_fd,
+             std::string_view(g_state.placement[now], static_cast<std::size_t>(g_state.placement_len[now])));
+  RestoreTerminal();
 }
 
-termios ModeSettings(TerminalControl::Mode mode) {
+}  // namespace
+
+termios ModeFor(const termios& user, TerminalControl::Mode mode) {
   using Mode = TerminalControl::Mode;
-  termios t = g_state.original;
+  termios t = user;
   if (mode == Mode::kUser) return t;
   t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN | ECHO));
@@ -72,8 +87,6 @@ termios ModeSettings(TerminalControl::Mode mode) {
   return t;
 }
 
-}  // namespace
-
 PosixTerminal::PosixTerminal(int in_fd, int out_fd, int sigint_exit_code) {
   g_state.in_fd = in_fd;
   g_state.out_fd = out_fd;
@@ -84,7 +97,7 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd, int sigint_exit_code) {
   }
   // The state the cleanup reads is in place before the handlers that run it.
   signals::SetInterruptExitCode(sigint_exit_code);
-  signals::SetTerminalRestore(RestoreTerminal);
+  signals::SetTerminalRestore(EndingRestore);
   signals::HoldEndingHandlers();
   signals::HoldNotedHandlers();
 }
@@ -92,6 +105,8 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd, int sigint_exit_code) {
 PosixTerminal::~PosixTerminal() {
   RestoreTerminal();
   g_state.restore_len = 0;
+  g_state.placement_len[0] = 0;
+  g_state.placement_len[1] = 0;
   g_state.saved = 0;
   signals::ReleaseNotedHandlers();
   signals::ReleaseEndingHandlers();
@@ -102,12 +117,26 @@ PosixTerminal::~PosixTerminal() {
 void PosixTerminal::SetMode(Mode mode) {
   mode_ = mode;
   if (mode == Mode::kUser) {
+    // Set even when we did not change it: a child may have.
+    if (g_state.saved) g_state.modified = 1;
     RestoreTerminal();
     return;
   }
   if (!present_) return;
-  g_state.program = ModeSettings(mode);
-  ApplyProgramMode();
+  g_state.program = ModeFor(g_state.original, mode);
+  g_state.modified = 1;
+  SetAttr(g_state.program);
+}
+
+void PosixTerminal::KeepChildMode() {
+  if (present_) g_state.child_kept = ::tcgetattr(g_state.in_fd, &g_state.child) == 0;
+}
+
+void PosixTerminal::SetChildMode() {
+  if (!present_ || !g_state.child_kept) return;
+  g_state.child_kept = 0;
+  g_state.modified = 1;
+  SetAttr(g_state.child);
 }
 
 void PosixTerminal::DiscardTypeAhead() {
@@ -148,6 +177,14 @@ void PosixTerminal::SetRestoreSequence(std::string_view bytes) {
   g_state.restore_len = 0;
   std::memcpy(g_state.restore_seq, bytes.data(), n);
   g_state.restore_len = static_cast<sig_atomic_t>(n);
+}
+
+void PosixTerminal::SetEndingPlacement(std::string_view bytes) {
+  const int next = 1 - g_state.placement_now;
+  const std::size_t n = std::min(bytes.size(), sizeof g_state.placement[next]);
+  std::memcpy(g_state.placement[next], bytes.data(), n);
+  g_state.placement_len[next] = static_cast<sig_atomic_t>(n);
+  g_state.placement_now = next;
 }
 
 int PosixTerminal::wake_fd() const { return signals::WakeFd(); }

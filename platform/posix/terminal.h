@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+struct termios;
+
 namespace kestryn {
 
 // Rows and columns of a terminal window.
@@ -49,7 +51,19 @@ class TerminalControl {
     int end = 4;          // Ctrl-D: the end of the text typed
   };
   virtual EditingKeys editing_keys() const { return {}; }
+
+  // A child program's own mode: kept when its job stops (the terminal then
+  // goes back to the user's mode) and set again when the job goes on in the
+  // foreground. Both are safe in a signal handler.
+  virtual void KeepChildMode() {}
+  virtual void SetChildMode() {}
 };
+
+// The terminal's settings for a mode, made from the user's own: kUser is the
+// user's unchanged; the others turn off canonical input, echo (but kKeysEcho)
+// and flow control, keep ISIG for the suspend key, and kRaw also turns off
+// CR translation, output processing and the interrupt and quit keys.
+termios ModeFor(const termios& user, TerminalControl::Mode mode);
 
 // The window size of the terminal a descriptor writes to, if it is one.
 std::optional<TerminalSize> WindowSizeOf(int fd);
@@ -93,6 +107,12 @@ class PosixTerminal final : public TerminalControl {
   // Bytes written to the output whenever the terminal goes back to the user
   // (show the cursor, reset attributes). At most 63 bytes.
   void SetRestoreSequence(std::string_view bytes);
+  // Bytes written before those when a signal ends the program: what puts the
+  // cursor on the line below everything drawn (a line end when the last line
+  // shown is not finished). At most 31 bytes; set as often as it changes.
+  void SetEndingPlacement(std::string_view bytes);
+  void KeepChildMode() override;
+  void SetChildMode() override;
 
   // Readable whenever a signal has been noted.
   int wake_fd() const;

@@ -33,7 +33,10 @@ wait_for_file() {
 # away. e2e_tmux_flags holds extra tmux options (-u for UTF-8);
 # e2e_capture_flags extra capture-pane options for every look at the pane
 # (-S - to take in the history).
-e2e_socket_base="kestryn-e2e-$$"
+# Under CTest the names carry the build's tag (E2E_RUN_TAG), so that the
+# cleanup fixture (end_leftovers.sh) ends the servers of a test that CTest
+# killed at its time limit, and only this build's.
+e2e_socket_base="kestryn-e2e-${E2E_RUN_TAG:+$E2E_RUN_TAG-}$$"
 e2e_starts=0
 sock="$e2e_socket_base-0"
 e2e_tmux_flags=""
@@ -138,9 +141,14 @@ check_that() {  # what, then a command that must succeed
 
 # A scratch folder of the script's own in $tmp (its real path), removed at
 # the end with everything in it, together with the script's tmux server and
-# background jobs.
+# background jobs. Under CTest it is in E2E_SCRATCH_ROOT, where the cleanup
+# fixture ends whatever still works in it.
 make_scratch() {
-  tmp=$(mktemp -d) || exit 1
+  if [ -n "${E2E_SCRATCH_ROOT:-}" ]; then
+    mkdir -p "$E2E_SCRATCH_ROOT" && tmp=$(mktemp -d "$E2E_SCRATCH_ROOT/e2e.XXXXXX") || exit 1
+  else
+    tmp=$(mktemp -d) || exit 1
+  fi
   tmp=$(cd "$tmp" && pwd -P)
   trap e2e_cleanup EXIT
 }

@@ -72,10 +72,14 @@ check "$?" 6 "shell: exit code"
 check "$(cat shell.txt 2>/dev/null)" "shell-ran" "the shell ran the script's command"
 rm -f record.txt
 
-# Ctrl-C at the menu or in a line: the default action of SIGINT.
+# Ctrl-C at the menu or in a line: the default action of SIGINT, told apart
+# from an exit with code 130 (a shell's $? is 130 for both).
+how_it_ended() {  # command..., its output dropped
+  perl -e 'open(my $say, ">&", \*STDOUT); open(STDOUT, ">", "/dev/null"); system @ARGV;
+    print $say ($? & 127 ? "signal " . ($? & 127) : "exit " . ($? >> 8))' -- "$@"
+}
 for script in 'tool.exe\none\n\003' 'tool.exe\n\003\n'; do
-  printf "$script" | timeout 10 "$bin" > /dev/null
-  check "$?" 130 "Ctrl-C in '$script'"
+  check "$(printf "$script" | how_it_ended timeout 10 "$bin" 2> /dev/null)" "signal 2" "Ctrl-C in '$script'"
 done
 
 # A long word and a long line are taken whole.

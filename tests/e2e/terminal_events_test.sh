@@ -8,6 +8,11 @@
 #   job_stop           a stop of the job while paydex, filewright or rundeck
 #                      runs a child (the whole job stops; fg continues both)
 #   child_end          signals that end them while a child runs
+#   child_EVENT        each state with a child running (program, way, child)
+#                      under one event: stop, bg_fg, stop_cont_fg, term, hup,
+#                      kill (of the program), closed (the terminal);
+#                      other_endings: QUIT, INT, PIPE, ALRM, USR1, USR2
+#   menu_repaint       Ctrl-Z and fg at paydex's and rundeck's menus
 #   resize             a window shrunk below 80x24 and grown back
 #   short_window       the screen programs on 80x24: what the pane shows of
 #                      the 80x25 screen, and resizes between 24 and 25 rows
@@ -277,7 +282,9 @@ export PS1='child$ ' HISTFILE=/dev/null
 exec bash --norc --noprofile -i
 SCRIPT
   cp "$tmp/standin" "$tmp/standin.exe"
-  chmod +x "$tmp/standin" "$tmp/standin.exe" "$tmp/childbash"
+  # The same, deaf to SIGTERM and SIGHUP: only SIGKILL ends it.
+  sed "s/^stty -echo$/trap '' TERM HUP; stty -echo/" "$tmp/standin" > "$tmp/stubborn.exe"
+  chmod +x "$tmp/standin" "$tmp/standin.exe" "$tmp/childbash" "$tmp/stubborn.exe"
 }
 # Rows of program, the way it starts a child, and the child ($SHELL, or the
 # typed program for rundeck's "typed").
@@ -297,7 +304,11 @@ reach_child() {  # program, way
     filewright/shell)
       wait_for "${first_text[filewright]}" && tm send-keys -t t 'hello.doc' Enter &&
         wait_for "║hello.doc" && tm send-keys -t t End Up Enter ;;
-    rundeck/typed) wait_for "${first_text[rundeck]}" && tm send-keys -t t 'standin.exe' Enter 'x' Enter ;;
+    paydex/typed)
+      wait_for "${first_text[paydex]}" && tm send-keys -t t d &&
+        wait_for " f - another file" && tm send-keys -t t f &&
+        wait_for "Enter the name of the program -->" && tm send-keys -t t "${typed_child:-standin}.exe" Enter ;;
+    rundeck/typed) wait_for "${first_text[rundeck]}" && tm send-keys -t t "${typed_child:-standin}.exe" Enter 'x' Enter ;;
     rundeck/shell)
       wait_for "${first_text[rundeck]}" && tm send-keys -t t 'tool.exe' Enter 'x' Enter &&
         wait_for "(Q)uit" && tm send-keys -t t m ;;
@@ -434,6 +445,163 @@ case_child_end() {
   done
 }
 
+# Ctrl-Z and fg at a line program's menu: the whole menu comes back under
+# the shell's lines, once, with its prompt; nothing else is written twice.
+case_menu_repaint() {
+  local program pid rows menu top
+  declare -A menu_rows=([paydex]=7 [rundeck]=16)
+  declare -A menu_top=([paydex]="**************Enter your choice below*****************"
+    [rundeck]="|-----------------------------------------------|")
+  for program in paydex rundeck; do
+    start_shell
+    tm send-keys -t t "'$bindir/$program'" Enter
+    wait_for "${first_text[$program]}" || continue
+    [ "$program" = rundeck ] && { tm send-keys -t t 'tool.exe' Enter 'x' Enter; wait_for "(Q)uit" || continue; }
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
+    wait_settled "$pid"
+    rows=${menu_rows[$program]}
+    top=${menu_top[$program]}
+    menu=$(pane | grep . | tail -n "$rows")
+    check_that "$program: its menu at the bottom" [ "$(head -n 1 <<< "$menu")" = "$top" ]
+    tm send-keys -t t C-z
+    wait_for "Stopped" || continue
+    tm send-keys -t t fg Enter
+    wait_count "$top" 2 || continue
+    wait_settled "$pid"
+    check_that "$program after fg: the whole menu again, at the bottom" [ "$(pane | grep . | tail -n "$rows")" = "$menu" ]
+    check_that "$program after fg: the menu once more, not twice" [ "$(count "$top")" = 2 ]
+    # Above it the shell's fg and the job's name (and for paydex's first
+    # menu the two notice lines, written in the same step).
+    check_that "$program after fg: the shell's fg just above" grep -qx '$ fg' <(pane | grep . | tail -n $((rows + 4)))
+    tm send-keys -t t q
+    wait_until gone "$pid"
+  done
+}
+
+# --- The signal matrix: every state with a child running, under one event
+# each run. Each state is program, the way it starts the child, the child.
+# "stubborn" is the stand-in deaf to SIGTERM and SIGHUP.
+child_states=(
+  "paydex shell standin" "paydex shell childbash" "paydex shell shelljob" "paydex typed stubborn"
+  "filewright shell standin" "filewright shell childbash" "filewright shell shelljob"
+  "rundeck typed standin" "rundeck shell childbash" "rundeck shell shelljob" "rundeck typed stubborn"
+)
+declare -A quit_key=([paydex]=q [filewright]=n [rundeck]=q)
+# No process of the run is left: none in the pane's session but its shell,
+# none (but that shell) working in the scratch folder.
+run_gone() {  # the pane's shell
+  local p
+  [ -z "$(ps -o pid= -s "$1" | grep -vw "$1")" ] || return 1
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" = "$1" ] && continue
+    [ "$(readlink "$p/cwd" 2> /dev/null)" = "$tmp" ] && [ "$(proc_state "${p#/proc/}")" != Z ] && return 1
+  done
+  return 0
+}
+run_left() {  # the pane's shell: what is left, for a failure
+  ps -o pid,pgid,stat,args -s "$1" | grep -vw "$1"
+}
+# The terminal's foreground is the pane's shell's group.
+shell_has_terminal() {  # the pane's shell
+  [ "$(ps -o tpgid= -p "$1" | tr -d ' ')" = "$(ps -o pgid= -p "$1" | tr -d ' ')" ]
+}
+now_ms() { date +%s%3N; }
+# Types a command at the pane's shell once it waits, and waits for the file
+# it writes.
+shell_note() {  # the pane's shell, the command, the file it writes
+  rm -f "$tmp/$3"
+  wait_for_input "$1" || return 1
+  tm send-keys -t t "$2" Enter
+  wait_for_file "$tmp/$3"
+}
+case_child_event() {  # event
+  local event=$1 row program way child typed_child user pid shell kid tty mode what back_seen t0 t1 sig
+  make_children
+  for row in "${child_states[@]}"; do
+    read -r program way child <<< "$row"
+    [ -n "${only_child:-}" ] && [ "$child" != "$only_child" ] && continue
+    what="$row, $event"
+    typed_child=$child
+    start_shell
+    tty=$(tm display-message -p -t t '#{pane_tty}')
+    user=$(tm display-message -p -t t '#{pane_pid}')
+    shell_note "$user" "stty -a > before" before || continue
+    tm send-keys -t t "SHELL='$tmp/${shell_of[$child]:-standin}' '$bindir/$program'" Enter
+    pid=$(pane_program_pid "$program") || { echo "FAIL: $what: no process"; fail=1; continue; }
+    reach_child "$program" "$way" || continue
+    find_reader "$pid" "$child" || continue
+    mode=$(stty -a -F "$tty")
+    back_seen=$(count "${back_text[$program]}")
+    # The program notes its child's mode every fifth of a second, for a stop
+    # it cannot see (SIGSTOP): the last one noted comes back after fg.
+    [ "$event" = stop_cont_fg ] && sleep 0.5
+    case $event in
+      stop | bg_fg | stop_cont_fg)
+        if [ "$event" = stop_cont_fg ]; then kill -STOP "$pid"; else kill -TSTP "$pid"; fi
+        wait_for "Stopped" || continue
+        # In the background the job runs on, and stops (SIGTTIN) once its
+        # child reads the terminal.
+        if [ "$event" = bg_fg ]; then tm send-keys -t t bg Enter
+        elif [ "$event" = stop_cont_fg ]; then kill -CONT "$pid"; fi
+        shell_note "$user" "jobs > jobs.txt" jobs.txt
+        tm send-keys -t t fg Enter
+        wait_until holds_terminal "$kid"
+        wait_for_input "$kid" || continue
+        check_that "$what: the program goes on after fg" [ "$(proc_state "$pid")" != T ]
+        check_that "$what: the child has the terminal after fg" holds_terminal "$kid"
+        check_that "$what: the child's own terminal mode after fg" [ "$(stty -a -F "$tty")" = "$mode" ]
+        if [ "$child" = standin ] || [ "$child" = stubborn ]; then tm send-keys -t t "line-$event" Enter
+        else tm send-keys -t t "echo line-$event >> got.txt" Enter; fi
+        check_that "$what: the child gets the line typed after fg" \
+          wait_until grep -q -x -F "line-$event" "$tmp/got.txt"
+        wait_for_input "$kid"
+        tm send-keys -t t exit Enter
+        if [ "$kid" != "$shell" ]; then
+          wait_until gone "$kid" && wait_for_input "$shell"
+          tm send-keys -t t exit Enter
+        fi
+        wait_count "${back_text[$program]}" $((back_seen + 1)) || continue
+        wait_settled "$pid"
+        check_that "$what: the program's screen once, nothing written twice" \
+          [ "$(count "${back_text[$program]}")" = $((back_seen + 1)) ]
+        check_that "$what: no prompt written twice" bash -c "! grep -qF -- '--> -->' <<<\"\$1\"" _ "$(pane -S -)"
+        tm send-keys -t t "${quit_key[$program]}"
+        wait_until gone "$pid"
+        ;;
+      term | hup | kill | quit | int | pipe | alrm | usr1 | usr2)
+        sig=${event^^}
+        t0=$(now_ms)
+        kill -"$sig" "$pid"
+        wait_until gone "$pid"
+        check_that "$what: nothing of the run left (left: $(run_left "$user"))" wait_until run_gone "$user"
+        t1=$(now_ms)
+        [ "$child" = stubborn ] && echo "measured: $what: the last process of the run gone $((t1 - t0)) ms after SIG$sig"
+        ;;
+      closed)
+        t0=$(now_ms)
+        tmux_stop
+        check_that "$what: nothing of the run left once the terminal closed" wait_until run_gone "$user"
+        t1=$(now_ms)
+        [ "$child" = stubborn ] && echo "measured: $what: the last process of the run gone $((t1 - t0)) ms after the terminal closed"
+        continue
+        ;;
+    esac
+    check_that "$what: nothing of the run left" wait_until run_gone "$user"
+    check_that "$what: the user's shell has the terminal" wait_until shell_has_terminal "$user"
+    shell_note "$user" "stty -a > after" after || continue
+    check_that "$what: the user's terminal settings" settings_restored
+  done
+}
+for event in stop bg_fg stop_cont_fg term hup kill closed; do
+  eval "case_child_$event() { case_child_event $event; }"
+done
+# The other signals that end the program, sent to it while the child deaf
+# to SIGTERM and SIGHUP runs.
+case_child_other_endings() {
+  local sig
+  for sig in quit int pipe alrm usr1 usr2; do only_child=stubborn case_child_event "$sig"; done
+}
+
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
 # what is needed meanwhile, then the screen is whole, as if no resize had
 # happened.
@@ -546,10 +714,12 @@ case_short_window() {
   done
 }
 
-# --- How a screen program ends: the cursor at the start of the line below
+# --- How a program ends: the cursor at the start of the line below
 # everything it drew (a new line scrolled in when that is the window's last),
 # shown, the attributes reset; the shell's prompt then stands there, under
-# the last row drawn, and nothing drawn is beside or under it.
+# the last row drawn, and nothing drawn is beside or under it. So for every
+# ending: a normal one, Ctrl-C, a signal that ends it, a crash; at a line
+# program's prompt too.
 case_ending() {
   local rows what program keys want_code last pid n lines prompt_at
   printf 'memo\n' > "$tmp/memo.txt"
@@ -561,17 +731,25 @@ case_ending() {
     "Ctrl-C in the menu|scrivo3|Down C-c|6|╚"
     "n at the question|filewright|memo.txt Enter i n|0|╚"
     "Ctrl-C at the name|filewright|C-c|6|╚"
+    "SIGTERM at the name|filewright|TERM|143|╚"
+    "a crash (an abort) in the menu|scrivo3|Down ABRT|134|╚"
+    "SIGTERM at a prompt|rundeck|TERM|143|Enter the program name -->"
+    "SIGHUP at a prompt part typed|paydex|d f to HUP|129|Enter the name of the program -->to"
   )
   for rows in 25 24; do
     for ending in "${endings[@]}"; do
       IFS='|' read -r what program keys want_code last <<< "$ending"
       rm -f "$tmp/rc"
-      start 80 "$rows" "'$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
+      # The shell's own report of a signal ("Terminated") goes to a file.
+      start 80 "$rows" "exec 2> shell.err; '$bindir/$program' 2> err; echo \$? > rc.new; printf 'PROMPT\$ '; mv rc.new rc; sleep 60"
       wait_for "${first_text[$program]}" || continue
       pid=$(pane_program_pid "$program") || { echo "FAIL: $program: no process"; fail=1; continue; }
       for key in $keys; do
         wait_for_input "$pid" || break
-        tm send-keys -t t "$key"
+        case $key in
+          TERM | HUP | ABRT) kill -"$key" "$pid" ;;  # a signal to the program, not a key
+          *) tm send-keys -t t "$key" ;;
+        esac
       done
       wait_for_file "$tmp/rc"
       wait_for 'PROMPT$' || continue

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Run after the end-to-end tests (CTest's cleanup fixture): ends every tmux
+# server they started under this build's tag and every process still working
+# in their scratch folders, so that a test CTest killed at its time limit
+# leaves nothing running; then removes those folders.
+set -u
+tag=${E2E_RUN_TAG:?}
+root=${E2E_SCRATCH_ROOT:?}
+sockets=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
+ended=0
+for socket in "$sockets/kestryn-e2e-$tag-"*; do
+  [ -S "$socket" ] || continue
+  tmux -L "${socket##*/}" kill-server 2> /dev/null && ended=$((ended + 1))
+  rm -f "$socket"
+done
+# Give what the servers' hang-up ends a moment, then end what is left.
+sleep 0.5
+for proc in /proc/[0-9]*; do
+  case $(readlink "$proc/cwd" 2> /dev/null) in
+    "$root"/*) kill -KILL "${proc#/proc/}" 2> /dev/null && ended=$((ended + 1)) ;;
+  esac
+done
+rm -rf "${root:?}"/e2e.*
+echo "e2e leftovers: $ended ended"
+exit 0
