@@ -61,6 +61,10 @@ int RunConvertCommand(std::span<const std::string> args, const ProgramInfo& info
   const ConvertResult result = ConvertOpenFiles(io, TemplateFor(*language));
   if (result.outcome == ConvertOutcome::kDone) return kExitNormal;
   const ConvertFailure failure = DescribeFailure(io, result);
+  if (result.outcome == ConvertOutcome::kInexact) {
+    streams.Error(std::string(info.name) + ": " + failure.reason);
+    return kExitFailure;
+  }
   return fail(failure.name.empty() ? out_shown : failure.name, failure.reason);
 }
 

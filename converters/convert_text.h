@@ -27,6 +27,7 @@ struct ConvertResult {
   std::uint64_t inexact_lines = 0;
   std::uint64_t first_inexact = 0;  // counted from 1
   TextProblem first_problem;
+  std::string input_name;  // as the report names it: the file's, or "keyboard"
 };
 
 // One whole conversion with a template: the language's box, the two file
@@ -45,7 +46,8 @@ ConvertResult ConvertOpenFiles(InOut& io, const SourceTemplate& tpl);
 
 // What went wrong in a conversion that did not end kDone: the file's name
 // (empty for the numbering limit and for lines not printed exactly) and the
-// reason.
+// reason (for lines not printed exactly, "letter.txt:5: why (2 lines in
+// all)").
 struct ConvertFailure {
   std::string name;
   std::string reason;

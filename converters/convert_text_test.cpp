@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "converters/testing/source_readers.h"
 #include "platform/testing/line_program_test.h"
 
 namespace kestryn {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "WRITELN('World');\r\n\r\nEND.\r\n"},
         LanguageCase{Language::kC, "C", "[C]->",
                      "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"Hello\\n\");\r\n"
-                     "printf(\"World\\n\");\r\n\r\n}\r\n"},
+                     "printf(\"World\\n\");\r\n\r\nreturn 0;\r\n}\r\n"},
         LanguageCase{Language::kLisp, "Lisp", "[LSP]->", "(PRINT \"Hello\")\r\n(PRINT \"World\")\r\n"},
         LanguageCase{Language::kQuickBasic, "QuickBasic", "[BAS]->", "PRINT\"Hello\"\r\nPRINT\"World\"\r\n"},
         LanguageCase{Language::kGwBasic, "GwBasic", "[BAS]->", "   10  PRINT\"Hello\"\r\n   20  PRINT\"World\"\r\n"},
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "(PRINT \"" + Line('a', 179) + Line('b', 179) + Line('c', 142) + "\")\r\n"},
         EdgeCase{"ACPrintfGoesOnWithoutItsLineEnd", Language::kC, Line('a', 179) + "bc\r\n",
                  "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"" + Line('a', 179) +
-                     "\");\r\nprintf(\"bc\\n\");\r\n\r\n}\r\n"},
+                     "\");\r\nprintf(\"bc\\n\");\r\n\r\nreturn 0;\r\n}\r\n"},
         EdgeCase{"APascalWriteGoesBeforeItsWriteln", Language::kPascal, Line('a', 180) + "\r\n",
                  "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\nWRITE('" + Line('a', 179) +
                      "');\r\nWRITELN('a');\r\n\r\nEND.\r\n"},
@@ -172,7 +173,7 @@ TEST_P(EveryLanguageEveryLineEnd, ConvertsAsTheCrLfFile) {
 TEST_F(ConvertTextFiles, LinesOfALinuxFileAllReachTheSource) {
   EXPECT_EQ(Convert(Language::kC, "Hello world\nSecond line\n"),
             "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"Hello world\\n\");\r\n"
-            "printf(\"Second line\\n\");\r\n\r\n}\r\n");
+            "printf(\"Second line\\n\");\r\n\r\nreturn 0;\r\n}\r\n");
   EXPECT_EQ(Convert(Language::kQuickBasic, "\n"), "PRINT\"\"\r\n");
 }
 
@@ -233,15 +234,16 @@ namespace fs = std::filesystem;
 INSTANTIATE_TEST_SUITE_P(
     ConvertText, Dialogues,
     ::testing::Values(
-        DialogueCase{"PeriodAtTheEndTakesTheDefaultExtension",
-                     Language::kC,
-                     {{"letter.DOC", "hi\r\n"}},
-                     nullptr,
-                     "letter.\r\nout.\r\n",
-                     0,
-                     "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
-                     {{"out.C", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\n}\r\n"}},
-                     {}},
+        DialogueCase{
+            "PeriodAtTheEndTakesTheDefaultExtension",
+            Language::kC,
+            {{"letter.DOC", "hi\r\n"}},
+            nullptr,
+            "letter.\r\nout.\r\n",
+            0,
+            "[DOC]->in> letter.\r\n[C]->out> out.\r\n",
+            {{"out.C", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"hi\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
+            {}},
         DialogueCase{"PeriodAtTheEndFindsALowerCaseExtensionToo",
                      Language::kQuickBasic,
                      {{"letter.doc", "hi\r\n"}},
@@ -300,15 +302,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "out.bas\r\n",
                      {{"out.bas", "PRINT\"x\"\r\n"}},
                      {}},
-        DialogueCase{"UncreatableOutputIsAskedAgainWithoutAMessage",
-                     Language::kC,
-                     {{"a.txt", "x\r\n"}},
-                     nullptr,
-                     "a.txt\rno/such/dir/x.c\rok.c\r",
-                     0,
-                     "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
-                     {{"ok.c", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"x\\n\");\r\n\r\n}\r\n"}},
-                     {}},
+        DialogueCase{
+            "UncreatableOutputIsAskedAgainWithoutAMessage",
+            Language::kC,
+            {{"a.txt", "x\r\n"}},
+            nullptr,
+            "a.txt\rno/such/dir/x.c\rok.c\r",
+            0,
+            "[C]->out> no/such/dir/x.c\r\nout> ok.c\r\n",
+            {{"ok.c", "#include \"stdio.h\"\r\nint main()\r\n{\r\nprintf(\"x\\n\");\r\n\r\nreturn 0;\r\n}\r\n"}},
+            {}},
         DialogueCase{"AFullDeviceIsReportedAndFails",
                      Language::kC,
                      {{"a.txt", "x\r\n"}},
@@ -347,6 +350,221 @@ INSTANTIATE_TEST_SUITE_P(
                      "in> zz\b \b\b \bac\b \bb.txt\r\n",
                      {},
                      {"out.bas"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+std::vector<Language> AllLanguages() {
+  return {Language::kModula2,    Language::kPascal,  Language::kC,    Language::kLisp,
+          Language::kQuickBasic, Language::kGwBasic, Language::kBatch};
+}
+
+// A UTF-8 character of 2, 3 or 4 bytes at every place around the places
+// where a line is cut into pieces (179 bytes; fewer for the BASICs and a
+// batch file's echo; the reading in steps of 183 bytes), at the end of a
+// last line without a line end, at the end of a line, and inside one: it
+// is printed whole, and nothing is reported (but a batch line's length).
+TEST_F(ConvertTextFiles, AUtf8CharacterIsNeverCutAtAnyPieceWidth) {
+  const std::string characters[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  std::vector<std::size_t> places;
+  for (std::size_t p = 105; p <= 130; ++p) places.push_back(p);
+  for (std::size_t p = 170; p <= 190; ++p) places.push_back(p);
+  for (std::size_t p = 225; p <= 245; ++p) places.push_back(p);
+  for (std::size_t p = 355; p <= 370; ++p) places.push_back(p);
+  for (Language language : AllLanguages()) {
+    const SourceTemplate& tpl = TemplateFor(language);
+    for (const std::string& ch : characters) {
+      std::string text;
+      std::vector<std::string> lines;
+      for (std::size_t p : places) {
+        lines.push_back(std::string(p, 'x') + ch);
+        lines.push_back(std::string(p, 'y') + ch + "tail");
+      }
+      for (const std::string& l : lines) text += l + "\r\n";
+      for (bool last_line_end : {true, false}) {
+        SCOPED_TRACE(std::string(tpl.output_extension) + ", " + std::to_string(ch.size()) + " bytes" +
+                     (last_line_end ? "" : ", a last line without a line end"));
+        std::vector<std::string> want = lines;
+        std::string input = text;
+        if (!last_line_end) {
+          input += std::string(181, 'z') + ch;
+          want.push_back(std::string(181, 'z') + ch);
+        }
+        int code = 0;
+        const std::string source = Convert(language, input, &code);
+        const auto printed = testing::ReadGeneratedProgram(tpl, source);
+        ASSERT_TRUE(printed) << "not a program of the converters' form";
+        if (language == Language::kBatch) {
+          // Printed over several lines: together they are the line.
+          std::string all, got;
+          for (const std::string& l : want) all += l;
+          for (const std::string& l : *printed) got += l;
+          EXPECT_EQ(got, all);
+          EXPECT_EQ(screen().find("?"), std::string::npos) << screen();
+        } else {
+          EXPECT_EQ(*printed, want);
+          EXPECT_EQ(code, 0) << screen();
+        }
+      }
+    }
+  }
+}
+
+// A NUL after the first megabyte of the program: the program has its
+// statements in procedures by then, and imports Write with them.
+TEST_F(ConvertTextFiles, AModula2NulIsPrintedAtAnySize) {
+  std::vector<std::string> lines(30000, std::string(40, 'w'));
+  lines.push_back(std::string("a NUL \0 late", 13));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  int code = 1;
+  const auto printed =
+      testing::ReadGeneratedProgram(TemplateFor(Language::kModula2), Convert(Language::kModula2, text, &code));
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(*printed, lines);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(ConvertTextFiles, AModula2NulIsWrittenWithWriteImported) {
+  int code = 1;
+  EXPECT_EQ(Convert(Language::kModula2, std::string("a\0b\r\n\0\r\n", 7), &code),
+            "MODULE Work;\r\nFROM InOut IMPORT Write, WriteString, WriteLn;\r\nBEGIN\r\n"
+            "WriteString(\"a\");Write(CHR(0));WriteString(\"b\");\r\nWriteLn;\r\nWrite(CHR(0));\r\nWriteLn;\r\n"
+            "WriteLn;\r\nEND Work.\r\n");
+  EXPECT_EQ(code, 0);
+}
+
+// A Pascal or Modula-2 program of up to 2,000 statements is the template's;
+// a longer one has them in procedures of 2,000, which fpc and gm2 take in
+// any number.
+TEST_F(ConvertTextFiles, ALongPascalOrModula2ProgramHasItsStatementsInProcedures) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "L\r\n";
+  EXPECT_EQ(
+      Convert(Language::kPascal, text), "PROGRAM Work (INPUT,OUTPUT);\r\nBEGIN\r\n" + [] {
+        std::string body;
+        for (int i = 0; i < 2000; ++i) body += "WRITELN('L');\r\n\r\n";
+        return body;
+      }() + "END.\r\n");
+  text += "It's the last\r\nand one more\r\nplain\r\n";
+  // Pascal's procedures join whole lines in one WRITELN of one string.
+  const std::string pascal = Convert(Language::kPascal, text);
+  EXPECT_EQ(pascal.substr(0, 62), "PROGRAM Work (INPUT,OUTPUT);\r\n{$H+}\r\nPROCEDURE Part1;\r\nBEGIN\r\n");
+  EXPECT_NE(pascal.find("\r\nEND;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWRITELN('It''s the last'\r\n+LineEnding+'and one "
+                        "more'\r\n+LineEnding+'plain');\r\n\r\nEND;\r\nPROCEDURE "
+                        "Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND;\r\nBEGIN\r\n"
+                        "Group1;\r\nEND.\r\n"),
+            std::string::npos);
+  // Modula-2's join them in one string, between separators that are not in
+  // them (and a stand-in for a double quote), printed by WriteLines (which
+  // needs Write).
+  const std::string modula2 = Convert(Language::kModula2, text);
+  EXPECT_EQ(modula2.substr(0, 121),
+            "MODULE Work;\r\nFROM InOut IMPORT Write, WriteString, WriteLn;\r\nPROCEDURE WriteLines(s: ARRAY OF CHAR; "
+            "sep, quote: CHAR);\r\n");
+  EXPECT_NE(
+      modula2.find("\r\nEND Part1;\r\nPROCEDURE Part2;\r\nBEGIN\r\nWriteLines(\"It's the last~and one more~plain\", "
+                   "\"~\", \"^\");\r\nEND Part2;\r\nPROCEDURE Group1;\r\nBEGIN\r\nPart1;\r\nPart2;\r\nEND Group1;\r\n"
+                   "BEGIN\r\nGroup1;\r\nWriteLn;\r\nEND Work.\r\n"),
+      std::string::npos);
+  std::vector<std::string> want(2000, "L");
+  want.push_back("It's the last");
+  want.push_back("and one more");
+  want.push_back("plain");
+  for (Language language : {Language::kPascal, Language::kModula2}) {
+    const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(*printed, want);
+  }
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// A text of 5,000 lines of every kind, through every language but the
+// batch file (which cannot echo some of them): the long Pascal and Modula-2
+// programs' joined strings and the lines that cannot join them, read back
+// line for line.
+TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
+  const std::string kinds[] = {
+      "plain words",
+      "It's",
+      "say \"hi\"",
+      "both ' and \"",
+      std::string("a NUL \0 here", 12),
+      "\x1b[1mbold\x1b[0m\ttab",
+      "",
+      "caf\xc3\xa9 \xe2\x82\xac",
+      "~^`|@#$&*+=_{}[]<>/!?;:% every separator",
+      "~^ two separators",
+      "50% and \\ back",
+      std::string(400, 'x') + "'\"",
+  };
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    lines.push_back(kinds[i % std::size(kinds)] + (i % 7 == 0 ? "" : " " + std::to_string(i)));
+    text += lines.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
+                            Language::kGwBasic}) {
+    SCOPED_TRACE(TemplateFor(language).output_extension);
+    int code = 1;
+    const auto printed = testing::ReadGeneratedProgram(TemplateFor(language), Convert(language, text, &code));
+    ASSERT_TRUE(printed) << "not a program of the converters' form";
+    EXPECT_EQ(*printed, lines);
+    EXPECT_EQ(code, 0) << screen();
+  }
+}
+
+}  // namespace
+}  // namespace kestryn
+
+namespace kestryn {
+namespace {
+
+// The inputs the convert fuzzer failed on (kept in its corpus too): a
+// UTF-8 character at the end of a last line without a line end, where the
+// reading takes a line in steps of 183 bytes, printed whole, nothing
+// reported.
+struct FuzzCase {
+  const char* name;
+  Language language;
+  std::string text;  // the file
+  std::string line;  // its one line, as printed
+};
+void PrintTo(const FuzzCase& c, std::ostream* os) { *os << c.name; }
+
+class FuzzFound : public ConvertTextFiles, public ::testing::WithParamInterface<FuzzCase> {};
+
+TEST_P(FuzzFound, TheLineIsPrintedWhole) {
+  const FuzzCase& c = GetParam();
+  int code = 1;
+  const auto printed = testing::ReadGeneratedProgram(TemplateFor(c.language), Convert(c.language, c.text, &code));
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(*printed, std::vector<std::string>{c.line});
+  EXPECT_EQ(code, 0) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, FuzzFound,
+    ::testing::Values(FuzzCase{"LispFourBytesAt181", Language::kLisp, Line('x', 180) + "\xf0\x9f\x98\x80",
+                               Line('x', 180) + "\xf0\x9f\x98\x80"},
+                      FuzzCase{"LispThreeBytesAt363", Language::kLisp, Line('y', 362) + "\xe2\x82\xac",
+                               Line('y', 362) + "\xe2\x82\xac"},
+                      FuzzCase{"LispTwoBytesBefore26", Language::kLisp, Line('z', 182) + "\xdf\x8a" + "\x1a" + "after",
+                               Line('z', 182) + "\xdf\x8a"},
+                      FuzzCase{"CFourBytesAt181", Language::kC, Line('x', 180) + "\xf0\x9f\x98\x80",
+                               Line('x', 180) + "\xf0\x9f\x98\x80"},
+                      FuzzCase{"QuickBasicThreeBytesAt239", Language::kQuickBasic, Line('q', 238) + "\xe2\x82\xac",
+                               Line('q', 238) + "\xe2\x82\xac"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

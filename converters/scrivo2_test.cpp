@@ -5,6 +5,7 @@
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
 #include "platform/testing/line_program_test.h"
+#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {
@@ -119,6 +120,24 @@ TEST_F(Scrivo2, EndOfInputAtEveryPromptEndsTheProgram) {
   // Text typed at the keyboard after Esc: the end is the end mark.
   EXPECT_EQ(Run("b\x1bout.bas\rabc\r", RunScrivo2), 0);
   EXPECT_EQ(ReadFile("out.bas"), "PRINT\"abc\"\r\n");
+}
+
+// After Esc at "in>", text typed at a terminal is echoed as it is typed
+// (Enter a line end, a UTF-8 character as typed) up to Ctrl-D, which ends
+// a last line too; keys from a pipe are not echoed.
+TEST_F(Scrivo2, TextTypedAtATerminalIsEchoed) {
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    std::filesystem::remove(dir() / "out.bas");
+    testing::LineConsole console(
+        std::vector<std::string>{"b", "\x1b", "out.bas\r", "ab\xc3\xa9\r", "cd", terminal ? "\x04" : "\x1a"},
+        dir().string(), terminal);
+    EXPECT_EQ(RunScrivo2(console.io()), 0);
+    const std::string shown = console.output();
+    const std::string after = shown.substr(shown.find("out> out.bas\r\n") + 14);
+    EXPECT_EQ(after, terminal ? "ab\xc3\xa9\r\ncd\r\n" : "");
+    EXPECT_EQ(ReadFile("out.bas"), "PRINT\"ab\xc3\xa9\"\r\nPRINT\"cd\"\r\n");
+  }
 }
 
 TEST_F(Scrivo2, CtrlCEndsTheProgramWithCode6) {

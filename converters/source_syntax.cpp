@@ -16,6 +16,9 @@ constexpr std::size_t kBatchTextBudget = 127 - 5;
 // A BASIC program line holds 255 characters; the number, "PRINT" and the
 // quotes take at most fifteen of them.
 constexpr std::size_t kBasicTextBudget = 240;
+// A C function call may have 31 arguments in every compiler C89 allows:
+// the format and a 0 for each NUL it prints (%c).
+constexpr std::size_t kMostNulsPerPrintf = 30;
 
 // The bytes a language's literal cannot hold as they are: the C0 controls
 // (when controls), the bytes from 128 (when high: they are checked as
@@ -71,13 +74,28 @@ bool AnySpecial(std::string_view text, const Specials& sp) {
   return false;
 }
 
-bool IsControl(unsigned char b) { return b < 0x20 || b == 127; }
+constexpr bool IsControl(unsigned char b) { return b < 0x20 || b == 127; }
 
-void Note(TextProblem& problem, TextProblem::Kind kind, unsigned char byte) {
-  if (!problem) problem = TextProblem{kind, byte};
-}
+// Generated text written straight into a buffer that has room for it.
+struct RawOut {
+  char* base;
+  char* p;
+  void push_back(char c) { *p++ = c; }
+  void append(const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+};
 
-void AppendDecimal(unsigned n, std::string& out) {
+// What has been written, for a look back at it.
+std::size_t SizeOf(const std::string& out) { return out.size(); }
+std::size_t SizeOf(const RawOut& out) { return static_cast<std::size_t>(out.p - out.base); }
+char* DataOf(std::string& out) { return out.data(); }
+char* DataOf(RawOut& out) { return out.base; }
+
+template <typename Out>
+void AppendDecimal(unsigned n, Out& out) {
   char digits[4];
   int len = 0;
   do {
@@ -87,141 +105,216 @@ void AppendDecimal(unsigned n, std::string& out) {
   while (len > 0) out.push_back(digits[--len]);
 }
 
-// The bytes a C literal in printf's format holds as they are.
-bool IsPlainC(unsigned char b) {
-  return (b >= 0x20 && b < 0x7F && b != '"' && b != '\\' && b != '%' && b != '?') || b == '\t';
+// A table of the bytes a language's literal holds as they are.
+struct ByteTable {
+  bool plain[256];
+};
+
+constexpr ByteTable PlainBytes(TextSyntax syntax) {
+  ByteTable t{};
+  const Specials sp = SpecialsOf(syntax);
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    bool plain = !(sp.controls && IsControl(c) && c != '\t') && !(sp.high && c >= 0x80);
+    for (unsigned char x : sp.bytes) plain = plain && c != x;
+    t.plain[b] = plain;
+  }
+  return t;
+}
+
+constexpr ByteTable kPlainC = PlainBytes(TextSyntax::kC);
+constexpr ByteTable kPlainPascal = PlainBytes(TextSyntax::kPascal);
+constexpr ByteTable kPlainLisp = PlainBytes(TextSyntax::kLisp);
+constexpr ByteTable kPlainBasic = PlainBytes(TextSyntax::kBasic);
+constexpr ByteTable kPlainBatch = PlainBytes(TextSyntax::kBatch);
+
+// The scanner of each syntax's plain runs, made once.
+const PlainScanner& ScannerOf(TextSyntax syntax);
+
+// The length of the run of bytes from i that stand for themselves: the
+// scanner's runs (16 or 32 bytes at a time), and the bytes it stops at that
+// the language holds as they are all the same (a tab, a Modula-2 control).
+std::size_t RunAt(std::string_view text, std::size_t i, const ByteTable& t, TextSyntax syntax) {
+  const PlainScanner& scanner = ScannerOf(syntax);
+  std::size_t run = i;
+  for (;;) {
+    run += scanner.PlainRun(text.data() + run, text.size() - run);
+    if (run < text.size() && t.plain[static_cast<unsigned char>(text[run])]) {
+      ++run;
+      continue;
+    }
+    return run - i;
+  }
 }
 
 // C: a quote and a backslash take a backslash, a percent sign is doubled
 // (printf), a question mark after one is escaped (no trigraph), control
 // characters and bytes that are not UTF-8 are octal escapes; a NUL, which
-// would end printf's format, cannot be printed.
-void AppendC(std::string_view text, std::string& out, TextProblem& problem) {
+// would end printf's format, is a %c whose argument is 0 (counted in nuls).
+template <typename Out>
+void AppendC(std::string_view text, Out& out, std::size_t& nuls) {
   bool after_question = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A run of bytes that stand for themselves goes out at once.
-    std::size_t run = i;
-    while (run < text.size() && IsPlainC(static_cast<unsigned char>(text[run]))) ++run;
-    if (run > i) {
-      out.append(text.substr(i, run - i));
+    if (const std::size_t run = RunAt(text, i, kPlainC, TextSyntax::kC)) {
+      out.append(text.data() + i, run);
       after_question = false;
-      i = run;
+      i += run;
       if (i == text.size()) break;
     }
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b == 0) {
-      Note(problem, TextProblem::Kind::kNul, b);
-      b = '?';
-    }
+    const auto b = static_cast<unsigned char>(text[i]);
     if (b == '?') {
-      out.append(after_question ? "\\?" : "?");
+      if (after_question) out.push_back('\\');
+      out.push_back('?');
       after_question = true;
       continue;
     }
     after_question = false;
-    if (b == '"' || b == '\\') {
+    if (b == 0) {
+      out.append("%c", 2);
+      ++nuls;
+    } else if (b == '"' || b == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(b));
     } else if (b == '%') {
-      out.append("%%");
-    } else if ((IsControl(b) && b != '\t') || (b >= 0x80 && utf8::CharLengthAt(text, i) == 0)) {
+      out.append("%%", 2);
+    } else if (b >= 0x80) {
+      if (const std::size_t len = utf8::CharLengthAt(text, i)) {
+        out.append(text.data() + i, len);
+        i += len - 1;
+      } else {
+        const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                              static_cast<char>('0' + (b & 7))};
+        out.append(octal, sizeof octal);
+      }
+    } else {
       const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
                             static_cast<char>('0' + (b & 7))};
       out.append(octal, sizeof octal);
-    } else if (b >= 0x80) {
-      const std::size_t len = utf8::CharLengthAt(text, i);
-      out.append(text.substr(i, len));
-      i += len - 1;
-    } else {
-      out.push_back(static_cast<char>(b));
     }
   }
 }
 
 // Pascal: an apostrophe is doubled; a control character is its #code
 // between the literal's pieces.
-void AppendPascal(std::string_view text, std::string& out) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
+template <typename Out>
+void AppendPascal(std::string_view text, Out& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t run = RunAt(text, i, kPlainPascal, TextSyntax::kPascal)) {
+      out.append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
     if (b == '\'') {
-      out.append("''");
-    } else if (IsControl(b) && b != '\t') {
-      out.append("'#");
+      out.append("''", 2);
+    } else {
+      out.append("'#", 2);
       AppendDecimal(b, out);
       out.push_back('\'');
-    } else {
-      out.push_back(c);
     }
   }
 }
 
 // LISP: a quote and a backslash take a backslash; the reader takes every
 // other character as it is, but the source must be UTF-8.
-void AppendLisp(std::string_view text, std::string& out, TextProblem& problem) {
+template <typename Out>
+void AppendLisp(std::string_view text, Out& out, TextProblem& problem) {
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t run = RunAt(text, i, kPlainLisp, TextSyntax::kLisp)) {
+      out.append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+    }
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '"' || b == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(b));
-    } else if (b >= 0x80) {
-      const std::size_t len = utf8::CharLengthAt(text, i);
-      if (len == 0) {
-        Note(problem, TextProblem::Kind::kNotUtf8, b);
-        out.push_back('?');
-      } else {
-        out.append(text.substr(i, len));
-        i += len - 1;
-      }
+    } else if (const std::size_t len = utf8::CharLengthAt(text, i)) {
+      out.append(text.data() + i, len);
+      i += len - 1;
     } else {
-      out.push_back(static_cast<char>(b));
+      problem.Note(TextProblem::Kind::kNotUtf8, b);
+      out.push_back('?');
     }
   }
 }
 
-// Modula-2 strings have no escape: a string is quoted with the quote that
-// it does not hold, and a line that holds both is printed by several
-// WriteString statements, each quoted with the other quote. A NUL would end
-// the string.
-void AppendModula2(const SourceTemplate& tpl, std::string_view text, std::string& out, TextProblem& problem) {
+// BASIC: a quote or a control character (but a tab) is its CHR$ between
+// two quotes of its own.
+template <typename Out>
+void AppendBasic(std::string_view text, Out& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t run = RunAt(text, i, kPlainBasic, TextSyntax::kBasic)) {
+      out.append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+    }
+    out.append("\"CHR$(", 6);
+    AppendDecimal(static_cast<unsigned char>(text[i]), out);
+    out.append(")\"", 2);
+  }
+}
+
+// Modula-2 strings have no escape: a literal is quoted with the quote it
+// does not hold, and where the text holds both, the literals quoted each
+// way are joined by + into one string. A NUL would end the string: it is
+// a Write(CHR(0)) of its own between WriteStrings (or, where Write is not
+// imported, a '?').
+template <typename Out>
+void AppendModula2Literals(std::string_view text, Out& out, bool nul_as_question) {
+  const std::size_t first_quote = text.find_first_of("\"'");
+  char quote = first_quote != std::string_view::npos && text[first_quote] == '"' ? '\'' : '"';
+  out.push_back(quote);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && text[run] != quote && !(nul_as_question && text[run] == '\0')) ++run;
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i == text.size()) break;
+    if (text[i] == '\0') {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    // The other quote from here on.
+    out.push_back(quote);
+    out.append(" + ", 3);
+    quote = quote == '"' ? '\'' : '"';
+    out.push_back(quote);
+  }
+  out.push_back(quote);
+}
+
+template <typename Out>
+void AppendModula2(const SourceTemplate& tpl, std::string_view text, Out& out, TextProblem& problem,
+                   bool nul_statement) {
   // The template's "WriteString(" and ");" around the quotes.
   const std::string_view open = tpl.line_prefix.substr(0, tpl.line_prefix.size() - 1);
   const std::string_view close = tpl.line_suffix.substr(1);
-  const std::size_t first_quote = text.find_first_of("\"'");
-  char quote = first_quote != std::string_view::npos && text[first_quote] == '"' ? '\'' : '"';
-  out.append(open);
-  out.push_back(quote);
-  for (char c : text) {
-    if (c == quote) {
-      out.push_back(quote);
-      out.append(close);
-      out.append(open);
-      quote = quote == '"' ? '\'' : '"';
-      out.push_back(quote);
-    } else if (c == '\0') {
-      Note(problem, TextProblem::Kind::kNul, 0);
-      c = '?';
-    }
-    out.push_back(c);
+  if (!nul_statement) {
+    if (text.find('\0') != std::string_view::npos) problem.Note(TextProblem::Kind::kNul, 0);
+    out.append(open);
+    AppendModula2Literals(text, out, true);
+    out.append(close);
+    return;
   }
-  out.push_back(quote);
-  out.append(close);
-}
-
-// A DOS batch file: a percent sign is doubled; the command interpreter has
-// no way to echo <, > and | (they redirect and pipe), nor the control
-// characters it drops from a line (all but backspace, tab and Esc), nor a
-// NUL: each becomes '?'.
-void AppendBatch(std::string_view text, std::string& out, TextProblem& problem) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '%') {
-      out.append("%%");
-    } else if (b == '<' || b == '>' || b == '|' || (b < 0x20 && b != 8 && b != 9 && b != 27)) {
-      Note(problem, TextProblem::Kind::kBatchChar, b);
-      out.push_back('?');
-    } else {
-      out.push_back(c);
+  bool any = false;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t end = text.find('\0', i);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > i || (!any && end == text.size())) {
+      out.append(open);
+      AppendModula2Literals(text.substr(i, end - i), out, false);
+      out.append(close);
     }
+    any = true;
+    if (end == text.size()) break;
+    out.append("Write(CHR(0));", 14);
+    i = end + 1;
+    if (i == text.size()) break;
   }
 }
 
@@ -229,14 +322,47 @@ void AppendBatch(std::string_view text, std::string& out, TextProblem& problem) 
 // state for an empty or blank text, switch echo on or off for "on" and
 // "off", and show echo's help for "/?".
 bool NeedsEchoDot(std::string_view echoed) {
-  const std::size_t start = echoed.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return true;
-  std::string_view word = echoed.substr(start);
-  if (word.substr(0, 2) == "/?") return true;
-  word = word.substr(0, word.find_last_not_of(" \t") + 1);
-  std::string lower(word);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "on" || lower == "off";
+  // The common case at once: a text that begins with a word not "on" or
+  // "off".
+  if (!echoed.empty() && echoed[0] != ' ' && echoed[0] != '\t' && echoed[0] != '/' && echoed[0] != 'o' &&
+      echoed[0] != 'O')
+    return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t start = 0, end = echoed.size();
+  while (start < end && blank(echoed[start])) ++start;
+  if (start == end) return true;
+  if (echoed.substr(start, 2) == "/?") return true;
+  while (end > start && blank(echoed[end - 1])) --end;
+  if (end - start != 2 && end - start != 3) return false;
+  char lower[3];
+  for (std::size_t i = start; i < end; ++i)
+    lower[i - start] = static_cast<char>(echoed[i] >= 'A' && echoed[i] <= 'Z' ? echoed[i] - 'A' + 'a' : echoed[i]);
+  const std::string_view w(lower, end - start);
+  return w == "on" || w == "off";
+}
+
+// A DOS batch file: a percent sign is doubled; the command interpreter has
+// no way to echo <, > and | (they redirect and pipe), nor the control
+// characters it drops from a line (all but backspace, tab and Esc), nor a
+// NUL: each becomes '?'.
+template <typename Out>
+void AppendBatch(std::string_view text, Out& out, TextProblem& problem) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t run = RunAt(text, i, kPlainBatch, TextSyntax::kBatch)) {
+      out.append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '%') {
+      out.append("%%", 2);
+    } else if (b == 8 || b == 9 || b == 27 || b == 127) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      problem.Note(TextProblem::Kind::kBatchChar, b);
+      out.push_back('?');
+    }
+  }
 }
 
 // How many bytes an escaped byte takes in a BASIC or batch literal, where a
@@ -248,9 +374,10 @@ std::size_t EscapedSize(TextSyntax syntax, unsigned char b) {
   return 1;
 }
 
-// How much of text the next statement takes.
+// How much of text the next statement takes: at most kLinePiece bytes (a
+// LISP string's pieces too), fewer where a line's length or a call's
+// arguments are bounded, cut before a UTF-8 character.
 std::size_t PieceLength(const SourceTemplate& tpl, std::string_view text) {
-  if (tpl.syntax == TextSyntax::kLisp) return text.size();  // one string of any length
   std::size_t n = std::min(text.size(), kLinePiece);
   if (tpl.syntax == TextSyntax::kBatch || tpl.syntax == TextSyntax::kBasic) {
     const std::size_t budget = tpl.syntax == TextSyntax::kBatch ? kBatchTextBudget : kBasicTextBudget;
@@ -262,35 +389,75 @@ std::size_t PieceLength(const SourceTemplate& tpl, std::string_view text) {
         break;
       }
     }
+  } else if (tpl.syntax == TextSyntax::kC) {
+    std::size_t nuls = 0;
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, 0, text.data() + n - p)));) {
+      if (++nuls > kMostNulsPerPrintf) {
+        n = static_cast<std::size_t>(p - text.data());
+        break;
+      }
+      ++p;
+    }
   }
   return n < text.size() ? utf8::CutBefore(text, n) : n;
 }
 
-void WriteLines(std::span<const std::string_view> lines, std::string& out) {
+template <typename Out>
+void WriteLines(std::span<const std::string_view> lines, Out& out) {
   for (std::string_view l : lines) {
     out.append(l);
     out.append(kCrLf);
   }
 }
 
+// The bytes of a problem, for its text: a printable one quoted, any other
+// by its code.
+std::string ByteList(std::string_view bytes, bool quoted, std::string_view last_joint) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string list;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) list += i + 1 == bytes.size() ? last_joint : ", ";
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (quoted && b >= 0x20 && b < 0x7F) {
+      ((list += '\'') += static_cast<char>(b)) += '\'';
+    } else {
+      ((list += "0x") += kDigits[b >> 4]) += kDigits[b & 15];
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
-std::string TextProblem::Text() const {
-  auto hex = [this] {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
-  };
-  switch (kind) {
-    case Kind::kNone: return "";
-    case Kind::kNul: return "a NUL cannot be printed in this language";
-    case Kind::kNotUtf8: return "byte " + hex() + " is not UTF-8, which LISP reads";
+void TextProblem::Note(Kind k, unsigned char byte) {
+  if (kind == Kind::kNone) kind = k;
+  switch (k) {
+    case Kind::kNul: nul = true; break;
+    case Kind::kBatchTooLong: too_long = true; break;
+    case Kind::kNotUtf8: not_utf8 = true; [[fallthrough]];
     case Kind::kBatchChar:
-      if (byte == '<' || byte == '>' || byte == '|')
-        return std::string("a batch file cannot echo '") + static_cast<char>(byte) + "'";
-      return "a batch file cannot echo the control character " + hex();
-    case Kind::kBatchTooLong: return "longer than a DOS command line, printed as several lines";
+      if (bytes.find(static_cast<char>(byte)) == std::string::npos) bytes.push_back(static_cast<char>(byte));
+      break;
+    case Kind::kNone: break;
   }
-  return "";
+}
+
+std::string TextProblem::Text() const {
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (!text.empty()) text += "; ";
+    text += part;
+  };
+  if (!bytes.empty()) {
+    if (not_utf8)
+      add((bytes.size() == 1 ? "byte " : "bytes ") + ByteList(bytes, false, " and ") +
+          (bytes.size() == 1 ? " is" : " are") + " not UTF-8, which LISP reads: printed as '?'");
+    else
+      add("a batch file cannot echo " + ByteList(bytes, true, " or ") + ": printed as '?'");
+  }
+  if (nul) add("a NUL cannot be printed here: printed as '?'");
+  if (too_long) add("longer than a DOS command line: printed as several lines");
+  return text;
 }
 
 namespace {
@@ -367,6 +534,21 @@ std::size_t ScanRun(const char* p, std::size_t n, const StopBytes& stops, const 
   return i;
 }
 
+template <Ranges kRanges>
+std::uint64_t Mask64(const char* p, const StopBytes& stops) {
+  Block w[9];
+  LoadStops(stops, w, std::make_index_sequence<9>{});
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    Block b;
+    std::memcpy(&b, p + k * sizeof b, sizeof b);
+    Block hit;
+    StopLanes<kRanges, Block, SignedBlock>(b, w, hit);
+    mask |= std::uint64_t{LaneMask(hit)} << (k * sizeof b);
+  }
+  return mask;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KESTRYN_WIDE_SCAN 1
 // The same scan 32 bytes at a time, for processors with AVX2 (chosen when
@@ -395,12 +577,63 @@ __attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size
   }
   return i + ScanRun<kRanges>(p + i, n - i, stops, stop);
 }
+
+template <Ranges kRanges>
+__attribute__((target("avx2"))) std::uint64_t Mask64Wide(const char* p, const StopBytes& stops) {
+  WideBlock wide[9];
+  LoadStops(stops, wide, std::make_index_sequence<9>{});
+  const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
+    WideBlock b;
+    std::memcpy(&b, at, sizeof b);
+    WideBlock hit;
+    StopLanes<kRanges, WideBlock, SignedWideBlock>(b, wide, hit);
+    return static_cast<std::uint32_t>(
+        __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
+  };
+  return lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
+}
 #endif
 
 }  // namespace
 
+std::uint64_t PlainScanner::StopMask(const char* p) const {
+#ifdef KESTRYN_WIDE_SCAN
+  if (wide_) {
+    switch (ranges_) {
+      case 0: return Mask64Wide<Ranges::kControlsAndHigh>(p, stops_);
+      case 1: return Mask64Wide<Ranges::kControls>(p, stops_);
+      case 2: return Mask64Wide<Ranges::kHigh>(p, stops_);
+      default: return Mask64Wide<Ranges::kNone>(p, stops_);
+    }
+  }
+#endif
+  switch (ranges_) {
+    case 0: return Mask64<Ranges::kControlsAndHigh>(p, stops_);
+    case 1: return Mask64<Ranges::kControls>(p, stops_);
+    case 2: return Mask64<Ranges::kHigh>(p, stops_);
+    default: return Mask64<Ranges::kNone>(p, stops_);
+  }
+}
+
+namespace {
+
+const PlainScanner& ScannerOf(TextSyntax syntax) {
+  static const PlainScanner scanners[] = {PlainScanner(TextSyntax::kModula2), PlainScanner(TextSyntax::kPascal),
+                                          PlainScanner(TextSyntax::kC),       PlainScanner(TextSyntax::kLisp),
+                                          PlainScanner(TextSyntax::kBasic),   PlainScanner(TextSyntax::kBatch)};
+  return scanners[static_cast<int>(syntax)];
+}
+
+}  // namespace
+
 PlainScanner::PlainScanner(TextSyntax syntax, ScanWidth width) : syntax_(syntax) {
-  const Specials sp = SpecialsOf(syntax);
+  Specials sp = SpecialsOf(syntax);
+  // Modula-2's runs stop at every control character too (a NUL among
+  // them): one range compare instead of the line ends' four; and at '~'
+  // and '^', the first separator and quote stand-in of a long program's
+  // joined strings, which a plain line then never holds. A line with one
+  // of them goes the longer way, found plain there.
+  if (syntax == TextSyntax::kModula2) sp = {true, false, {'"', '\'', '~', '^', '"'}};
   ranges_ = sp.controls && sp.high ? 0 : sp.controls ? 1 : sp.high ? 2 : 3;
 #ifdef KESTRYN_WIDE_SCAN
   wide_ = width == ScanWidth::kWidest && __builtin_cpu_supports("avx2");
@@ -447,15 +680,18 @@ bool IsPlainLine(const SourceTemplate& tpl, std::string_view text) {
   return true;
 }
 
-std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool first, bool line_ends, std::string& out,
-                       TextProblem& problem) {
+namespace {
+
+template <typename Out>
+std::size_t WritePieceTo(const SourceTemplate& tpl, std::string_view text, PieceSpot at, Out& out,
+                         TextProblem& problem) {
   const std::size_t n = PieceLength(tpl, text);
   const std::string_view piece = text.substr(0, n);
-  const bool last = line_ends && n == text.size();
+  const bool last = at.line_ends && n == text.size();
   switch (tpl.syntax) {
     case TextSyntax::kLisp:
       // One PRINT of one string, whatever the line's length.
-      if (first) out.append(tpl.line_prefix);
+      if (at.first) out.append(tpl.line_prefix);
       AppendLisp(piece, out, problem);
       if (last) {
         out.append(tpl.line_suffix);
@@ -463,26 +699,48 @@ std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool fi
       }
       break;
     case TextSyntax::kModula2:
-      AppendModula2(tpl, piece, out, problem);
+      AppendModula2(tpl, piece, out, problem, at.nul_statement);
       out.append(kCrLf);
       break;
     case TextSyntax::kBatch: {
-      if (!(first && last)) Note(problem, TextProblem::Kind::kBatchTooLong, 0);
-      std::string echoed;
-      AppendBatch(piece, echoed, problem);
-      out.append(NeedsEchoDot(echoed) ? "echo." : tpl.line_prefix);
-      out.append(echoed);
+      if (!(at.first && last)) problem.Note(TextProblem::Kind::kBatchTooLong, 0);
+      // "echo " and "echo." are as long: the one the text needs is known
+      // once the text is written.
+      static_assert(std::string_view("echo.").size() == 5);
+      out.append(tpl.line_prefix);
+      const std::size_t start = SizeOf(out);
+      AppendBatch(piece, out, problem);
+      if (NeedsEchoDot(std::string_view(DataOf(out) + start, SizeOf(out) - start))) DataOf(out)[start - 1] = '.';
       out.append(kCrLf);
       break;
     }
-    default:
-      out.append(last ? tpl.line_prefix : tpl.continued_prefix);
-      if (tpl.syntax == TextSyntax::kC)
-        AppendC(piece, out, problem);
-      else if (tpl.syntax == TextSyntax::kPascal)
+    case TextSyntax::kPascal:
+      if (at.literal_only) {
+        out.push_back('\'');
         AppendPascal(piece, out);
-      else
-        AppendBasicText(piece, out);
+        out.push_back('\'');
+        return n;
+      }
+      out.append(last ? tpl.line_prefix : tpl.continued_prefix);
+      AppendPascal(piece, out);
+      out.append(last ? tpl.line_suffix : tpl.continued_suffix);
+      out.append(kCrLf);
+      break;
+    case TextSyntax::kC: {
+      out.append(last ? tpl.line_prefix : tpl.continued_prefix);
+      std::size_t nuls = 0;
+      AppendC(piece, out, nuls);
+      // The suffix's ");" after the arguments of the NULs.
+      const std::string_view suffix = last ? tpl.line_suffix : tpl.continued_suffix;
+      out.append(suffix.substr(0, suffix.size() - 2));
+      for (std::size_t i = 0; i < nuls; ++i) out.append(", 0", 3);
+      out.append(suffix.substr(suffix.size() - 2));
+      out.append(kCrLf);
+      break;
+    }
+    case TextSyntax::kBasic:
+      out.append(last ? tpl.line_prefix : tpl.continued_prefix);
+      AppendBasic(piece, out);
       out.append(last ? tpl.line_suffix : tpl.continued_suffix);
       out.append(kCrLf);
       break;
@@ -491,17 +749,21 @@ std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool fi
   return n;
 }
 
-void AppendBasicText(std::string_view text, std::string& out) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '"' || (IsControl(b) && b != '\t')) {
-      out.append("\"CHR$(");
-      AppendDecimal(b, out);
-      out.append(")\"");
-    } else {
-      out.push_back(c);
-    }
-  }
+}  // namespace
+
+std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, std::string& out,
+                       TextProblem& problem) {
+  return WritePieceTo(tpl, text, at, out, problem);
 }
+
+std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, char*& out,
+                       TextProblem& problem) {
+  RawOut raw{out, out};
+  const std::size_t n = WritePieceTo(tpl, text, at, raw, problem);
+  out = raw.p;
+  return n;
+}
+
+void AppendBasicText(std::string_view text, std::string& out) { AppendBasic(text, out); }
 
 }  // namespace kestryn

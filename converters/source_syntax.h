@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,19 +18,24 @@ namespace kestryn {
 // printed by several statements that go on one printed line.
 inline constexpr std::size_t kLinePiece = 179;
 
-// Why a line is not printed exactly as it stands.
+// Why a line is not printed exactly as it stands: the first reason met,
+// and every byte of the line that the language could not print.
 struct TextProblem {
   enum class Kind {
     kNone,
-    kNul,           // a NUL in a language whose strings end at one
+    kNul,           // a NUL where the program has no way to print one
     kNotUtf8,       // LISP reads its source as UTF-8
     kBatchChar,     // a character a batch file's echo cannot print
     kBatchTooLong,  // longer than a DOS command line
   };
   Kind kind = Kind::kNone;
-  unsigned char byte = 0;
+  bool nul = false;       // a NUL printed as '?'
+  bool too_long = false;  // a batch line printed as several lines
+  bool not_utf8 = false;  // bytes (in bytes) that are not UTF-8
+  std::string bytes;      // the bytes printed as '?', each once, in the order met
   explicit operator bool() const { return kind != Kind::kNone; }
-  // "a batch file cannot echo '>'", ...
+  void Note(Kind k, unsigned char byte);
+  // "a batch file cannot echo '|', '<' or '>': printed as '?'", ...
   std::string Text() const;
 };
 
@@ -50,10 +56,20 @@ class PlainScanner {
   explicit PlainScanner(TextSyntax syntax, ScanWidth width = ScanWidth::kWidest);
   // The length of the plain run at the start of the n bytes at p.
   std::size_t PlainRun(const char* p, std::size_t n) const;
+  // The bytes among the 64 at p that end a plain run, one bit each from
+  // bit 0 up: a whole window at once, for many short lines.
+  std::uint64_t StopMask(const char* p) const;
+  bool IsStop(char c) const { return stop_[static_cast<unsigned char>(c)]; }
   // Whether a plain run that ends at a line end is a plain line: for a
   // batch file, one that echo prints as it is.
   bool PlainLine(std::string_view text) const {
-    return text.size() <= kLinePiece && (syntax_ != TextSyntax::kBatch || PlainBatchLine(text));
+    if (text.size() > kLinePiece) return false;
+    if (syntax_ != TextSyntax::kBatch) return true;
+    // echo prints a text that begins with a word other than "on" or "off"
+    // as it is (see PlainBatchLine).
+    const char c = text.empty() ? ' ' : text[0];
+    if (text.size() <= 122 && c != ' ' && c != '\t' && c != '/' && c != 'o' && c != 'O') return true;
+    return PlainBatchLine(text);
   }
 
   using Block = unsigned char __attribute__((vector_size(16)));
@@ -69,15 +85,36 @@ class PlainScanner {
   bool stop_[256];
 };
 
+// The most bytes WritePiece writes for one piece.
+inline constexpr std::size_t kMostPieceBytes = 24 * kLinePiece + 256;
+
+// Where a piece stands in its line, and what the program can print.
+struct PieceSpot {
+  bool first = true;      // no piece of this line has been written yet
+  bool line_ends = true;  // the line ends after the text given
+  // Modula-2: the program imports Write, which prints a NUL; without it a
+  // NUL is printed as '?'.
+  bool nul_statement = true;
+  // Pascal: the line's literal alone ('...'), for a WRITELN that joins
+  // whole lines.
+  bool literal_only = false;
+};
+
 // Writes one statement line (a LISP line: a piece of its one statement) for
-// the start of text into out, and gives how many bytes of text it took: at
-// most kLinePiece (fewer where the statement would be too long), never
-// cutting a UTF-8 character in two. first: no piece of this line has been
-// written yet; line_ends: the line ends after text. The statement ends the
-// printed line when it takes all of text and line_ends; then the template's
-// extra lines follow. The first reason the piece is not printed exactly
-// goes into problem, if it has none yet.
-std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool first, bool line_ends, std::string& out,
+// the start of text, and gives how many bytes of text it took: at most
+// kLinePiece (fewer where the statement would be too long), never cutting a
+// UTF-8 character in two. The statement ends the printed line when it takes
+// all of text and the line ends there; then the template's extra lines
+// follow. Why the piece is not printed exactly goes into problem.
+std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, std::string& out,
+                       TextProblem& problem);
+inline std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, bool first, bool line_ends,
+                              std::string& out, TextProblem& problem) {
+  return WritePiece(tpl, text, PieceSpot{.first = first, .line_ends = line_ends}, out, problem);
+}
+// The same into a buffer with room for kMostPieceBytes; out ends behind
+// what was written.
+std::size_t WritePiece(const SourceTemplate& tpl, std::string_view text, PieceSpot at, char*& out,
                        TextProblem& problem);
 
 // BASIC's text inside a PRINT's quotes: a quote becomes "CHR$(34)" between

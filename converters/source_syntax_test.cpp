@@ -60,11 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Escape{"Modula2Apostrophe", Language::kModula2, "It's", "WriteString(\"It's\");\r\nWriteLn;\r\n"},
         Escape{"Modula2Quote", Language::kModula2, "say \"hi\"", "WriteString('say \"hi\"');\r\nWriteLn;\r\n"},
         Escape{"Modula2BothQuotes", Language::kModula2, "It's \"x\"",
-               "WriteString(\"It's \");WriteString('\"x\"');\r\nWriteLn;\r\n"},
+               "WriteString(\"It's \" + '\"x\"');\r\nWriteLn;\r\n"},
         Escape{"Modula2QuoteFirst", Language::kModula2, "\"a\" b's",
-               "WriteString('\"a\" b');WriteString(\"'s\");\r\nWriteLn;\r\n"},
-        Escape{"Modula2Nul", Language::kModula2, std::string("a\0b", 3), "WriteString(\"a?b\");\r\nWriteLn;\r\n",
-               K::kNul},
+               "WriteString('\"a\" b' + \"'s\");\r\nWriteLn;\r\n"},
+        // Quotes of both kinds one after the other: one string all the same.
+        Escape{"Modula2AlternatingQuotes", Language::kModula2, "'\"'\"",
+               "WriteString(\"'\" + '\"' + \"'\" + '\"');\r\nWriteLn;\r\n"},
         // Pascal doubles the apostrophe; a control character is its #code.
         Escape{"PascalApostrophe", Language::kPascal, "It's", "WRITELN('It''s');\r\n\r\n"},
         Escape{"PascalControls", Language::kPascal, std::string("\x1b[1m\tx\0", 7),
@@ -80,7 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                "printf(\"what?\\?/ ?\\?\\?\\n\");\r\n"},
         Escape{"CControlsAndBytesThatAreNotUtf8", Language::kC, "\x1b[0m caf\xc3\xa9 \x82\x7f",
                "printf(\"\\033[0m caf\xc3\xa9 \\202\\177\\n\");\r\n"},
-        Escape{"CNul", Language::kC, std::string("a\0b", 3), "printf(\"a?b\\n\");\r\n", K::kNul},
+        // A NUL is printf's %c of a 0; 30 of them in one call at most.
+        Escape{"CNul", Language::kC, std::string("a\0b\0", 4), "printf(\"a%cb%c\\n\", 0, 0);\r\n"},
+        Escape{"CThirtyOneNuls", Language::kC, std::string(31, '\0'),
+               [] {
+                 std::string first = "printf(\"", args;
+                 for (int i = 0; i < 30; ++i) first += "%c", args += ", 0";
+                 return first + "\"" + args + ");\r\nprintf(\"%c\\n\", 0);\r\n";
+               }()},
+        Escape{"CNulBeforeQuestionMarks", Language::kC, std::string("?\0??", 4), "printf(\"?%c?\\?\\n\", 0);\r\n"},
         // LISP: a backslash before a quote and a backslash; UTF-8 only.
         Escape{"LispQuotesAndBackslash", Language::kLisp, "say \"a\\b\"", "(PRINT \"say \\\"a\\\\b\\\"\")\r\n"},
         Escape{"LispNotUtf8", Language::kLisp, "caf\x82", "(PRINT \"caf?\")\r\n", K::kNotUtf8},
@@ -110,19 +119,40 @@ INSTANTIATE_TEST_SUITE_P(
 class ConvertReport : public testing::LineProgramTest {};
 
 TEST_F(ConvertReport, LinesNotPrintedExactlyAreReported) {
-  WriteFile("in.txt", "fine\r\na > b\r\nfine\r\nc | d\r\n");
+  WriteFile("in.txt", "fine\r\na|b <c> d\r\nfine\r\nc | d\r\n");
   EXPECT_EQ(RunCommand(RunConvertCommand, {"-l", "d", "in.txt", "out.bat"}, kScrivo2Info), 1);
-  EXPECT_EQ(errors_,
-            "scrivo2: out.bat: line 2 cannot be printed exactly: a batch file cannot echo '>' (2 lines in all)\n");
-  EXPECT_EQ(ReadFile("out.bat"), "@echo off\r\necho fine\r\necho a ? b\r\necho fine\r\necho c ? d\r\n");
+  EXPECT_EQ(errors_, "scrivo2: in.txt:2: a batch file cannot echo '|', '<' or '>': printed as '?' (2 lines in all)\n");
+  EXPECT_EQ(ReadFile("out.bat"), "@echo off\r\necho fine\r\necho a?b ?c? d\r\necho fine\r\necho c ? d\r\n");
   EXPECT_EQ(Run("in.txt\rdialogue.bat\r",
                 [](InOut& io) { return ExitCodeFor(ConvertText(io, TemplateFor(Language::kBatch))); }),
             1);
-  EXPECT_NE(screen().find("out> dialogue.bat\r\nLine 2 cannot be printed exactly: a batch file cannot echo '>' "
+  EXPECT_NE(screen().find("out> dialogue.bat\r\nin.txt:2: a batch file cannot echo '|', '<' or '>': printed as '?' "
                           "(2 lines in all)\r\n"),
             std::string::npos)
       << screen();
   EXPECT_EQ(ReadFile("dialogue.bat"), ReadFile("out.bat"));
+}
+
+// Every reason a first line has is named, and each byte once.
+TEST(TextProblem, NamesEveryByteAndEveryReasonOnce) {
+  const struct {
+    Language language;
+    std::string line;
+    std::string text;
+  } cases[] = {
+      {Language::kBatch, "a>b>c", "a batch file cannot echo '>': printed as '?'"},
+      {Language::kBatch, "<\x07" + std::string(130, 'x'),
+       "a batch file cannot echo '<' or 0x07: printed as '?'; longer than a DOS command line: printed as several "
+       "lines"},
+      {Language::kLisp, "\x82\x8a\x82", "bytes 0x82 and 0x8A are not UTF-8, which LISP reads: printed as '?'"},
+      {Language::kLisp, "caf\xe9", "byte 0xE9 is not UTF-8, which LISP reads: printed as '?'"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    TextProblem problem;
+    WritePiece(TemplateFor(c.language), c.line, {}, out, problem);
+    EXPECT_EQ(problem.Text(), c.text) << c.line;
+  }
 }
 
 // The scan for the end of a plain run gives the same place at every width

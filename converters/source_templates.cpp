@@ -60,7 +60,8 @@ constexpr std::array<std::string_view, 2> kPascalHeader{"PROGRAM Work (INPUT,OUT
 constexpr std::array<std::string_view, 1> kPascalExtra{""};
 constexpr std::array<std::string_view, 1> kPascalTrailer{"END."};
 constexpr std::array<std::string_view, 3> kCHeader{"#include \"stdio.h\"", "int main()", "{"};
-constexpr std::array<std::string_view, 2> kCTrailer{"", "}"};
+// main returns 0: falling off its end gives no status in C89.
+constexpr std::array<std::string_view, 3> kCTrailer{"", "return 0;", "}"};
 constexpr std::array<std::string_view, 1> kBatchHeader{"@echo off"};
 
 // A LISP line is one PRINT of one string of any length; a batch file's

@@ -125,7 +125,8 @@ const std::vector<HostileLine>& HostileLines() {
     // one of 100,000 has only apostrophes, which a Modula-2 compiler takes in
     // one string per piece (both kinds would make it a statement per quote,
     // and the compiler slow).
-    std::string quoted, words;
+    std::string quoted, words, alternating;
+    while (alternating.size() < 5000) alternating += "'\"";
     while (quoted.size() < 1000) quoted += "It's \"quoted\" 100% and \\ back ";
     while (words.size() < 100000) words += "It's 100% and \\ back ";
     return std::vector<HostileLine>{
@@ -151,7 +152,9 @@ const std::vector<HostileLine>& HostileLines() {
         {"escape: \x1b[31mred\x1b[0m", {}},
         {quoted.substr(0, 1000), {Language::kBatch}},
         {words.substr(0, 100000), {Language::kBatch}},
-        {std::string("a NUL \0 here", 12), {Language::kC, Language::kModula2, Language::kBatch}},
+        {std::string("a NUL \0 here", 12), {Language::kBatch}},
+        {std::string("\0\0NULs at the start, at the end\0", 32), {Language::kBatch}},
+        {alternating, {Language::kBatch}},
         {"the last line", {}},
     };
   }();
@@ -206,6 +209,7 @@ struct Toolchain {
   const char* source;
   const char* build;  // run in the scratch directory; builds ./work
   const char* run;
+  bool large = false;  // builds the text of 100,000 lines too
 };
 void PrintTo(const Toolchain& c, std::ostream* os) { *os << c.name; }
 
@@ -261,6 +265,35 @@ TEST_P(RealToolchain, GeneratedProgramPrintsEveryKindOfLine) {
   ExpectPrinted(t.language == Language::kLisp ? LispPrinted(out) : SplitLines(out, "\n"), t.language, false);
 }
 
+// A text of 100,000 lines (both quotes, percent signs, a NUL now and then,
+// a long line among them) builds and prints every line: the Pascal and
+// Modula-2 programs have their statements in procedures, their lines joined
+// in strings, within what fpc and gm2 take (and soon).
+TEST_P(RealToolchain, AHundredThousandLinesBuildAndPrint) {
+  const Toolchain& t = GetParam();
+  if (!t.large) GTEST_SKIP() << "the large text is built by one toolchain of each language";
+  if (!HaveTool(t.tool)) GTEST_SKIP() << t.tool << " is not installed";
+  std::vector<std::string> lines;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    std::string line = "line " + std::to_string(i);
+    if (i % 3 == 0) line += " it's";
+    if (i % 5 == 0) line += " \"quoted\"";
+    if (i % 7 == 0) line += " 50% ~^`|";
+    if (i % 1000 == 0) line += std::string("\0", 1);
+    if (i == 50000) line += std::string(1000, 'x');
+    text += line + "\r\n";
+    lines.push_back(line);
+  }
+  WriteFile("letter.txt", text);
+  ConvertResult result;
+  const std::string out = BuildAndRun(t, &result);
+  EXPECT_EQ(result.outcome, ConvertOutcome::kDone);
+  const std::vector<std::string> printed = t.language == Language::kLisp ? LispPrinted(out) : SplitLines(out, "\n");
+  ASSERT_GE(printed.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(printed[i], lines[i]) << "line " << i + 1;
+}
+
 const char kModula2Build[] =
     "M2=$(gm2 -print-file-name=m2) && gm2 -fpim -flibs=log,pim,iso -I$M2/m2pim -I$M2/m2log "
     "-L$M2/m2pim -L$M2/m2log -L$M2/m2iso Work.mod -o work";
@@ -270,24 +303,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Today's compilers: no implicit int, and every warning an error.
         Toolchain{"Gcc", Language::kC, "gcc", "work.c",
-                  "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work"},
+                  "gcc -std=c17 -Werror=implicit-int -Wall -Wextra -Werror -o work work.c", "./work", true},
+        Toolchain{"Gcc89", Language::kC, "gcc", "work.c", "gcc -std=c89 -pedantic -Wall -Wextra -Werror -o work work.c",
+                  "./work"},
         Toolchain{"Clang", Language::kC, "clang", "work.c", "clang -std=c17 -Wall -Wextra -Werror -o work work.c",
                   "./work"},
-        Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work"},
-        Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod", kModula2Build, "./work"},
-        Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "LC_ALL=C.UTF-8 sbcl --script work.lsp"}),
+        Toolchain{"Clang2x", Language::kC, "clang", "work.c",
+                  "clang -std=c2x -pedantic -Wall -Wextra -Werror -o work work.c", "./work"},
+        Toolchain{"Pascal", Language::kPascal, "fpc", "work.pas", "fpc -v0 work.pas", "./work", true},
+        Toolchain{"Modula2", Language::kModula2, "gm2", "Work.mod", kModula2Build, "./work", true},
+        Toolchain{"Lisp", Language::kLisp, "sbcl", "work.lsp", "true", "LC_ALL=C.UTF-8 sbcl --script work.lsp", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class GeneratedPrograms : public testing::LineProgramTest {};
 
-// The C program ends with status 0.
+// The C program ends with status 0, in C89 too (where main's end gives
+// none of its own).
 TEST_F(GeneratedPrograms, TheCProgramExitsWithZero) {
   if (!HaveTool("gcc")) GTEST_SKIP() << "gcc is not installed";
-  WriteFile("letter.txt", "Dear Sir\r\n");
+  WriteFile("letter.txt", "Dear Sir\r\nYours\r\n");
   ASSERT_EQ(RunCommand(RunConvertCommand, {"-l", "c", "letter.txt", "work.c"}, kScrivo2Info), 0);
   const std::string cd = "cd '" + dir().string() + "' && ";
-  ASSERT_EQ(std::system((cd + "gcc -std=c17 -Werror=implicit-int -o work work.c").c_str()), 0);
-  EXPECT_EQ(std::system((cd + "./work >/dev/null").c_str()), 0);
+  for (const char* standard : {"c89", "c17"}) {
+    ASSERT_EQ(std::system((cd + "gcc -std=" + standard + " -Werror=implicit-int -o work work.c").c_str()), 0);
+    EXPECT_EQ(std::system((cd + "./work >/dev/null").c_str()), 0) << standard;
+  }
 }
 
 // Every language's program for the hostile text, read by the strict

@@ -74,15 +74,13 @@ std::vector<std::string> TextLines(const std::string& text) {
 }
 
 // What a line prints as where the language cannot hold all of it: each
-// byte it cannot hold is '?'.
+// byte it cannot hold is '?' (C and Modula-2 print a NUL too).
 std::string StandIn(TextSyntax syntax, const std::string& line) {
   std::string out;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto b = static_cast<unsigned char>(line[i]);
     bool cannot = false;
     switch (syntax) {
-      case TextSyntax::kC:
-      case TextSyntax::kModula2: cannot = b == 0; break;
       case TextSyntax::kLisp:
         if (b >= 0x80) {
           const std::size_t len = kestryn::utf8::CharLengthAt(line, i);

@@ -77,6 +77,8 @@ class InOut {
   void SkipInputLineEnd();
   bool end_of_input() const { return in_eof_; }
   bool input_open() const { return in_ != nullptr; }
+  // The input file's name, as typed or given.
+  const std::string& input_name() const { return in_name_; }
   bool output_open() const { return out_ != nullptr; }
   // A write to the open output file has failed: nothing more reaches it.
   bool output_failed() const;

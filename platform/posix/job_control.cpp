@@ -581,6 +581,9 @@ void JobControl::StartKeeper() {
   }
   if (pid == 0) {
     ::close(p[1]);
+    // A name of its own, so that `pkill -9 paydex` or `killall paydex` ends
+    // the program and leaves the keeper to clean up after it.
+    ::prctl(PR_SET_NAME, "kestryn-keeper", 0, 0, 0);
     ::setpgid(0, 0);
     ::signal(SIGTTOU, SIG_IGN);  // the terminal is set from the background
     sigset_t all;

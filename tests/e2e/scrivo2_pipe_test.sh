@@ -12,7 +12,7 @@ printf 'Dear Sir\r\nYours\r\n' > letter.txt
 printf 'cletter.txt\r\nletter.c\r\n' | timeout 10 "$bin" > crlf.out
 check "$?" 0 "CR LF script exit code"
 cmp -s crlf.out "$golden/scrivo2_c.txt" || { echo "FAIL: transcript differs from the golden one"; fail=1; }
-printf '#include "stdio.h"\r\nint main()\r\n{\r\nprintf("Dear Sir\\n");\r\nprintf("Yours\\n");\r\n\r\n}\r\n' > want.c
+printf '#include "stdio.h"\r\nint main()\r\n{\r\nprintf("Dear Sir\\n");\r\nprintf("Yours\\n");\r\n\r\nreturn 0;\r\n}\r\n' > want.c
 cmp -s letter.c want.c || { echo "FAIL: generated C differs"; fail=1; }
 
 rm letter.c
