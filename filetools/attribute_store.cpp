@@ -131,7 +131,16 @@ AttributeVolume Classify(MetadataCalls& file, const VolumeType& type) {
     const bool ntfs_named = type.name.find("ntfs") != std::string::npos;
     int e = 0;
     const std::optional<std::string> word = ntfs_named ? std::nullopt : file.GetExtendedAttribute(kNtfsAttribName, &e);
-    if (ntfs_named || (word && word->size() == 4)) volume.home = AttributeHome::kNtfs;
+    if (ntfs_named || (word && word->size() == 4)) {
+      volume.home = AttributeHome::kNtfs;
+    } else if (type.name == "fuseblk" && !word && Unsupported(e)) {
+      // A driver on a disk that keeps no extended attribute at all
+      // (exfat-fuse names its mounts "fuseblk" only): the disk's own
+      // attribute bits are there, out of reach, not absent.
+      int dos_err = 0;
+      if (!file.GetExtendedAttribute(kDosAttribName, &dos_err) && Unsupported(dos_err))
+        volume.home = AttributeHome::kOutOfReach;
+    }
     // A look that failed tells nothing: no user.DOSATTRIB is written where
     // the volume may be NTFS.
     if (!ntfs_named && !word && e != ENODATA && !Unsupported(e)) volume.err = e;

@@ -60,6 +60,7 @@ struct FileState {
   std::map<std::string, std::string> xattrs;
   std::optional<std::uint32_t> fat;  // a FAT volume's byte
   bool user_xattrs = true;           // false: none kept (ENOTSUP)
+  bool other_xattrs = true;          // false: no other namespace either (ENOTSUP)
   bool privileged = false;           // root: past every permission
   bool mode_kept = true;             // false: chmod accepted and ignored
   bool mode_supported = true;        // false: ENOSYS
@@ -95,6 +96,7 @@ class MemoryFile final : public MetadataCalls {
   std::optional<std::string> GetExtendedAttribute(const std::string& name, int* err) const override {
     if (Enter("fgetxattr", err)) return std::nullopt;
     if (IsUser(name) && !s_->user_xattrs) return Fail(err, ENOTSUP), std::nullopt;
+    if (!IsUser(name) && !s_->other_xattrs) return Fail(err, ENOTSUP), std::nullopt;
     const auto it = s_->xattrs.find(name);
     if (it == s_->xattrs.end()) return Fail(err, ENODATA), std::nullopt;
     return it->second;
@@ -301,9 +303,13 @@ TEST(AttributeStore, VolumesAreKnownByTheirTypeAndLookedUpOncePerDevice) {
     VolumeType volume;
     bool has_ntfs_word;
     AttributeHome home;
+    bool xattrs = true;  // false: the volume keeps no extended attribute
   };
   const Case cases[] = {
       {{volume_magic::kFuse, "fuseblk"}, true, AttributeHome::kNtfs},
+      {{volume_magic::kFuse, "fuseblk"}, false, AttributeHome::kDosAttrib},
+      {{volume_magic::kFuse, "fuseblk"}, false, AttributeHome::kOutOfReach, false},  // exfat-fuse
+      {{volume_magic::kFuse, "fuse.sshfs"}, false, AttributeHome::kDosAttrib, false},
       {{volume_magic::kFuse, "fuse"}, true, AttributeHome::kNtfs},
       {{volume_magic::kFuse, "fuse.fusefat"}, false, AttributeHome::kOutOfReach},
       {{volume_magic::kExfat, "exfat"}, false, AttributeHome::kOutOfReach},
@@ -318,6 +324,7 @@ TEST(AttributeStore, VolumesAreKnownByTheirTypeAndLookedUpOncePerDevice) {
     SCOPED_TRACE(c.volume.name);
     FileState s = Volumes::Make(c.volume);
     if (c.has_ntfs_word) s.xattrs[kNtfsAttribName] = Be32(0x20);
+    s.user_xattrs = s.other_xattrs = c.xattrs;
     auto state = std::make_shared<FileState>(s);
     MemoryFile one(state), two(state);
     EXPECT_EQ(VolumeOf(one, state->status).home, c.home);
