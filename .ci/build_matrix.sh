@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The builds a packager makes: the default generator, no preset, with g++ and
-# with clang++ (Release), and with the flags the distribution adds
-# (dpkg-buildflags, CMAKE_BUILD_TYPE=None, every hardening option). Warnings
+# with clang++ (Release). (The build with the distribution's flags is the
+# package's, .ci/source_package.sh: everything compiled, no warning.) Warnings
 # are errors here, as in the presets. Everything is compiled, the tests
 # too, and the benchmarks in the g++ build; the suite itself runs in the
 # default and asan builds, so each build here gets a smoke test instead:
@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
+jobs=${KESTRYN_JOBS:-$(nproc)}
 mapfile -t programs < programs
 
 smoke() {  # build dir
@@ -67,11 +67,6 @@ reference=build/matrix-smoke.c
 rm -f "$reference"
 CXX=g++ build gcc -DCMAKE_BUILD_TYPE=Release -DKESTRYN_BENCH=ON
 CXX=clang++ build clang -DCMAKE_BUILD_TYPE=Release
-
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXX=g++ build distflags -DCMAKE_BUILD_TYPE=None \
-  "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
 
 printf '%s\n' "${outcomes[@]}"
 exit $failed

@@ -5,6 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 echo "=== format"
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+mapfile -t files < <(.ci/tree_files.sh '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 echo "format: ${#files[@]} files follow .clang-format"

@@ -14,8 +14,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kestryn-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 copy=$work/tree
 mkdir "$copy"
-git ls-files -z --cached --others --exclude-standard |
-  tar --null --ignore-failed-read -T - -cf - 2> /dev/null | tar -x -C "$copy"
+.ci/tree_files.sh -z | tar --null -T - -cf - | tar -x -C "$copy"
 failed=()
 fail() { echo "FAIL: $*"; failed+=("$1"); }
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/test_support.h"
+#include "platform/console/in_out.h"
+#include "platform/testing/line_console.h"
 
 namespace kestryn {
 namespace {

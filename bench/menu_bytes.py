@@ -13,6 +13,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import struct
 import sys
@@ -49,7 +50,10 @@ def measure(argv, cwd):
         os.chdir(cwd)
         os.environ["TERM"] = "xterm"
         os.environ.setdefault("LANG", "C.UTF-8")
-        os.execvp(argv[0], argv)
+        try:
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     first = read_until_quiet(fd, limit=5.0)
     os.write(fd, b"\x1bOB")
@@ -62,9 +66,10 @@ def measure(argv, cwd):
         os.kill(pid, 15)
     except ProcessLookupError:
         pass
-    os.waitpid(pid, 0)
+    _, status = os.waitpid(pid, 0)
     os.close(fd)
-    return first, move, leave, repaint
+    started = not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 127)
+    return first, move, leave, repaint, started
 
 
 def main():
@@ -72,9 +77,22 @@ def main():
         print(__doc__)
         return 2
     scrivo3 = os.path.abspath(sys.argv[1])
+    if not os.access(scrivo3, os.X_OK):
+        print("menu_bytes: no program %s to measure (build it first)" % scrivo3, file=sys.stderr)
+        return 1
+    if shutil.which("dialog") is None:
+        print("menu_bytes: dialog is not installed (package dialog): nothing to compare with", file=sys.stderr)
+        return 1
     cwd = os.getcwd()
     ours = measure([scrivo3], cwd)
     theirs = measure(["dialog", "--no-items", "--menu", "Language choice", "0", "0", "7"] + ITEMS, cwd)
+    # A program that did not start, or drew nothing, measured nothing: no
+    # verdict can come of it.
+    for name, got in (("scrivo3", ours), ("dialog", theirs)):
+        if not got[4] or not got[0] or not got[1]:
+            print("menu_bytes: %s measured nothing (it did not start, draw its menu or move the highlight)" % name,
+                  file=sys.stderr)
+            return 1
     print("                       scrivo3   dialog --menu")
     print("first screen        %9d %12d" % (len(ours[0]), len(theirs[0])))
     print("one highlight move  %9d %12d" % (len(ours[1]), len(theirs[1])))

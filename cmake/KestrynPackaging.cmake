@@ -6,8 +6,6 @@
 # Debian keeps manual pages and changelogs gzip-compressed, without a time
 # stamp in the header, so the package is the same from one build to the next.
 
-set(KESTRYN_PACKAGE kestryn-suite)
-
 foreach(prog ${KESTRYN_PROGRAMS})
   if(NOT TARGET ${prog})
     message(FATAL_ERROR "the file programs names ${prog}, but no folder builds a program of that name")
@@ -29,8 +27,9 @@ if(NOT first_entry MATCHES "^${KESTRYN_PACKAGE} \\(${PROJECT_VERSION}\\) ")
     "not an entry for ${KESTRYN_PACKAGE} ${PROJECT_VERSION}")
 endif()
 
-# debian/copyright is installed as it is; it must carry LICENSE's holder and
-# terms (the terms indented, empty lines as " .").
+# debian/copyright is installed as it is; it must carry LICENSE's holder
+# (first among the Copyright lines) and terms (the terms indented, empty
+# lines as " .").
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" holder_line "${licence}")
 set(holder ${CMAKE_MATCH_1})
@@ -39,8 +38,9 @@ string(REGEX REPLACE "\n+$" "" terms "${terms}")
 string(REPLACE "\n\n" "\n.\n" terms "${terms}")
 string(REPLACE "\n" "\n " terms "${terms}")
 file(READ ${PROJECT_SOURCE_DIR}/debian/copyright copyright)
-string(FIND "${copyright}" "\nCopyright: ${holder}\nLicense: Expat\n ${terms}\n" at)
-if(at EQUAL -1)
+string(FIND "${copyright}" "\nCopyright: ${holder}\n" holder_at)
+string(FIND "${copyright}" "\nLicense: Expat\n ${terms}\n" at)
+if(holder_at EQUAL -1 OR at EQUAL -1)
   message(FATAL_ERROR "debian/copyright does not hold LICENSE's holder (${holder}) and terms under \"License: Expat\"")
 endif()
 

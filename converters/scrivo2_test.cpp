@@ -5,7 +5,6 @@
 #include "banners/maker_banner.h"
 #include "converters/convert_text.h"
 #include "platform/testing/line_program_test.h"
-#include "platform/testing/test_support.h"
 
 namespace kestryn {
 namespace {

@@ -2,7 +2,8 @@
 #include "converters/converter_info.h"
 #include "converters/testing/source_readers.h"
 #include "platform/console/console_main.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
 #include "platform/testing/line_program_test.h"
 
 #include <gtest/gtest.h>

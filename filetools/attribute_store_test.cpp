@@ -16,7 +16,8 @@
 
 #include "filetools/dos_files.h"
 #include "platform/posix/files.h"
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/testing/test_support.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

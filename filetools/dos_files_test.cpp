@@ -8,7 +8,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

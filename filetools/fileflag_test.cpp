@@ -13,7 +13,8 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "filetools/dos_files.h"
-#include "platform/testing/doubles.h"
 #include "platform/testing/screen_fixture.h"
-#include "platform/testing/test_support.h"
+#include "platform/testing/system_support.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

@@ -20,7 +20,7 @@ bin=build/fuzz/bin
 
 echo "=== fuzz build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target kestryn_fuzzers -j "$(nproc)"
+cmake --build --preset fuzz --target kestryn_fuzzers -j "${KESTRYN_JOBS:-$(nproc)}"
 
 if (($#)); then
   targets=("$@")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console/command_line.h"
+#include "platform/console/program_info.h"
 
 namespace kestryn {
 

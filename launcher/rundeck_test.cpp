@@ -8,8 +8,10 @@
 
 #include "banners/maker_banner.h"
 #include "platform/console/console_main.h"
-#include "platform/testing/doubles.h"
-#include "platform/testing/test_support.h"
+#include "platform/posix/files.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
 
 namespace kestryn {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "banners/maker_banner.h"
 #include "platform/console/console_main.h"
-#include "platform/testing/doubles.h"
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/posix_doubles.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/test_support.h"
+#include "platform/testing/line_console.h"
 
 namespace kestryn {
 namespace {

@@ -18,7 +18,7 @@
 #include "filetools/filewright.h"
 #include "platform/console/screen_console.h"
 #include "platform/posix/process_runner.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/posix_doubles.h"
 #include "platform/testing/screen_fixture.h"
 #include "tools/screen_svg.h"
 

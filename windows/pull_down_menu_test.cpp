@@ -7,7 +7,6 @@
 
 #include "platform/console/screen_console.h"
 #include "platform/testing/screen_fixture.h"
-#include "platform/testing/test_support.h"
 
 namespace kestryn {
 

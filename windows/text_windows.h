@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/screen/screen_model.h"
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 
 namespace kestryn {
 

@@ -6,7 +6,6 @@
 
 #include "platform/console/screen_console.h"
 #include "platform/testing/screen_fixture.h"
-#include "platform/testing/test_support.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/program_exit.h"
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/program_info.h"
+
 namespace kestryn {
 
 class FileSystem;
@@ -17,14 +19,6 @@ class ByteSink;
 
 // Exit code of a command line the program cannot take.
 inline constexpr int kExitUsage = 2;
-
-// What a program says of itself on its command line.
-struct ProgramInfo {
-  std::string_view name;     // "scrivo2"
-  std::string_view version;  // its screens' version ("2.4"); empty when they show none
-  std::string_view help;     // the whole --help text, line ends included
-  bool takes_arguments;      // the program reads a command line of its own
-};
 
 // The --version line: the name, the program's own version where it has
 // one, and the suite's version.

@@ -9,7 +9,7 @@
 
 #include "platform/console/suite_version.h"
 #include "platform/posix/fd_streams.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 
 namespace kestryn {
 namespace {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/keyboard.h"
 #include "platform/console/stream_console.h"
-#include "platform/testing/doubles.h"
-#include "platform/testing/test_support.h"
+#include "platform/posix/files.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/system_support.h"
 #include "platform/text/marks.h"
 #include "platform/text/program_exit.h"
 
@@ -169,6 +172,45 @@ TEST(InOut, TypedTextKeepsItsUtf8Bytes) {
   std::string text;
   for (int ch = con.io().ReadChar(); ch != 26; ch = con.io().ReadChar()) text.push_back(static_cast<char>(ch));
   EXPECT_EQ(text, "a\xc3\xa9\xe2\x82\xac\x1e");
+}
+
+// The line ends ReadChar gives for a file's bytes: CR LF, a lone CR and a
+// lone LF each give one 30.
+TEST(InOut, ReadCharOfAFileEndsALineAtCrLfLoneCrAndLoneLf) {
+  testing::ScratchDir dir;
+  FileSystem files(dir.str());
+  const struct {
+    std::string bytes;
+    std::string chars;  // what ReadChar gives, up to and with the 26
+  } cases[] = {
+      {"a\r\nb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\rb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\nb",
+       "a\x1e"
+       "b\x1a"},
+      {"a\n\rb",
+       "a\x1e\x1e"
+       "b\x1a"},
+      {"a\r\n\nb",
+       "a\x1e\x1e"
+       "b\x1a"},
+      {"a\r\r\n", "a\x1e\x1e\x1a"},
+      {"\n", "\x1e\x1a"},
+      {"", "\x1a"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("t.txt", c.bytes);
+    testing::LineConsole console("", dir.str());
+    InOut& io = console.io();
+    io.UseInputFile(files.OpenInput("t.txt"), "t.txt");
+    std::string got;
+    for (int ch = 0; ch != kEndMark;) got.push_back(static_cast<char>(ch = io.ReadChar()));
+    EXPECT_EQ(got, c.chars) << ::testing::PrintToString(c.bytes);
+  }
 }
 
 // Typed text ends at Ctrl-Z from a pipe, and at a terminal, where Ctrl-Z

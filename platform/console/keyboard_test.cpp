@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

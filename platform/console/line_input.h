@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "platform/posix/terminal.h"
-#include "platform/text/byte_streams.h"
 #include "platform/text/key_reader.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/name_completion.h"
 
 namespace kestryn {
 
+class ByteSink;
+class ByteSource;
 class FileSystem;
 
 // Standard input for the programs that read whole lines.

@@ -1,5 +1,6 @@
 #include "platform/console/line_input.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
 #include "platform/text/byte_streams.h"
 
 #include <gtest/gtest.h>

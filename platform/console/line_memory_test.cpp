@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 
 namespace kestryn {
 namespace {

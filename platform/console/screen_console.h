@@ -9,7 +9,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/screen/screen_renderer.h"
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 
 namespace kestryn {
 

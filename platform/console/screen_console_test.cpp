@@ -6,7 +6,7 @@
 
 #include "platform/console/console_session.h"
 #include "platform/console/stream_console.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 
 namespace kestryn {
 namespace {

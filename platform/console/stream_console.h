@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 
 namespace kestryn {
+
+class ByteSink;
 
 // The plain console of the line programs: characters go out as bytes, the
 // line-end mark 30 as CR LF, and a clear as the terminal's clear-and-home

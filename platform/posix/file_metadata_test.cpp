@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/testing/test_support.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -13,9 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/console/in_out.h"
-#include "platform/testing/test_support.h"
-#include "platform/text/marks.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {
@@ -216,43 +214,6 @@ TEST_F(FilesOnDisk, AReadOnlyFileAndTheInputAreRefusedUntouched) {
   EXPECT_EQ(dir_.Read("in.txt"), "text");
   EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"in.txt", "keep.c"}));
   ::chmod(Path("keep.c").c_str(), 0644);
-}
-
-// The line ends ReadChar gives for a file's bytes: CR LF, a lone CR and a
-// lone LF each give one 30.
-TEST_F(FilesOnDisk, ReadCharEndsALineAtCrLfLoneCrAndLoneLf) {
-  const struct {
-    std::string bytes;
-    std::string chars;  // what ReadChar gives, up to and with the 26
-  } cases[] = {
-      {"a\r\nb",
-       "a\x1e"
-       "b\x1a"},
-      {"a\rb",
-       "a\x1e"
-       "b\x1a"},
-      {"a\nb",
-       "a\x1e"
-       "b\x1a"},
-      {"a\n\rb",
-       "a\x1e\x1e"
-       "b\x1a"},
-      {"a\r\n\nb",
-       "a\x1e\x1e"
-       "b\x1a"},
-      {"a\r\r\n", "a\x1e\x1e\x1a"},
-      {"\n", "\x1e\x1a"},
-      {"", "\x1a"},
-  };
-  for (const auto& c : cases) {
-    dir_.Write("t.txt", c.bytes);
-    testing::LineConsole console("", dir_.str());
-    InOut& io = console.io();
-    io.UseInputFile(files_->OpenInput("t.txt"), "t.txt");
-    std::string got;
-    for (int ch = 0; ch != kEndMark;) got.push_back(static_cast<char>(ch = io.ReadChar()));
-    EXPECT_EQ(got, c.chars) << ::testing::PrintToString(c.bytes);
-  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 #include "platform/posix/command_interpreter.h"
 #include "platform/posix/signals.h"
-#include "platform/testing/doubles.h"
-#include "platform/testing/test_support.h"
+#include "platform/testing/posix_doubles.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -4,8 +4,6 @@
 
 #include <set>
 
-#include "platform/console/screen_console.h"
-
 namespace kestryn {
 namespace {
 
@@ -50,36 +48,6 @@ TEST(VideoServices, ScrollUpMovesOnlyTheRectangle) {
   EXPECT_EQ(m.RowText(0), "");
   EXPECT_EQ(m.RowText(1), "");
   EXPECT_EQ(m.RowText(2), std::string(80, 'c'));
-}
-
-TEST(ScreenTeletype, LineEndsWrapAndScrollAtRow24) {
-  ScreenModel m;
-  VideoServices v(m);
-  ScreenTeletype tty(v);
-  tty.ClearScreen();
-  for (int i = 0; i < 25; ++i) {
-    for (char c : "line " + std::to_string(i)) tty.PutChar(static_cast<unsigned char>(c));
-    tty.PutChar(30);
-  }
-  // 25 line ends from row 0: the screen scrolled once, and row 24 is empty.
-  EXPECT_EQ(m.RowText(0), "line 1");
-  EXPECT_EQ(m.RowText(23), "line 24");
-  EXPECT_EQ(m.RowText(24), "");
-  EXPECT_EQ(m.cursor_row(), 24);
-  EXPECT_EQ(m.cursor_col(), 0);
-  // A full row wraps onto the next.
-  for (int i = 0; i < 82; ++i) tty.PutChar('z');
-  EXPECT_EQ(m.RowText(23), std::string(80, 'z'));
-  EXPECT_EQ(m.RowText(24), "zz");
-  tty.PutChar(8);
-  tty.PutChar('y');
-  EXPECT_EQ(m.RowText(24), "zy");
-  tty.PutChar('\t');
-  tty.PutChar('t');
-  EXPECT_EQ(m.RowText(24), "zy      t");
-  tty.PutChar(7);
-  EXPECT_EQ(m.bell_count(), 1u);
-  EXPECT_EQ(m.RowText(24), "zy      t");
 }
 
 TEST(ScreenModel, DumpsShowTextAndAttributes) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/frame_glyphs.h"
 #include "platform/testing/terminal_emulator.h"
-#include "platform/testing/test_support.h"
 #include "platform/text/byte_streams.h"
 
 namespace kestryn {

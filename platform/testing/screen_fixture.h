@@ -8,12 +8,16 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_console.h"
-#include "platform/posix/files.h"
 #include "platform/screen/screen_model.h"
 #include "platform/screen/screen_renderer.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/frame_glyphs.h"
+#include "platform/testing/posix_doubles.h"
 
 namespace kestryn {
+
+class FileSystem;
+class ScriptedBytes;
+class StringSink;
 
 // A screen program in-process, for tests: keys from a script (chunk ends are
 // pauses, so {"\x1b"} is a lone Esc), files relative to dir, and a model to
@@ -37,16 +41,18 @@ class ScreenFixture {
   RecordingHandOff& handoff() { return handoff_; }
   TerminalRenderer& renderer() { return renderer_; }
   // The bytes sent to the terminal so far.
-  const std::string& terminal() const { return sink_.text(); }
+  const std::string& terminal() const;
   // Bytes of the key script taken so far.
-  std::size_t keys_consumed() const { return source_.consumed(); }
+  std::size_t keys_consumed() const;
 
  private:
-  ScriptedBytes source_;
+  // The doubles behind pointers, so that a change to the byte streams
+  // rebuilds only the tests that use them.
+  std::unique_ptr<ScriptedBytes> source_;
   Keyboard keys_;
   ScreenModel model_;
   VideoServices video_;
-  StringSink sink_;
+  std::unique_ptr<StringSink> sink_;
   TerminalRenderer renderer_;
   ScreenTeletype teletype_;
   std::unique_ptr<FileSystem> files_;

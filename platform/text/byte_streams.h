@@ -2,9 +2,12 @@
 
 #include <string_view>
 
+#include "platform/text/char_writer.h"
+
 namespace kestryn {
 
-// The narrow ways bytes come in and go out, and characters reach a console.
+// The narrow ways bytes come in and go out (and, from char_writer.h, the
+// way characters reach a console).
 
 // Where key bytes come from: the terminal, a pipe, or a test script.
 class ByteSource {
@@ -26,16 +29,6 @@ class ByteSink {
   // text safely passes it on as it is.
   virtual void WriteControl(std::string_view bytes) { Write(bytes); }
   virtual void Flush() {}
-};
-
-// The console's character writer: what WriteChar and friends end up in.
-// Line programs write to a byte stream; screen programs swap in writers that
-// put characters into the screen model or into a text window.
-class CharWriter {
- public:
-  virtual ~CharWriter() = default;
-  virtual void PutChar(unsigned char c) = 0;
-  virtual void ClearScreen() = 0;
 };
 
 }  // namespace kestryn

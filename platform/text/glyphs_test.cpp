@@ -1,7 +1,6 @@
 #include "platform/text/glyphs.h"
 
-#include "platform/console/stream_console.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +44,6 @@ TEST(Glyphs, TextFromOutsideNeverReachesTheTerminalAsAControl) {
     sink.Write(c.text);
     EXPECT_EQ(out.text(), c.file) << c.what;
   }
-}
-
-// The program's own clear still reaches the terminal; the same bytes in the
-// text do not.
-TEST(Glyphs, TheProgramsOwnClearPassesAGlyphSink) {
-  StringSink out;
-  GlyphSink sink(out, true);
-  StreamConsole(sink, /*control_glyphs=*/true, /*utf8=*/true, /*can_clear=*/true).ClearScreen();
-  sink.Write("\x1b[H\x1b[2J");
-  EXPECT_EQ(out.text(), "\x1b[H\x1b[2J\u2190[H\u2190[2J");
 }
 
 // Whatever byte comes, nothing that can start a control sequence goes out:
@@ -102,24 +91,6 @@ TEST(Glyphs, EveryCodePage437CharacterHasAPrintableAsciiForm) {
   for (int b = 0; b < 256; ++b) {
     const char a = Cp437ToAscii(static_cast<std::uint8_t>(b));
     EXPECT_TRUE(a >= 32 && a < 127) << b;
-  }
-}
-
-// The line programs' echo of a control character: its glyph, in ASCII too.
-TEST(Glyphs, StreamConsoleEchoesControlsAsGlyphsInEitherCharacterSet) {
-  const struct {
-    unsigned char c;
-    bool utf8;
-    const char* shown;
-  } cases[] = {
-      {27, true, "\u2190"}, {27, false, "<"},   {1, false, "?"},   {127, false, "?"},
-      {30, false, "\r\n"},  {7, false, "\x07"}, {'x', false, "x"},
-  };
-  for (const auto& c : cases) {
-    StringSink sink;
-    StreamConsole console(sink, /*control_glyphs=*/true, c.utf8);
-    console.PutChar(c.c);
-    EXPECT_EQ(sink.text(), c.shown) << int(c.c) << (c.utf8 ? " utf8" : " ascii");
   }
 }
 

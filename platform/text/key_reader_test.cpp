@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 #include "platform/text/byte_streams.h"
 
 namespace kestryn {

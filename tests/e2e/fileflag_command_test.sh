@@ -2,6 +2,7 @@
 # fileflag ACTION FILE... on real files, read back with getfattr and stat;
 # FIFOs and device nodes are refused and stay as they are.
 set -u
+. "$(dirname "$0")/need_tools.sh" setfattr getfattr
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 make_scratch
@@ -9,8 +10,8 @@ cd "$tmp"
 
 printf 'x' > probe
 if ! setfattr -n user.test -v 1 probe 2>/dev/null; then
-  echo "SKIP: no user extended attributes on $tmp"
-  exit 0
+  echo "skipped: the file system of $tmp keeps no user extended attributes"
+  exit 77
 fi
 
 printf 'hello' > a.txt

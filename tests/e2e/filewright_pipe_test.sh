@@ -2,10 +2,10 @@
 # filewright with standard input from a pipe, on real files: a script gets
 # what a person typing the same keys gets.
 set -u
+. "$(dirname "$0")/need_tools.sh" setfattr getfattr
 . "$(dirname "$0")/e2e_lib.sh"
 bin=$1
 make_scratch
-command -v setfattr >/dev/null || { echo "setfattr (package attr) missing"; exit 1; }
 cd "$tmp"
 
 # Esc leaves the menu; the key after it answers "Is there another file ?",

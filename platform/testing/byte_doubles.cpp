@@ -1,4 +1,4 @@
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
 
 namespace kestryn {
 
