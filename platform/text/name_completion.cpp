@@ -1,6 +1,7 @@
 #include "platform/text/name_completion.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/glyphs.h"
 #include "platform/text/utf8.h"
@@ -72,7 +73,12 @@ std::vector<std::string> ChoiceRows(std::span<const std::string> choices, bool u
     }
     row += shown[i];
   }
-  if (cut) rows.push_back("(" + std::to_string(shown.size() - listed) + " more)");
+  if (cut) {
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "(" + string at -O3.
+    std::string more(1, '(');
+    more.append(std::to_string(shown.size() - listed)).append(" more)");
+    rows.push_back(std::move(more));
+  }
   return rows;
 }
 
