@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/posix/files.h"
 #include "platform/testing/line_console.h"
 #include "platform/testing/system_support.h"
 

@@ -1,4 +1,5 @@
 #include "platform/posix/file_metadata.h"
+#include "platform/posix/files.h"
 
 #include <fcntl.h>
 #include <signal.h>

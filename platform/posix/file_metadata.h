@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/files.h"
-
 namespace kestryn {
+
+class FileSystem;  // passed by reference only
 
 // A time as the file system keeps it, to the nanosecond.
 using FileInstant = std::chrono::sys_time<std::chrono::nanoseconds>;
