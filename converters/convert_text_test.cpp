@@ -510,7 +510,9 @@ TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
   std::vector<std::string> lines;
   std::string text;
   for (int i = 0; i < 5000; ++i) {
-    lines.push_back(kinds[i % std::size(kinds)] + (i % 7 == 0 ? "" : " " + std::to_string(i)));
+    std::string line = kinds[i % std::size(kinds)];
+    if (i % 7 != 0) line.append(" ").append(std::to_string(i));  // not " " + ...: GCC 12's -Wrestrict at -O3
+    lines.push_back(line);
     text += lines.back() + (i % 2 ? "\r\n" : "\n");
   }
   for (Language language : {Language::kModula2, Language::kPascal, Language::kC, Language::kLisp, Language::kQuickBasic,
