@@ -599,6 +599,10 @@ void JobControl::StartKeeper() {
     if (foreground == our_group_ || foreground == user_group_ || foreground == static_cast<int>(::getsid(0)))
       foreground = 0;
     keeper_ = -1;
+    // The user's mode at once, before the job is ended (which may take two
+    // seconds): the user's shell takes the terminal back as soon as we are
+    // gone, and its line editor keeps the mode it finds then.
+    if (own_group_ && tty_ >= 0 && terminal_) terminal_->SetMode(TerminalControl::Mode::kUser);
     EndProcesses(-1, foreground);
     // From the background, SIGTTOU ignored: the user's shell may have the
     // terminal already, and keeps it.
