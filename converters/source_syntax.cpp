@@ -147,30 +147,40 @@ std::size_t RunAt(std::string_view text, std::size_t i, const ByteTable& t, Text
   }
 }
 
+// Copies text to out: the runs of bytes that stand for themselves at once,
+// every other byte through escape(i), which appends its form and gives how
+// many bytes of text it took.
+template <typename Out, typename Escape>
+void AppendEscaped(std::string_view text, const ByteTable& plain, TextSyntax syntax, Out& out, Escape escape) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (const std::size_t run = RunAt(text, i, plain, syntax)) {
+      out.append(text.data() + i, run);
+      i += run;
+      if (i == text.size()) break;
+    }
+    i += escape(i);
+  }
+}
+
 // C: a quote and a backslash take a backslash, a percent sign is doubled
 // (printf), a question mark after one is escaped (no trigraph), control
 // characters and bytes that are not UTF-8 are octal escapes; a NUL, which
 // would end printf's format, is a %c whose argument is 0 (counted in nuls).
 template <typename Out>
 void AppendC(std::string_view text, Out& out, std::size_t& nuls) {
-  bool after_question = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A run of bytes that stand for themselves goes out at once.
-    if (const std::size_t run = RunAt(text, i, kPlainC, TextSyntax::kC)) {
-      out.append(text.data() + i, run);
-      after_question = false;
-      i += run;
-      if (i == text.size()) break;
-    }
+  const auto octal = [&out](unsigned char b) {
+    const char digits[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                           static_cast<char>('0' + (b & 7))};
+    out.append(digits, sizeof digits);
+  };
+  AppendEscaped(text, kPlainC, TextSyntax::kC, out, [&](std::size_t i) -> std::size_t {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '?') {
-      if (after_question) out.push_back('\\');
+      // A question mark right after one is escaped, so that no two make a trigraph.
+      if (i > 0 && text[i - 1] == '?') out.push_back('\\');
       out.push_back('?');
-      after_question = true;
-      continue;
-    }
-    after_question = false;
-    if (b == 0) {
+    } else if (b == 0) {
       out.append("%c", 2);
       ++nuls;
     } else if (b == '"' || b == '\\') {
@@ -178,33 +188,21 @@ void AppendC(std::string_view text, Out& out, std::size_t& nuls) {
       out.push_back(static_cast<char>(b));
     } else if (b == '%') {
       out.append("%%", 2);
-    } else if (b >= 0x80) {
-      if (const std::size_t len = utf8::CharLengthAt(text, i)) {
-        out.append(text.data() + i, len);
-        i += len - 1;
-      } else {
-        const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-                              static_cast<char>('0' + (b & 7))};
-        out.append(octal, sizeof octal);
-      }
+    } else if (const std::size_t len = b >= 0x80 ? utf8::CharLengthAt(text, i) : 0) {
+      out.append(text.data() + i, len);
+      return len;
     } else {
-      const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-                            static_cast<char>('0' + (b & 7))};
-      out.append(octal, sizeof octal);
+      octal(b);
     }
-  }
+    return 1;
+  });
 }
 
 // Pascal: an apostrophe is doubled; a control character is its #code
 // between the literal's pieces.
 template <typename Out>
 void AppendPascal(std::string_view text, Out& out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainPascal, TextSyntax::kPascal)) {
-      out.append(text.data() + i, run);
-      i += run;
-      if (i == text.size()) break;
-    }
+  AppendEscaped(text, kPlainPascal, TextSyntax::kPascal, out, [&](std::size_t i) -> std::size_t {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '\'') {
       out.append("''", 2);
@@ -213,47 +211,40 @@ void AppendPascal(std::string_view text, Out& out) {
       AppendDecimal(b, out);
       out.push_back('\'');
     }
-  }
+    return 1;
+  });
 }
 
 // LISP: a quote and a backslash take a backslash; the reader takes every
 // other character as it is, but the source must be UTF-8.
 template <typename Out>
 void AppendLisp(std::string_view text, Out& out, TextProblem& problem) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainLisp, TextSyntax::kLisp)) {
-      out.append(text.data() + i, run);
-      i += run;
-      if (i == text.size()) break;
-    }
+  AppendEscaped(text, kPlainLisp, TextSyntax::kLisp, out, [&](std::size_t i) -> std::size_t {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '"' || b == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(b));
     } else if (const std::size_t len = utf8::CharLengthAt(text, i)) {
       out.append(text.data() + i, len);
-      i += len - 1;
+      return len;
     } else {
       problem.Note(TextProblem::Kind::kNotUtf8, b);
       out.push_back('?');
     }
-  }
+    return 1;
+  });
 }
 
 // BASIC: a quote or a control character (but a tab) is its CHR$ between
 // two quotes of its own.
 template <typename Out>
 void AppendBasic(std::string_view text, Out& out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainBasic, TextSyntax::kBasic)) {
-      out.append(text.data() + i, run);
-      i += run;
-      if (i == text.size()) break;
-    }
+  AppendEscaped(text, kPlainBasic, TextSyntax::kBasic, out, [&](std::size_t i) -> std::size_t {
     out.append("\"CHR$(", 6);
     AppendDecimal(static_cast<unsigned char>(text[i]), out);
     out.append(")\"", 2);
-  }
+    return 1;
+  });
 }
 
 // Modula-2 strings have no escape: a literal is quoted with the quote it
@@ -347,12 +338,7 @@ bool NeedsEchoDot(std::string_view echoed) {
 // NUL: each becomes '?'.
 template <typename Out>
 void AppendBatch(std::string_view text, Out& out, TextProblem& problem) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const std::size_t run = RunAt(text, i, kPlainBatch, TextSyntax::kBatch)) {
-      out.append(text.data() + i, run);
-      i += run;
-      if (i == text.size()) break;
-    }
+  AppendEscaped(text, kPlainBatch, TextSyntax::kBatch, out, [&](std::size_t i) -> std::size_t {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '%') {
       out.append("%%", 2);
@@ -362,7 +348,8 @@ void AppendBatch(std::string_view text, Out& out, TextProblem& problem) {
       problem.Note(TextProblem::Kind::kBatchChar, b);
       out.push_back('?');
     }
-  }
+    return 1;
+  });
 }
 
 // How many bytes an escaped byte takes in a BASIC or batch literal, where a
