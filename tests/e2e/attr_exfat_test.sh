@@ -12,21 +12,9 @@ set -u
 fileflag=$1 filewright=$2
 entry="python3 $(dirname "$0")/attr_exfat_entry.py"
 ff() { timeout 60 "$fileflag" "$@"; }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: mounting an exFAT image needs root"
-  exit 77
-fi
-if [ ! -c /dev/fuse ]; then
-  echo "skipped: /dev/fuse is missing"
-  exit 77
-fi
-make_scratch
-mnt=$tmp/mnt img=$tmp/exfat.img
-mkdir "$mnt"
-loopdev=""
-trap 'unmount_dir "$mnt"; [ -z "$loopdev" ] || losetup -d "$loopdev"; e2e_cleanup' EXIT
-trap 'exit 1' INT TERM HUP
-start_watchdog 200
+need_root "mounting an exFAT image"
+need_fuse
+image_scratch exfat.img
 export TZ=UTC
 truncate -s 8M "$img" && mkfs.exfat "$img" > "$tmp/mkfs.out" 2>&1 || { echo "FAIL: mkfs.exfat"; cat "$tmp/mkfs.out"; exit 1; }
 # exfat-fuse wants a block device.

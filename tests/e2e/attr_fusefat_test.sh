@@ -14,20 +14,9 @@ fileflag=$1 filewright=$2
 # Every run has a time limit, so that a file system that hangs gives the
 # script back in time to unmount it.
 ff() { timeout 60 "$fileflag" "$@"; }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: mounting a FAT image with fusefat needs root"
-  exit 77
-fi
-if [ ! -c /dev/fuse ]; then
-  echo "skipped: /dev/fuse is missing"
-  exit 77
-fi
-make_scratch
-mnt=$tmp/mnt img=$tmp/fat.img
-mkdir "$mnt"
-trap 'unmount_dir "$mnt"; e2e_cleanup' EXIT
-trap 'exit 1' INT TERM HUP
-start_watchdog 200
+need_root "mounting a FAT image with fusefat"
+need_fuse
+image_scratch fat.img
 export TZ=UTC
 fat_image "$img" || { echo "FAIL: mkfs.fat"; exit 1; }
 

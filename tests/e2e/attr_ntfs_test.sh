@@ -11,21 +11,9 @@ fileflag=$1 filewright=$2
 # Every run has a time limit, so that a file system that hangs gives the
 # script back in time to unmount it.
 ff() { timeout 60 "$fileflag" "$@"; }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: mounting an NTFS image needs root"
-  exit 77
-fi
-if [ ! -c /dev/fuse ]; then
-  echo "skipped: /dev/fuse is missing"
-  exit 77
-fi
-make_scratch
-mnt=$tmp/mnt img=$tmp/ntfs.img
-mkdir "$mnt"
-loopdev=""
-trap 'unmount_dir "$mnt"; [ -z "$loopdev" ] || losetup -d "$loopdev"; e2e_cleanup' EXIT
-trap 'exit 1' INT TERM HUP
-start_watchdog 200
+need_root "mounting an NTFS image"
+need_fuse
+image_scratch ntfs.img
 truncate -s 16M "$img" && mkntfs -F -Q "$img" > "$tmp/mkntfs.out" 2>&1 ||
   { echo "FAIL: mkntfs"; cat "$tmp/mkntfs.out"; exit 1; }
 

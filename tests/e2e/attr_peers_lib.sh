@@ -135,3 +135,26 @@ start_watchdog() {  # seconds
     kill -TERM $$
   ) 2> /dev/null &
 }
+
+# What every image test starts with: root (for the mount), FUSE where the
+# driver is one, and a scratch folder with an empty mount point $mnt and the
+# image's path $img in it. Whatever is mounted there, and the loop device
+# $loopdev when one was taken, go at the end, as does the folder.
+need_root() {  # what needs it
+  [ "$(id -u)" -eq 0 ] && return 0
+  echo "skipped: $1 needs root"
+  exit 77
+}
+need_fuse() {
+  [ -c /dev/fuse ] && return 0
+  echo "skipped: /dev/fuse is missing"
+  exit 77
+}
+image_scratch() {  # image file name
+  make_scratch
+  mnt=$tmp/mnt img=$tmp/$1 loopdev=""
+  mkdir "$mnt"
+  trap 'unmount_dir "$mnt"; [ -z "$loopdev" ] || losetup -d "$loopdev"; e2e_cleanup' EXIT
+  trap 'exit 1' INT TERM HUP
+  start_watchdog 200
+}

@@ -10,10 +10,7 @@ set -u
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/attr_peers_lib.sh"
 fileflag=$1 filewright=$2
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: the file server needs root"
-  exit 77
-fi
+need_root "the file server"
 make_scratch
 smb_pid=""
 trap 'stop_pid "$smb_pid"; e2e_cleanup' EXIT

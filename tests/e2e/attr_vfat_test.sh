@@ -11,20 +11,12 @@ fileflag=$1 filewright=$2
 # Every run has a time limit, so that a file system that hangs gives the
 # script back in time to unmount it.
 ff() { timeout 60 "$fileflag" "$@"; }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: a loop mount needs root"
-  exit 77
-fi
+need_root "a loop mount"
 if ! grep -qw vfat /proc/filesystems && ! modprobe -q vfat 2> /dev/null; then
   echo "skipped: the kernel has no vfat"
   exit 77
 fi
-make_scratch
-mnt=$tmp/mnt img=$tmp/fat.img
-mkdir "$mnt"
-trap 'unmount_dir "$mnt"; e2e_cleanup' EXIT
-trap 'exit 1' INT TERM HUP
-start_watchdog 200
+image_scratch fat.img
 export TZ=UTC
 fat_image "$img" || { echo "FAIL: mkfs.fat"; exit 1; }
 
