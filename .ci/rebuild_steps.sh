@@ -15,6 +15,7 @@ if (($# == 0)); then
 fi
 dir=build/rebuild-steps
 rm -rf "$dir"
+mkdir -p "$(dirname "$dir")"
 cmake --preset default -B "$dir" > "$dir.log"
 cmake --build "$dir" -j "$jobs" >> "$dir.log"
 total=$(ninja -C "$dir" -t targets all | grep -cE ': (CXX_COMPILER|CXX_EXECUTABLE_LINKER|CXX_STATIC_LIBRARY_LINKER)__')

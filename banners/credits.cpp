@@ -1,6 +1,6 @@
 #include "banners/credits.h"
 
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 #include "platform/text/marks.h"
 
 namespace kestryn {

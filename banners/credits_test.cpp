@@ -1,5 +1,5 @@
 #include "banners/credits.h"
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
-#include "platform/posix/files.h"
-#include "platform/text/byte_streams.h"
+#include "platform/posix/file_errors.h"
+#include "platform/text/char_writer.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/marks.h"
 

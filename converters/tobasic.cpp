@@ -10,6 +10,8 @@
 
 #include "converters/source_templates.h"
 #include "platform/console/stream_console.h"
+#include "platform/posix/dos_text.h"
+#include "platform/posix/files.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/marks.h"
 #include "platform/text/program_exit.h"

@@ -10,12 +10,13 @@
 #include "converters/source_syntax.h"
 #include "platform/console/command_line.h"
 #include "platform/console/line_input.h"
-#include "platform/posix/dos_text.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 
 namespace kestryn {
 
 class ByteSink;
+class InputFile;
+class OutputFile;
 
 // The BASIC converter: a text file becomes a BASIC program of "CLS" and one
 // PRINT line per line of text.

@@ -2,6 +2,8 @@
 #include "converters/converter_info.h"
 #include "converters/testing/source_readers.h"
 #include "platform/console/console_main.h"
+#include "platform/posix/dos_text.h"
+#include "platform/posix/files.h"
 #include "platform/testing/byte_doubles.h"
 #include "platform/testing/console_doubles.h"
 #include "platform/testing/line_program_test.h"

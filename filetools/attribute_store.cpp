@@ -1,6 +1,6 @@
 #include "filetools/attribute_store.h"
 
-#include "platform/posix/files.h"
+#include "platform/posix/file_errors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "filetools/dos_files.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/line_console.h"
 #include "platform/testing/system_support.h"
 

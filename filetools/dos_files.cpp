@@ -1,6 +1,6 @@
 #include "filetools/dos_files.h"
 #include "platform/console/in_out.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 
 #include <array>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/line_console.h"
 #include "platform/testing/system_support.h"
 

@@ -13,7 +13,7 @@
 #include "banners/maker_banner.h"
 #include "filetools/dos_files.h"
 #include "filetools/filetools_info.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/line_console.h"
 #include "platform/testing/system_support.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/console/in_out.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/text/program_exit.h"
 #include "windows/pull_down_menu.h"
 

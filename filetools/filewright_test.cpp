@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filetools/dos_files.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/screen_fixture.h"
 #include "platform/testing/system_support.h"
 #include "platform/text/program_exit.h"

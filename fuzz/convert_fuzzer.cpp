@@ -18,7 +18,7 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/stream_console.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/doubles.h"
 #include "platform/text/program_exit.h"
 #include "platform/text/utf8.h"

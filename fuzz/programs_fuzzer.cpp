@@ -31,7 +31,7 @@
 #include "platform/console/line_input.h"
 #include "platform/console/screen_console.h"
 #include "platform/console/stream_console.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/posix/process_runner.h"
 #include "platform/testing/doubles.h"
 #include "platform/testing/screen_fixture.h"

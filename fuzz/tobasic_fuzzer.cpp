@@ -19,7 +19,7 @@
 #include "converters/testing/source_readers.h"
 #include "converters/tobasic.h"
 #include "platform/console/line_input.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/doubles.h"
 
 namespace {

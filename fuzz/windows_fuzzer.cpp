@@ -20,7 +20,7 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_console.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/screen/screen_model.h"
 #include "platform/screen/screen_renderer.h"
 #include "platform/testing/doubles.h"

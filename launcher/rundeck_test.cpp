@@ -8,7 +8,7 @@
 
 #include "banners/maker_banner.h"
 #include "platform/console/console_main.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/byte_doubles.h"
 #include "platform/testing/console_doubles.h"
 #include "platform/testing/system_support.h"

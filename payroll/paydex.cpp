@@ -8,7 +8,7 @@
 #include "payroll/paydex_info.h"
 #include "payroll/wages.h"
 #include "platform/console/in_out.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

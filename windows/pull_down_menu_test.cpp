@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/console/in_out.h"
 #include "platform/console/screen_console.h"
 #include "platform/testing/screen_fixture.h"
 

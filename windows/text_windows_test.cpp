@@ -4,9 +4,10 @@
 
 #include <random>
 
+#include "platform/console/in_out.h"
 #include "platform/console/screen_console.h"
 #include "platform/testing/screen_fixture.h"
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

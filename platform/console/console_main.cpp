@@ -9,7 +9,7 @@
 #include "platform/console/line_memory.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/fd_streams.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/text/byte_streams.h"
 #include "platform/text/glyphs.h"
 #include "platform/text/program_exit.h"

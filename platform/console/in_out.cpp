@@ -1,7 +1,7 @@
 #include "platform/console/in_out.h"
 
 #include "platform/posix/files.h"
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 #include "platform/text/marks.h"
 #include "platform/text/utf8.h"
 

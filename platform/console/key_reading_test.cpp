@@ -9,7 +9,8 @@
 
 #include "platform/console/keyboard.h"
 #include "platform/console/line_input.h"
-#include "platform/testing/doubles.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
 #include "platform/text/program_exit.h"
 
 namespace kestryn {

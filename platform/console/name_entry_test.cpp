@@ -9,8 +9,11 @@
 
 #include "platform/console/in_out.h"
 #include "platform/console/line_input.h"
-#include "platform/testing/doubles.h"
-#include "platform/testing/test_support.h"
+#include "platform/posix/file_system.h"
+#include "platform/testing/byte_doubles.h"
+#include "platform/testing/console_doubles.h"
+#include "platform/testing/line_console.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

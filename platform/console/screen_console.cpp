@@ -12,7 +12,7 @@
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/posix/fd_streams.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/posix/locale_charset.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"

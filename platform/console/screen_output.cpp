@@ -1,6 +1,6 @@
 #include "platform/console/screen_output.h"
 
-#include "platform/text/byte_streams.h"
+#include "platform/text/char_writer.h"
 #include "platform/text/cp437.h"
 #include "platform/text/glyphs.h"
 #include "platform/text/marks.h"

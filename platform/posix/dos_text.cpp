@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/posix/files.h"
 #include "platform/text/marks.h"
 
 namespace kestryn {

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/files.h"
 #include "platform/text/line_ends.h"
 
 namespace kestryn {
+
+class InputFile;  // passed by reference only
 
 // Where the first CR, LF or 26 stands in text (text's size when none does):
 // 16 bytes compared at once.

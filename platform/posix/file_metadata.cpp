@@ -1,5 +1,5 @@
 #include "platform/posix/file_metadata.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/system_support.h"
 
 namespace kestryn {

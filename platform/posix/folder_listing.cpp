@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 
 namespace kestryn {
 

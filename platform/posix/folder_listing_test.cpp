@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/posix/files.h"
-#include "platform/testing/test_support.h"
+#include "platform/posix/file_system.h"
+#include "platform/testing/system_support.h"
 
 namespace kestryn {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "platform/posix/command_interpreter.h"
 #include "platform/posix/fd_streams.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_errors.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/write_all.h"
 #include "platform/text/glyphs.h"

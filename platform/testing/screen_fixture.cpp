@@ -2,7 +2,7 @@
 
 #include "platform/console/console_main.h"
 #include "platform/console/in_out.h"
-#include "platform/posix/files.h"
+#include "platform/posix/file_system.h"
 #include "platform/testing/byte_doubles.h"
 
 namespace kestryn {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen_console.h"
 #include "platform/screen/screen_model.h"
@@ -16,6 +15,7 @@
 namespace kestryn {
 
 class FileSystem;
+class InOut;
 class ScriptedBytes;
 class StringSink;
 
