@@ -10,7 +10,7 @@
 foreach(case signals broken_pipe stop_continue suspend_key menu_repaint job_stop child_end resize short_window ending
              ascii_locale unfit output_elsewhere control_sequences report_keys line_clear
              child_stop child_bg_fg child_stop_cont_fg child_term child_hup child_kill child_closed
-             child_other_endings)
+             child_quit child_int child_pipe child_alrm child_usr1 child_usr2)
   add_test(NAME e2e.${case}_terminal
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_events_test.sh ${case} $<TARGET_FILE_DIR:scrivo3>)
   set_tests_properties(e2e.${case}_terminal PROPERTIES TIMEOUT 300)

@@ -14,13 +14,15 @@ for socket in "$sockets/kestryn-e2e-$tag-"*; do
   tmux -L "${socket##*/}" kill-server 2> /dev/null && ended=$((ended + 1))
   rm -f "$socket"
 done
-# Give what the servers' hang-up ends a moment, then end what is left.
-sleep 0.5
-for proc in /proc/[0-9]*; do
-  case $(readlink "$proc/cwd" 2> /dev/null) in
-    "$root"/*) kill -KILL "${proc#/proc/}" 2> /dev/null && ended=$((ended + 1)) ;;
+# Give what the servers' hang-up ends a moment, then end what is left: every
+# process whose current folder is in the scratch root (one find for every
+# process's folder, not a command each).
+((ended == 0)) || sleep 0.5
+while IFS= read -r -d '' cwd && IFS= read -r -d '' folder; do
+  case $folder in
+    "$root"/*) cwd=${cwd#/proc/} && kill -KILL "${cwd%/cwd}" 2> /dev/null && ended=$((ended + 1)) ;;
   esac
-done
+done < <(find /proc/[0-9]*/cwd -maxdepth 0 -printf '%p\0%l\0' 2> /dev/null)
 # Then what the tests mounted there (FUSE volumes, loop mounts), deepest
 # first, and the loop devices over their images, so that no removal goes
 # into a mounted volume.

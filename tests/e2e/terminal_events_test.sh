@@ -10,8 +10,9 @@
 #   child_end          signals that end them while a child runs
 #   child_EVENT        each state with a child running (program, way, child)
 #                      under one event: stop, bg_fg, stop_cont_fg, term, hup,
-#                      kill (of the program), closed (the terminal);
-#                      other_endings: QUIT, INT, PIPE, ALRM, USR1, USR2
+#                      kill (of the program), closed (the terminal); and
+#                      quit, int, pipe, alrm, usr1, usr2 (of the program)
+#                      with the child deaf to SIGTERM and SIGHUP
 #   menu_repaint       Ctrl-Z and fg at paydex's and rundeck's menus
 #   resize             a window shrunk below 80x24 and grown back
 #   short_window       the screen programs on 80x24: what the pane shows of
@@ -595,12 +596,12 @@ case_child_event() {  # event
 for event in stop bg_fg stop_cont_fg term hup kill closed; do
   eval "case_child_$event() { case_child_event $event; }"
 done
-# The other signals that end the program, sent to it while the child deaf
-# to SIGTERM and SIGHUP runs.
-case_child_other_endings() {
-  local sig
-  for sig in quit int pipe alrm usr1 usr2; do only_child=stubborn case_child_event "$sig"; done
-}
+# The other signals that end the program, each sent to it while the child
+# deaf to SIGTERM and SIGHUP runs: a case of its own, as each waits for the
+# job's ending.
+for event in quit int pipe alrm usr1 usr2; do
+  eval "case_child_$event() { only_child=stubborn case_child_event $event; }"
+done
 
 # Shrunk to 70x20, a key that changes the screen, grown back: one line says
 # what is needed meanwhile, then the screen is whole, as if no resize had
