@@ -129,7 +129,10 @@ check_that "the click chose Info" pane_has "The file's size is ->     5"
 tm send-keys -t t n
 shell_back() { [ "$(pane | grep . | tail -n 1)" = 'sh>' ]; }
 wait_until shell_back
-tm send-keys -t t "echo \$? > rc; stty -a > after" Enter
+# The status and the settings noted before rc appears, over no rc of an
+# earlier run.
+rm -f "$tmp/rc" "$tmp/after"
+tm send-keys -t t "rc=\$?; stty -a > after; echo \$rc > rc.new; mv rc.new rc" Enter
 wait_for_file "$tmp/rc"
 check "$(cat "$tmp/rc")" 0 "filewright: exit code"
 check_that "filewright: settings restored" settings_restored
