@@ -20,9 +20,9 @@ Ratios: "/tr" and "/cat" to those commands on the same text and
 destination; "/ref" to `scrivo2 -l c` (for tobasic: `scrivo2 -l b`);
 "/prose" of a 10-character-line row to the same command on prose. The
 last column checks the targets: every language within 1.25 of -l c,
-tobasic within 1.25 of -l b, -l c to /dev/null at most 0.8 of tr, file to
-file on tmpfs at most 1.6 of cat, 10-character lines at most 2 of prose,
-memory under 8 MB. GW-BASIC's line numbers end after a few thousand lines,
+tobasic within 1.25 of -l b, -l c on prose to /dev/null at most 0.8 of tr
+and file to file on tmpfs at most 1.6 of cat, 10-character lines at most 2
+of prose, memory under 8 MB. GW-BASIC's line numbers end after a few thousand lines,
 so its rows say how far it went and take no part in the checks.
 
     bench/convert_bench.py [BIN_DIR] [SIZE_MB] [ROUNDS]
@@ -213,9 +213,11 @@ def report(plan, results):
         else:
             if r_ref is not None:
                 checks.append(("ok" if r_ref <= 1.25 else "MISSED") + " /ref<=1.25")
-            if name == "scrivo2 -l c" and dest == "null" and r_tr is not None:
+            # The /tr and /cat targets are for prose; 10-character lines have
+            # theirs in /prose.
+            if name == "scrivo2 -l c" and text == "prose" and dest == "null" and r_tr is not None:
                 checks.append(("ok" if r_tr <= 0.8 else "MISSED") + " /tr<=0.8")
-            if name == "scrivo2 -l c" and dest == "tmpfs" and r_cat is not None:
+            if name == "scrivo2 -l c" and text == "prose" and dest == "tmpfs" and r_cat is not None:
                 checks.append(("ok" if r_cat <= 1.6 else "MISSED") + " /cat<=1.6")
             if r_prose is not None and name not in ("cat", "tr a b"):
                 checks.append(("ok" if r_prose <= 2 else "MISSED") + " /prose<=2")

@@ -1,5 +1,6 @@
 #include "converters/convert_text.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "converters/fast_lines.h"
 #include "platform/console/in_out.h"
 #include "platform/console/keyboard.h"
 #include "platform/posix/file_errors.h"
@@ -21,7 +23,7 @@ namespace {
 // GW-BASIC accepts line numbers up to this.
 constexpr std::uint32_t kLastBasicLine = 65529;
 // The generated source is gathered here and handed on in blocks this large.
-constexpr std::size_t kOutBlock = 1 << 20;
+constexpr std::size_t kOutBlock = 1 << 18;
 // Room a statement may take in the block before it is handed on: the
 // longest piece, with a line number.
 constexpr std::size_t kPieceRoom = kMostPieceBytes + 16;
@@ -29,9 +31,6 @@ constexpr std::size_t kPieceRoom = kMostPieceBytes + 16;
 // the first procedure's heading) and for a procedure's heading before a
 // statement.
 constexpr std::size_t kHeaderRoom = 512;
-// The most a template's prefix, or its suffix with the line end and the
-// extra lines, may take to be copied as one move.
-constexpr std::size_t kShortSize = 32;
 // Pascal and Modula-2: a program of more statements than this has them in
 // procedures of this many (fpc refuses a procedure of some 7,000, and gm2
 // takes long over a long one), called by procedures of kGroupParts calls
@@ -80,19 +79,6 @@ std::size_t LineEndIn(std::string_view buf) {
   return n;
 }
 
-// A fixed move of 16 * k bytes through vector registers (a plain memcpy of
-// that size may become a slow string move).
-template <std::size_t k>
-[[gnu::always_inline]] inline void CopyBlocks(char* to, const char* from) {
-#if defined(__SSE2__)
-  for (std::size_t i = 0; i < k; ++i)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
-#else
-  std::memcpy(to, from, 16 * k);
-#endif
-}
-
 // n rounded up to whole blocks of 16.
 constexpr std::size_t Rounded(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
 
@@ -126,23 +112,20 @@ class SourceBlock {
     len_ += n;
   }
   void Append(std::string_view s) { Append(s.data(), s.size()); }
-  // What every plain line has around its text, copied in one fixed move.
-  struct Short {
-    char bytes[kShortSize] = {};
-    std::size_t size = 0;
-  };
   // n bytes (at most 64) of 64 readable at p, copied in one fixed move.
   void AppendFixed(const char* p, std::size_t n) {
     CopyBlocks<4>(buf_.get() + len_, p);
     len_ += n;
   }
-  void AppendShort(const Short& s) {
-    static_assert(kShortSize == 32);
+  void AppendShort(const ShortBytes& s) {
     CopyBlocks<2>(buf_.get() + len_, s.bytes);
     len_ += s.size;
   }
-  // Writing straight into the block: where it ends, and its new end.
+  // Writing straight into the block: where it ends, where it is full,
+  // and its new end.
   char* end() { return buf_.get() + len_; }
+  char* full_at() { return buf_.get() + kOutBlock; }
+
   void SetEnd(char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
   // s put in at offset at (at most kHeaderRoom in all, while the block is
   // not handed on).
@@ -160,48 +143,30 @@ class SourceBlock {
   std::size_t len_ = 0;
 };
 
-// Where the runs of plain bytes in one buffer end: the stop bytes of a
-// window of 64 found at once, then taken one after the other.
-class StopFinder {
- public:
-  StopFinder(const PlainScanner& scanner, std::string_view buf) : scanner_(scanner), buf_(buf) {}
-  // The first stop byte at or after i, or the buffer's size.
-  std::size_t Next(std::size_t i) {
-    for (;;) {
-      if (i - base_ < 64) {
-        if (const std::uint64_t m = mask_ >> (i - base_)) return i + static_cast<std::size_t>(__builtin_ctzll(m));
-        i = base_ + 64;
-      }
-      if (i + 64 > buf_.size()) {
-        while (i < buf_.size() && !scanner_.IsStop(buf_[i])) ++i;
-        return i;
-      }
-      base_ = i;
-      mask_ = scanner_.StopMask(buf_.data() + i);
-    }
-  }
-
- private:
-  const PlainScanner& scanner_;
-  std::string_view buf_;
-  std::size_t base_ = static_cast<std::size_t>(-1) / 2;  // no window yet
-  std::uint64_t mask_ = 0;
-};
-
 class Converter {
  public:
-  Converter(InOut& io, const SourceTemplate& tpl) : io_(io), tpl_(tpl), scanner_(tpl.syntax) {
+  Converter(InOut& io, const SourceTemplate& tpl) : io_(io), tpl_(tpl), scanner_(tpl.syntax), forms_(tpl.syntax) {
     // Text shown on the screen goes out line by line.
     flush_each_line_ = !io.output_open();
     std::string after(tpl.line_suffix);
     after += kCrLf;
     for (std::string_view l : tpl.extra_lines) (after += l) += kCrLf;
     plain_lines_ = tpl.line_prefix.size() <= kShortSize && after.size() <= kShortSize;
-    std::memcpy(prefix_.bytes, tpl.line_prefix.data(), std::min(tpl.line_prefix.size(), kShortSize));
-    prefix_.size = tpl.line_prefix.size();
-    std::memcpy(suffix_.bytes, after.data(), std::min(after.size(), kShortSize));
-    suffix_.size = after.size();
+    prefix_ = MakeShort(tpl.line_prefix);
+    suffix_ = MakeShort(after);
     modula2_ = tpl.syntax == TextSyntax::kModula2;
+    join_prefix_ = MakeShort(modula2_ ? kSeparators.substr(0, 1) : "\r\n+LineEnding+'");
+    join_suffix_ = MakeShort(modula2_ ? "" : "'");
+    if (modula2_) {
+      // WriteLines prints every byte as it is but the separator and the
+      // quote's stand-in (the first pair: the scanner stops at them), and
+      // a NUL, which ends its string.
+      joined_forms_.Set('"', kSeparators.substr(1, 1));
+      for (unsigned char b = 1; b < 0x20; ++b)
+        if (b != 10 && b != 13 && b != kEndMark && b != kLineEnd)
+          joined_forms_.Set(b, std::string_view(reinterpret_cast<const char*>(&b), 1));
+      joined_forms_.Set('\'', "'");
+    }
     parts_possible_ = (modula2_ || tpl.syntax == TextSyntax::kPascal) && !flush_each_line_;
     echo_ = !io.input_open() && io.keyboard().terminal_mode();
     fast_lines_ = plain_lines_ && !tpl.numbered && !flush_each_line_;
@@ -287,11 +252,16 @@ class Converter {
     while (pos < buf.size() && !stopped_) {
       // The commonest line of all: plain, whole, and ending in CR LF or LF.
       if (fast_lines_ && line_.empty() && !started_) {
+        if (const std::size_t taken = FastLines(buf, pos, stops)) {
+          pos += taken;
+          if (block_.full()) Flush();
+          continue;
+        }
         const std::size_t n = stops.Next(pos) - pos;
         const char* p = buf.data() + pos;
-        if (pos + n + 1 < buf.size() && scanner_.PlainLine({p, n})) {
+        if (pos + n + 1 < buf.size()) {
           const std::size_t end = p[n] == '\n' ? 1 : p[n] == '\r' && p[n + 1] == '\n' ? 2 : 0;
-          if (end != 0) {
+          if (end != 0 && scanner_.PlainLine({p, n})) {
             FastPlainLine(p, n, buf.data() + buf.size());
             pos += n + end;
             continue;
@@ -558,6 +528,44 @@ class Converter {
     if (block_.full()) Flush();
   }
 
+  // Whole lines one after another from pos, as many as follow and the
+  // block (and a long program's open string) take, plain or with a form
+  // of its own for every stop byte in them, straight into the block.
+  // Gives the bytes taken with their line ends.
+  std::size_t FastLines(std::string_view buf, std::size_t pos, StopFinder& stops) {
+    LineRun run{.most_lines = static_cast<std::size_t>(-1), .most_bytes = static_cast<std::size_t>(-1)};
+    const ShortBytes* before = &prefix_;
+    const ShortBytes* after = &suffix_;
+    if (parts_possible_) {
+      // In a procedure, the lines after the first of an open string, up to
+      // its and the procedure's limits (Modula-2: while the string's
+      // separator and stand-in are the first pair, which the scanner stops
+      // at: these lines never hold them).
+      if (!joining_ || joined_lines_ == 0 || statements_ >= kPartStatements) return 0;
+      if (modula2_ && (separator_ != kSeparators[0] || quote_ != kSeparators[1])) return 0;
+      run.most_lines = std::min(kJoinLines - joined_lines_, static_cast<std::size_t>(kPartStatements - statements_));
+      run.most_bytes = kJoinBytes - joined_bytes_;
+      before = &join_prefix_;
+      after = &join_suffix_;
+    }
+    const LineCopier copier{scanner_, FormsNow(), *before, *after};
+    char* out = copier.Copy(buf, pos, stops, block_.end(), block_.full_at(), run);
+    block_.SetEnd(out);
+    line_number_ += run.lines;
+    if (parts_possible_) {
+      statements_ += run.lines;
+      joined_lines_ += run.lines;
+      joined_bytes_ += run.text_bytes;
+      if (joined_lines_ >= kJoinLines || joined_bytes_ >= kJoinBytes) CloseJoin();
+    }
+    return run.taken;
+  }
+
+  // The forms of the bytes that stop the scanner, for the lines that take
+  // the shortest way now: a long Modula-2 program's joined strings hold
+  // every byte as it is but the double quote, which has its stand-in.
+  const FixedForms& FormsNow() const { return parts_possible_ && modula2_ ? joined_forms_ : forms_; }
+
   // A plain line that goes on the open string of a long program's
   // procedure, where nothing else is to be done first; false otherwise.
   bool FastJoin(const char* p, std::size_t n, const char* limit) {
@@ -700,11 +708,15 @@ class Converter {
   InOut& io_;
   const SourceTemplate& tpl_;
   const PlainScanner scanner_;
+  const FixedForms forms_;   // of the stop bytes that have one
+  FixedForms joined_forms_;  // in a long Modula-2 program's joined strings
   SourceBlock block_;
-  SourceBlock::Short prefix_, suffix_;  // around a plain line's text
-  bool plain_lines_ = false;            // they fit a short move
-  std::string line_;                    // the current line's bytes not written yet
-  bool started_ = false;                // a piece of the current line has been written
+  ShortBytes prefix_, suffix_;  // around a plain line's text
+  // Around one in a long program's open string, after its first.
+  ShortBytes join_prefix_, join_suffix_;
+  bool plain_lines_ = false;  // they fit a short move
+  std::string line_;          // the current line's bytes not written yet
+  bool started_ = false;      // a piece of the current line has been written
   std::uint64_t line_number_ = 0;
   TextProblem problem_;
   ConvertResult result_;

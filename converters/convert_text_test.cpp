@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "converters/testing/source_readers.h"
 #include "platform/testing/line_program_test.h"
@@ -523,6 +526,81 @@ TEST_F(ConvertTextFiles, ALongTextOfEveryKindOfLineIsPrintedLineForLine) {
     ASSERT_TRUE(printed) << "not a program of the converters' form";
     EXPECT_EQ(*printed, lines);
     EXPECT_EQ(code, 0) << screen();
+  }
+}
+
+// A line written straight from the input buffer (plain, or with bytes of
+// fixed forms such as C's quote or Pascal's apostrophe) is the same as
+// the statements WritePiece writes for it: every such byte at the start,
+// the end and inside lines of the lengths around a fixed move's and a
+// statement's, C's question marks in pairs, batch lines that need "echo.",
+// BASIC and batch lines that pass their budget, and lines that end a
+// buffer of the input (the text is larger than one).
+TEST_F(ConvertTextFiles, ALineTakenTheShortestWayIsWrittenAsItsStatements) {
+  const std::string formed[] = {"\"", "\\", "%", "?", "??", "'", "\t", "\x1b", "\x7f", "\x01", "~", "^", "?\"", "%%"};
+  const std::size_t lengths[] = {0, 1, 2, 15, 16, 17, 63, 64, 65, 120, 127, 128, 129, 170, 178, 179, 180};
+  std::vector<std::string> lines;
+  for (std::size_t length : lengths) {
+    for (const std::string& f : formed) {
+      for (std::size_t at : {std::size_t{0}, length / 2, length}) {
+        std::string line(length, 'w');
+        for (std::size_t i = 5; i < length; i += 11) line[i] = ' ';
+        line.insert(std::min(at, line.size()), f);
+        lines.push_back(line);
+        lines.push_back(" " + f + " o");
+        lines.push_back(std::string(length / 8, ' ') + f);
+      }
+    }
+    lines.push_back(std::string(length, 'w'));
+    // Lines made of one of them only, and every tenth byte one.
+    for (const std::string& f : formed) {
+      std::string all, some(length, 'w');
+      while (all.size() + f.size() <= length) all += f;
+      for (std::size_t i = 9; i < length; i += 10) some[i] = f[0];
+      lines.push_back(all);
+      lines.push_back(some);
+    }
+  }
+  std::string text;
+  while (text.size() < 600 * 1024) {
+    for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i % 3 ? "\r\n" : "\n");
+  }
+  const std::size_t count = std::count(text.begin(), text.end(), '\n');
+  for (Language language : {Language::kC, Language::kLisp, Language::kQuickBasic, Language::kBatch, Language::kPascal,
+                            Language::kModula2}) {
+    const SourceTemplate& tpl = TemplateFor(language);
+    SCOPED_TRACE(tpl.output_extension);
+    // Pascal and Modula-2 below their procedures' size.
+    std::string input = text;
+    std::size_t taken = count;
+    if (language == Language::kPascal || language == Language::kModula2) {
+      std::size_t end = 0;
+      for (taken = 0; taken < 1900; ++taken) end = input.find('\n', end) + 1;
+      input.resize(end);
+    }
+    std::string expected;
+    for (std::string_view l : tpl.header_lines) (expected += l) += kCrLf;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < taken; ++k) {
+      const std::size_t end = input.find('\n', from);
+      std::string_view line(input.data() + from, end - from);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      from = end + 1;
+      TextProblem problem;
+      bool first = true;
+      do {
+        line.remove_prefix(WritePiece(tpl, line, first, true, expected, problem));
+        first = false;
+      } while (!line.empty());
+    }
+    for (std::string_view l : tpl.trailer_lines) (expected += l) += kCrLf;
+    const std::string got = Convert(language, input);
+    ASSERT_EQ(got.size(), expected.size());
+    if (got != expected) {
+      const std::size_t at = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+      FAIL() << "first difference at byte " << at << ": " << got.substr(at > 40 ? at - 40 : 0, 80) << " instead of "
+             << expected.substr(at > 40 ? at - 40 : 0, 80);
+    }
   }
 }
 

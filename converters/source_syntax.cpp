@@ -1,5 +1,6 @@
 #include "converters/source_syntax.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -522,18 +523,20 @@ std::size_t ScanRun(const char* p, std::size_t n, const StopBytes& stops, const 
 }
 
 template <Ranges kRanges>
-std::uint64_t Mask64(const char* p, const StopBytes& stops) {
+void Masks64(const char* p, std::size_t count, const StopBytes& stops, std::uint64_t* masks) {
   Block w[9];
   LoadStops(stops, w, std::make_index_sequence<9>{});
-  std::uint64_t mask = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    Block b;
-    std::memcpy(&b, p + k * sizeof b, sizeof b);
-    Block hit;
-    StopLanes<kRanges, Block, SignedBlock>(b, w, hit);
-    mask |= std::uint64_t{LaneMask(hit)} << (k * sizeof b);
+  for (std::size_t i = 0; i < count; ++i, p += 64) {
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      Block b;
+      std::memcpy(&b, p + k * sizeof b, sizeof b);
+      Block hit;
+      StopLanes<kRanges, Block, SignedBlock>(b, w, hit);
+      mask |= std::uint64_t{LaneMask(hit)} << (k * sizeof b);
+    }
+    masks[i] = mask;
   }
-  return mask;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -566,7 +569,8 @@ __attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size
 }
 
 template <Ranges kRanges>
-__attribute__((target("avx2"))) std::uint64_t Mask64Wide(const char* p, const StopBytes& stops) {
+__attribute__((target("avx2"))) void Masks64Wide(const char* p, std::size_t count, const StopBytes& stops,
+                                                 std::uint64_t* masks) {
   WideBlock wide[9];
   LoadStops(stops, wide, std::make_index_sequence<9>{});
   const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
@@ -577,28 +581,29 @@ __attribute__((target("avx2"))) std::uint64_t Mask64Wide(const char* p, const St
     return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
   };
-  return lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
+  for (std::size_t i = 0; i < count; ++i, p += 64)
+    masks[i] = lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
 }
 #endif
 
 }  // namespace
 
-std::uint64_t PlainScanner::StopMask(const char* p) const {
+void PlainScanner::StopMasks(const char* p, std::size_t count, std::uint64_t* masks) const {
 #ifdef KESTRYN_WIDE_SCAN
   if (wide_) {
     switch (ranges_) {
-      case 0: return Mask64Wide<Ranges::kControlsAndHigh>(p, stops_);
-      case 1: return Mask64Wide<Ranges::kControls>(p, stops_);
-      case 2: return Mask64Wide<Ranges::kHigh>(p, stops_);
-      default: return Mask64Wide<Ranges::kNone>(p, stops_);
+      case 0: return Masks64Wide<Ranges::kControlsAndHigh>(p, count, stops_, masks);
+      case 1: return Masks64Wide<Ranges::kControls>(p, count, stops_, masks);
+      case 2: return Masks64Wide<Ranges::kHigh>(p, count, stops_, masks);
+      default: return Masks64Wide<Ranges::kNone>(p, count, stops_, masks);
     }
   }
 #endif
   switch (ranges_) {
-    case 0: return Mask64<Ranges::kControlsAndHigh>(p, stops_);
-    case 1: return Mask64<Ranges::kControls>(p, stops_);
-    case 2: return Mask64<Ranges::kHigh>(p, stops_);
-    default: return Mask64<Ranges::kNone>(p, stops_);
+    case 0: return Masks64<Ranges::kControlsAndHigh>(p, count, stops_, masks);
+    case 1: return Masks64<Ranges::kControls>(p, count, stops_, masks);
+    case 2: return Masks64<Ranges::kHigh>(p, count, stops_, masks);
+    default: return Masks64<Ranges::kNone>(p, count, stops_, masks);
   }
 }
 
@@ -665,6 +670,41 @@ bool IsPlainLine(const SourceTemplate& tpl, std::string_view text) {
   if (text.size() > kLinePiece || AnySpecial(text, SpecialsOf(tpl.syntax))) return false;
   if (tpl.syntax == TextSyntax::kBatch) return text.size() <= kBatchTextBudget && !NeedsEchoDot(text);
   return true;
+}
+
+FixedForms::FixedForms(TextSyntax syntax) {
+  // Modula-2's quotes change the literal around them: no byte of it has a
+  // form of its own.
+  if (syntax == TextSyntax::kModula2) return;
+  const PlainScanner& scanner = ScannerOf(syntax);
+  for (int i = 1; i < 0x80; ++i) {
+    const auto b = static_cast<unsigned char>(i);
+    if (!scanner.IsStop(static_cast<char>(b)) || b == 10 || b == 13 || b == kEndMark || b == kLineEnd) continue;
+    const char byte = static_cast<char>(b);
+    const std::string_view text(&byte, 1);
+    std::string form;
+    TextProblem problem;
+    std::size_t nuls = 0;
+    switch (syntax) {
+      case TextSyntax::kC: AppendC(text, form, nuls); break;
+      case TextSyntax::kPascal: AppendPascal(text, form); break;
+      case TextSyntax::kLisp: AppendLisp(text, form, problem); break;
+      case TextSyntax::kBasic: AppendBasic(text, form); break;
+      case TextSyntax::kBatch: AppendBatch(text, form, problem); break;
+      case TextSyntax::kModula2: break;
+    }
+    if (!problem && nuls == 0 && !form.empty()) Set(b, form);
+  }
+  guard_trigraphs_ = syntax == TextSyntax::kC;
+  checks_echo_ = syntax == TextSyntax::kBatch;
+  budget_ = syntax == TextSyntax::kBatch ? kBatchTextBudget : syntax == TextSyntax::kBasic ? kBasicTextBudget : 0;
+}
+
+void FixedForms::Set(unsigned char b, std::string_view form) {
+  // A longer form is left to the longer way.
+  if (form.size() > kMostFormBytes) return;
+  std::memcpy(forms_[b], form.data(), form.size());
+  sizes_[b] = static_cast<unsigned char>(form.size());
 }
 
 namespace {

@@ -56,9 +56,10 @@ class PlainScanner {
   explicit PlainScanner(TextSyntax syntax, ScanWidth width = ScanWidth::kWidest);
   // The length of the plain run at the start of the n bytes at p.
   std::size_t PlainRun(const char* p, std::size_t n) const;
-  // The bytes among the 64 at p that end a plain run, one bit each from
-  // bit 0 up: a whole window at once, for many short lines.
-  std::uint64_t StopMask(const char* p) const;
+  // The bytes among the 64 * count at p that end a plain run: a mask for
+  // each window of 64, one bit a byte from bit 0 up. Many windows at once,
+  // for many short lines.
+  void StopMasks(const char* p, std::size_t count, std::uint64_t* masks) const;
   bool IsStop(char c) const { return stop_[static_cast<unsigned char>(c)]; }
   // Whether a plain run that ends at a line end is a plain line: for a
   // batch file, one that echo prints as it is.
@@ -83,6 +84,39 @@ class PlainScanner {
   // lanes of a wide block (a 16-byte block takes the first half).
   alignas(32) unsigned char stops_[9][32];
   bool stop_[256];
+};
+
+// The bytes a language's literal holds in one form of their own, whatever
+// stands around them (C's quote as \", Pascal's apostrophe doubled, a
+// tab as it is), as WritePiece writes them: a line whose every stop byte
+// has one is written by copying, with no second look at it. The one form
+// that depends on its neighbour is C's question mark, which takes a
+// backslash right after another (no trigraph).
+class FixedForms {
+ public:
+  explicit FixedForms(TextSyntax syntax);
+  // No byte has a form of its own.
+  FixedForms() = default;
+  std::string_view Of(unsigned char b) const { return {forms_[b], sizes_[b]}; }
+  bool guards_trigraphs() const { return guard_trigraphs_; }
+  // The most bytes the written text of one statement may take (a BASIC
+  // line's or a DOS command line's room), or 0 when only its kLinePiece
+  // bytes of text count.
+  std::size_t budget() const { return budget_; }
+  // Whether a line's written text must also be one that echo prints as it
+  // is (PlainScanner::PlainLine): a batch file's.
+  bool checks_echo() const { return checks_echo_; }
+  // b, which stops the scanner, is written as form (one of at most 12
+  // bytes).
+  void Set(unsigned char b, std::string_view form);
+
+ private:
+  static constexpr std::size_t kMostFormBytes = 12;
+  char forms_[256][kMostFormBytes] = {};
+  unsigned char sizes_[256] = {};
+  bool guard_trigraphs_ = false;
+  bool checks_echo_ = false;
+  std::size_t budget_ = 0;
 };
 
 // The most bytes WritePiece writes for one piece.

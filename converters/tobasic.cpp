@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "converters/fast_lines.h"
 #include "converters/source_templates.h"
 #include "platform/console/stream_console.h"
 #include "platform/posix/dos_text.h"
@@ -194,9 +196,16 @@ const SourceTemplate& BasicTemplate() { return TemplateFor(Language::kQuickBasic
 class BasicLines {
  public:
   BasicLines(OutputFile& out, ByteSink* screen)
-      : out_(out), screen_(screen), tpl_(BasicTemplate()), scanner_(TextSyntax::kBasic) {
+      : out_(out),
+        screen_(screen),
+        tpl_(BasicTemplate()),
+        scanner_(TextSyntax::kBasic),
+        forms_(TextSyntax::kBasic),
+        block_(new char[kBlock + kBlockRoom]) {
     suffix_.assign(tpl_.line_suffix);
     suffix_.append(kCrLf);
+    prefix_bytes_ = MakeShort(tpl_.line_prefix);
+    suffix_bytes_ = MakeShort(suffix_);
   }
 
   enum class Step { kMore, kEndOfText, kCrAtTheEnd, kStopped };
@@ -204,8 +213,21 @@ class BasicLines {
   // The lines of buf from pos, as far as buf goes; pos ends behind what was
   // taken (before a 26, or before a CR that ends buf, whose LF may follow).
   Step Take(std::string_view buf, std::size_t& pos) {
+    StopFinder stops(scanner_, buf);
     while (pos < buf.size()) {
       if (out_.error()) return Step::kStopped;
+      // Lines that are not shown go the shortest way while they can.
+      if (!screen_ && line_.empty() && !started_) {
+        LineRun run{.most_lines = static_cast<std::size_t>(-1), .most_bytes = static_cast<std::size_t>(-1)};
+        const LineCopier copier{scanner_, forms_, prefix_bytes_, suffix_bytes_};
+        len_ = static_cast<std::size_t>(copier.Copy(buf, pos, stops, block_.get() + len_, block_.get() + kBlock, run) -
+                                        block_.get());
+        if (len_ >= kBlock) Flush();
+        if (run.taken != 0) {
+          pos += run.taken;
+          continue;
+        }
+      }
       const char* p = buf.data() + pos;
       const std::size_t rest = buf.size() - pos;
       std::size_t n = 0;
@@ -253,12 +275,31 @@ class BasicLines {
   void EndText() {
     if (!line_.empty() || started_) EndLine(line_);
     line_.clear();
+    Flush();
+  }
+
+  // What is gathered, handed on to the output file.
+  void Flush() {
+    if (len_ > 0) out_.Write({block_.get(), len_});
+    len_ = 0;
   }
 
  private:
+  // The program is gathered in a block this large, with room after it for
+  // the longest line.
+  static constexpr std::size_t kBlock = 1 << 18;
+  static constexpr std::size_t kBlockRoom = kMostPieceBytes + 2 * kShortSize;
+
   void Put(std::string_view s) {
-    out_.Write(s);
     if (screen_) screen_->Write(s);
+    if (s.size() > kBlockRoom) {
+      Flush();
+      out_.Write(s);
+      return;
+    }
+    std::memcpy(block_.get() + len_, s.data(), s.size());
+    len_ += s.size();
+    if (len_ >= kBlock) Flush();
   }
 
   // Text of the current line, written in pieces as they fill: a piece goes
@@ -293,6 +334,10 @@ class BasicLines {
   ByteSink* screen_;
   const SourceTemplate& tpl_;
   const PlainScanner scanner_;
+  const FixedForms forms_;
+  std::unique_ptr<char[]> block_;
+  std::size_t len_ = 0;
+  ShortBytes prefix_bytes_, suffix_bytes_;
   std::string suffix_;  // the closing quote and the line end
   std::string line_;    // the current line's bytes not written yet
   std::string piece_;

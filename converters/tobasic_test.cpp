@@ -412,6 +412,28 @@ TEST_F(TobasicCommand, ConvertsEachFileToItsBasNameSilently) {
   EXPECT_FALSE(fs::exists(dir() / "stdout"));
 }
 
+// The command line writes the lines it does not show the shortest way
+// (straight from the input buffer); the dialogue, which shows them, writes
+// the same program: lines with quotes and controls anywhere, of the
+// lengths around a statement's and a BASIC line's budget, across the
+// input's buffers.
+TEST_F(TobasicCommand, WritesTheProgramTheDialogueWrites) {
+  std::string text;
+  for (int i = 0; text.size() < 700 * 1024; ++i) {
+    std::string line(static_cast<std::size_t>(i * 7 % 200), 'w');
+    for (std::size_t k = static_cast<std::size_t>(i % 5); k < line.size(); k += static_cast<std::size_t>(i % 13 + 1))
+      line[k] = "\"\t\x1b\x1e ab"[(k + static_cast<std::size_t>(i)) % 7];
+    text += line + (i % 4 ? "\r\n" : "\n");
+  }
+  WriteFile("BIG.TXT", text);
+  ASSERT_EQ(Run("BIG.TXT\r\n"), 0);
+  const std::string from_dialogue = ReadFile("BIG.BAS");
+  fs::remove(dir() / "BIG.BAS");
+  EXPECT_EQ(Command({"BIG.TXT"}), 0);
+  EXPECT_TRUE(ReadFile("BIG.BAS") == from_dialogue);
+  EXPECT_EQ(errors_, "");
+}
+
 TEST_F(TobasicCommand, DashIsStandardInputToStandardOutput) {
   WriteFile("stdin", "from a pipe\n");
   EXPECT_EQ(Command({"-"}), 0);

@@ -265,7 +265,7 @@ void OutputFile::Drain() {
 void OutputFile::WriteSlow(std::string_view bytes) {
   if (error_ != 0) return;
   if (len_ > 0 && bytes.size() >= kBufSize) Drain();
-  if (len_ == 0 && bytes.size() >= kBufSize) {
+  if (len_ == 0 && bytes.size() >= kDirectSize) {
     // Large blocks go out as they are, without a copy.
     error_ = WriteAll(fd_, bytes, ENOSPC);
     return;

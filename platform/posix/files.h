@@ -77,7 +77,7 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void Write(std::string_view bytes) {
-    if (bytes.size() <= kBufSize - len_) {
+    if (bytes.size() <= kBufSize - len_ && !(len_ == 0 && bytes.size() >= kDirectSize)) {
       std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
       len_ += bytes.size();
     } else {
@@ -98,6 +98,7 @@ class OutputFile {
 
  private:
   static constexpr std::size_t kBufSize = 1 << 20;
+  static constexpr std::size_t kDirectSize = 1 << 16;
   void WriteSlow(std::string_view bytes);
   void Drain();
   void RemoveTemporary();
