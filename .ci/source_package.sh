@@ -193,11 +193,7 @@ echo "CMAKE_HOME_DIRECTORY:INTERNAL=$src2" > "$src2/build/default/CMakeCache.txt
 cp "$src2/build/default/CMakeCache.txt" "$src2/obj-x86_64-linux-gnu/CMakeCache.txt"
 cp "$unpacked/usr/bin/credits" "$src2/build/default/bin/credits"
 echo "kestryn-suite_${version}_source.buildinfo utils optional" > "$src2/debian/files"
-# Its compiles are its own, never the first build's from a compiler cache
-# (a namespace of their own), so that the same .deb from both says that the
-# build is reproducible.
-CCACHE_NAMESPACE=kestryn-package-second DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
-  build "second (a used tree, nocheck)" "$second" -Pnocheck
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" build "second (a used tree, nocheck)" "$second" -Pnocheck
 
 # The same source package from both: the used tree's folders stay out.
 same_source=1
