@@ -20,7 +20,7 @@ echo "$line" > shell_marker
 SH
 chmod +x "$tmp/fake_shell"
 
-tmux_start "cd '$tmp'; stty -a > before; SHELL='$tmp/fake_shell' '$bin'; echo \$? > rc; stty -a > after; sleep 60"
+tmux_start "cd '$tmp'; stty -a > before; SHELL='$tmp/fake_shell' '$bin'; rc=\$?; stty -a > after; echo \$rc > rc.new; mv rc.new rc; sleep 60"
 
 wait_for "Enter name of file --->" && tm send-keys -t t 'memo.txt' Enter
 wait_for "File Manipulation" && tm send-keys -t t i
