@@ -546,11 +546,11 @@ void Masks64(const char* p, std::size_t count, const StopBytes& stops, std::uint
 using WideBlock = unsigned char __attribute__((vector_size(32)));
 using SignedWideBlock = signed char __attribute__((vector_size(32)));
 
+// The stop bytes among the 64 at p, one bit each from bit 0 up, as two
+// blocks of 32.
 template <Ranges kRanges>
-__attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size_t n, const StopBytes& stops,
-                                                        const bool (&stop)[256]) {
-  WideBlock wide[9];
-  LoadStops(stops, wide, std::make_index_sequence<9>{});
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) std::uint64_t WideWindowMask(const char* p,
+                                                                                           const WideBlock (&wide)[9]) {
   const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
     WideBlock b;
     std::memcpy(&b, at, sizeof b);
@@ -559,10 +559,18 @@ __attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size
     return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
   };
+  return lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
+}
+
+template <Ranges kRanges>
+__attribute__((target("avx2"))) std::size_t ScanRunWide(const char* p, std::size_t n, const StopBytes& stops,
+                                                        const bool (&stop)[256]) {
+  WideBlock wide[9];
+  LoadStops(stops, wide, std::make_index_sequence<9>{});
   std::size_t i = 0;
   // Two blocks at a time, as the 16-byte scan does.
   for (; i + 2 * sizeof(WideBlock) <= n; i += 2 * sizeof(WideBlock)) {
-    const std::uint64_t mask = lanes(p + i) | (std::uint64_t{lanes(p + i + sizeof(WideBlock))} << 32);
+    const std::uint64_t mask = WideWindowMask<kRanges>(p + i, wide);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
   }
   return i + ScanRun<kRanges>(p + i, n - i, stops, stop);
@@ -573,16 +581,7 @@ __attribute__((target("avx2"))) void Masks64Wide(const char* p, std::size_t coun
                                                  std::uint64_t* masks) {
   WideBlock wide[9];
   LoadStops(stops, wide, std::make_index_sequence<9>{});
-  const auto lanes = [&wide](const char* at) __attribute__((target("avx2"))) {
-    WideBlock b;
-    std::memcpy(&b, at, sizeof b);
-    WideBlock hit;
-    StopLanes<kRanges, WideBlock, SignedWideBlock>(b, wide, hit);
-    return static_cast<std::uint32_t>(
-        __builtin_ia32_pmovmskb256(reinterpret_cast<__attribute__((vector_size(32))) char>(hit)));
-  };
-  for (std::size_t i = 0; i < count; ++i, p += 64)
-    masks[i] = lanes(p) | (std::uint64_t{lanes(p + sizeof(WideBlock))} << 32);
+  for (std::size_t i = 0; i < count; ++i, p += 64) masks[i] = WideWindowMask<kRanges>(p, wide);
 }
 #endif
 
