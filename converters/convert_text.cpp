@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +79,26 @@ std::size_t LineEndIn(std::string_view buf) {
   return n;
 }
 
+// n rounded up to whole blocks of 16.
+constexpr std::size_t Rounded(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+
+// Whether c1 or c2 stands among the n bytes at p (Rounded(n) of them
+// readable): a block of 16 compared at once.
+inline bool HoldsEither(const char* p, std::size_t n, char c1, char c2) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(c1), b = _mm_set1_epi8(c2);
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+    if (n - i < 16) mask &= (1u << (n - i)) - 1;
+    if (mask != 0) return true;
+  }
+  return false;
+#else
+  return std::memchr(p, c1, n) || std::memchr(p, c2, n);
+#endif
+}
+
 // The generated source on its way out: gathered in one block and handed on
 // to the output file (or the screen) when the block is full.
 class SourceBlock {
@@ -89,6 +112,11 @@ class SourceBlock {
     len_ += n;
   }
   void Append(std::string_view s) { Append(s.data(), s.size()); }
+  // n bytes (at most 64) of 64 readable at p, copied in one fixed move.
+  void AppendFixed(const char* p, std::size_t n) {
+    CopyBlocks<4>(buf_.get() + len_, p);
+    len_ += n;
+  }
   void AppendShort(const ShortBytes& s) {
     CopyBlocks<2>(buf_.get() + len_, s.bytes);
     len_ += s.size;
@@ -222,13 +250,22 @@ class Converter {
   Step Lines(std::string_view buf, std::size_t& pos) {
     StopFinder stops(scanner_, buf);
     while (pos < buf.size() && !stopped_) {
-      // The commonest lines: whole, ending in CR LF or LF, plain or with
-      // fixed forms only.
+      // The commonest line of all: plain, whole, and ending in CR LF or LF.
       if (fast_lines_ && line_.empty() && !started_) {
         if (const std::size_t taken = FastLines(buf, pos, stops)) {
           pos += taken;
           if (block_.full()) Flush();
           continue;
+        }
+        const std::size_t n = stops.Next(pos) - pos;
+        const char* p = buf.data() + pos;
+        if (pos + n + 1 < buf.size()) {
+          const std::size_t end = p[n] == '\n' ? 1 : p[n] == '\r' && p[n + 1] == '\n' ? 2 : 0;
+          if (end != 0 && scanner_.PlainLine({p, n})) {
+            FastPlainLine(p, n, buf.data() + buf.size());
+            pos += n + end;
+            continue;
+          }
         }
       }
       const char* p = buf.data() + pos;
@@ -473,6 +510,24 @@ class Converter {
     }
   }
 
+  // A plain line with nothing else to it (no number, no procedure to
+  // begin): prefix, text and suffix, in fixed moves where the input buffer
+  // (ending at limit) has the bytes.
+  void FastPlainLine(const char* p, std::size_t n, const char* limit) {
+    if (parts_possible_) {
+      if (!FastJoin(p, n, limit)) WritePlainLine({p, n});
+      return;
+    }
+    block_.AppendShort(prefix_);
+    if (n <= 64 && p + 64 <= limit)
+      block_.AppendFixed(p, n);
+    else
+      block_.Append(p, n);
+    block_.AppendShort(suffix_);
+    ++line_number_;
+    if (block_.full()) Flush();
+  }
+
   // Whole lines one after another from pos, as many as follow and the
   // block (and a long program's open string) take, plain or with a form
   // of its own for every stop byte in them, straight into the block.
@@ -510,6 +565,35 @@ class Converter {
   // the shortest way now: a long Modula-2 program's joined strings hold
   // every byte as it is but the double quote, which has its stand-in.
   const FixedForms& FormsNow() const { return parts_possible_ && modula2_ ? joined_forms_ : forms_; }
+
+  // A plain line that goes on the open string of a long program's
+  // procedure, where nothing else is to be done first; false otherwise.
+  bool FastJoin(const char* p, std::size_t n, const char* limit) {
+    if (!joining_ || joined_lines_ == 0 || statements_ >= kPartStatements || block_.full()) return false;
+    if (modula2_) {
+      // The scanner's plain lines hold neither '~' nor '^', the first pair.
+      const bool first_pair = separator_ == kSeparators[0] && quote_ == kSeparators[1];
+      const bool held = first_pair                ? false
+                        : p + Rounded(n) <= limit ? HoldsEither(p, n, separator_, quote_)
+                                                  : std::memchr(p, separator_, n) || std::memchr(p, quote_, n);
+      if (held) return false;
+      block_.Append(&separator_, 1);
+    } else {
+      block_.Append("\r\n+LineEnding+'", 15);
+    }
+    if (n <= 64 && p + 64 <= limit)
+      block_.AppendFixed(p, n);
+    else
+      block_.Append(p, n);
+    if (!modula2_) block_.Append("'", 1);
+    ++statements_;
+    ++joined_lines_;
+    ++line_number_;
+    joined_bytes_ += n;
+    if (joined_lines_ >= kJoinLines || joined_bytes_ >= kJoinBytes) CloseJoin();
+    if (block_.full()) Flush();
+    return true;
+  }
 
   // A plain line, as the template has it.
   void WritePlainLine(std::string_view text) {
